@@ -1,0 +1,73 @@
+// Behaviours: the game's classes, driven by the host through fixed steps.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/object.h"
+
+namespace host {
+
+class Collider2D;
+class Engine;
+class ClassInfo;
+
+// What a collision step receives: the other party of the contact.
+struct Collision2D {
+  GameObject* gameObject = nullptr;
+  Collider2D* collider = nullptr;
+  Vec2 point;
+};
+
+class Behaviour : public Component {
+ public:
+  const char* kindName() const override;
+  const ClassInfo& classInfo() const { return *classInfo_; }
+
+  // Steps, each run by the host at its moment (see Engine::frame for the order).
+  virtual void awake() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void onGUI() {}
+  virtual void onMouseDown() {}
+  virtual void onMouseUp() {}
+  virtual void onMouseOver() {}
+  virtual void onMouseExit() {}
+  virtual void onMouseDrag() {}
+  virtual void onTriggerEnter2D(Collider2D& /*other*/) {}
+  virtual void onTriggerExit2D(Collider2D& /*other*/) {}
+  virtual void onCollisionEnter2D(const Collision2D& /*contact*/) {}
+  virtual void onApplicationPause(bool /*paused*/) {}
+  virtual void onApplicationFocus(bool /*focused*/) {}
+  virtual void onDestroy() {}
+
+  // Host services, in the words the game uses.
+  Engine& engine() const;
+  GameObject& find(const std::string& nameOrPath) const;  // throws LookupError
+  std::vector<GameObject*> findWithTag(const std::string& tag) const;
+  // Runs `method` of every behaviour on the object found by name or path, before returning.
+  void sendMessage(const std::string& nameOrPath, const std::string& method) const;
+  void sendMessage(const std::string& nameOrPath, const std::string& method, int arg) const;
+  void invoke(const std::string& method, float delay);
+  void invokeRepeating(const std::string& method, float delay, float rate);
+  GameObject& instantiate(const ObjectRef& templ, Vec3 position, float rotation = 0);
+  void destroy(GameObject& object) const;
+  GameObject& findChild(const std::string& path) const { return gameObject().findChild(path); }
+  // The state started flag lets the engine run start once before the first frame step.
+  bool started() const { return started_; }
+  bool awoken() const { return awoken_; }
+
+ private:
+  friend class Engine;
+  friend class ClassInfo;
+  const ClassInfo* classInfo_ = nullptr;
+  bool started_ = false;
+  bool awoken_ = false;
+};
+
+// Sends a message to one object: every behaviour on it with the method runs it now. A receiver
+// whose lookup fails ends its own method (logged); the caller carries on.
+void sendMessageTo(GameObject& target, const std::string& method, std::optional<int> arg);
+
+}  // namespace host

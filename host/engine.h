@@ -1,0 +1,154 @@
+// The engine: the running scene, its services, and the one frame loop. The frame's order is written
+// once, in Engine::frame.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/backend.h"
+#include "host/device.h"
+#include "host/input.h"
+#include "host/physics.h"
+#include "host/random.h"
+#include "host/scene.h"
+#include "host/store.h"
+#include "host/timing.h"
+
+namespace host {
+
+class Behaviour;
+class Collider2D;
+
+struct EngineConfig {
+  std::string scenesDir = "scenes";
+  std::string dataDir;          // where settings.db and services.db live
+  uint64_t seed = 1;
+  Device device;
+  int screenWidth = 1280, screenHeight = 720;
+};
+
+// Input that arrives between frames, applied in the frame's input step in arrival order.
+struct InputEvent {
+  enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send, Click } kind;
+  Vec2 screen;               // pointer events, pixels from the top left as front ends report them
+  bool flag = false;         // focus and pause
+  std::string object, method;  // send and click
+  std::optional<int> arg;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  static Engine& current();  // the engine of this process's main thread
+
+  // Scene control. A load asked for during a frame takes effect at that frame's end.
+  void loadScene(const std::string& name);
+  void reloadScene();
+  void loadSceneNow(const std::string& name);  // start-up; throws SceneError on a bad file
+  Scene& scene() { return *scene_; }
+  bool hasScene() const { return scene_ != nullptr; }
+  void dontDestroyOnLoad(GameObject& root);
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // One frame of the given unscaled length, in the documented order.
+  void frame(float unscaledDt);
+  void queue(InputEvent e) { pending_.push_back(std::move(e)); }
+  void setAcceleration(Vec3 a) { input.acceleration = a; }
+
+  // Lookups used by behaviours and by the runner.
+  GameObject& find(const std::string& nameOrPath);  // throws LookupError
+  GameObject* tryFind(const std::string& nameOrPath);
+  GameObject& instantiate(const ObjectRef& templ, Vec3 position, float rotation);
+  void destroy(GameObject& o);
+
+  // Scheduled calls in scaled game time; they die with their behaviour's object.
+  void schedule(Behaviour& b, const std::string& method, float delay, float rate);
+  // Runs a method by name with the failure rule: a failed lookup is logged, the caller goes on.
+  static void dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* step);
+  static void logLookupFailure(const std::string& what, const Behaviour* b, const std::string& step);
+
+  // Screen and camera.
+  Vec3 screenToWorld(Vec3 screen) const;  // pixels from the bottom left, z = depth from the camera
+  Vec2 worldToScreen(Vec2 world) const;
+  GameObject* mainCamera() const;
+  int screenWidth() const { return config_.screenWidth; }
+  int screenHeight() const { return config_.screenHeight; }
+  void setScreenSize(int w, int h);
+  // Screen rectangle of a widget in pixels from the bottom left; false when it has no layout.
+  bool widgetRect(const GameObject& o, Vec2& min, Vec2& max) const;
+  // Whether a widget is drawn and takes hits: active, its image or text enabled, every panel open.
+  bool widgetTakesHits(const GameObject& o) const;
+  float canvasScale() const;
+
+  // A press and release at a point within this frame, as the runner's click does.
+  Vec2 clickPoint(const GameObject& o) const;  // screen pixels from the top left
+
+  // Services.
+  Time time;
+  Input input;
+  Random random;
+  Device device;
+  PhysicsWorld physics;
+  std::unique_ptr<SettingsStore> store;
+  AudioBackend* audio = nullptr;
+  RenderBackend* renderer = nullptr;
+  GuiBackend* gui = nullptr;
+  const EngineConfig& config() const { return config_; }
+  // Hooks the front ends use: after each frame (drawing) and per named step for profiling.
+  std::function<void(Engine&)> afterFrame;
+  std::vector<std::function<void(Engine&)>> onSceneLoaded;
+
+  // What the runner and tests look at.
+  std::string pressedObjectPath() const;
+  long frameIndex() const { return time.frameCount; }
+
+ private:
+  void applyInput();
+  void routePointerDown(Vec2 screenTopLeft);
+  void routePointerUp(Vec2 screenTopLeft);
+  void routePointerMove(Vec2 screenTopLeft);
+  void updateHover();
+  GameObject* widgetAt(Vec2 screenBottomLeft) const;
+  Collider2D* colliderAt(Vec2 screenBottomLeft);
+  void runStarts();
+  void runPhysics();
+  void runUpdates();
+  void runScheduled();
+  void runAnimation();
+  void runGui();
+  void finishLoad();
+  void awakeTree(GameObject& root);
+  template <class F>
+  void forEachBehaviour(const char* step, F&& f);
+
+  struct Scheduled {
+    ObjectRef object;
+    Behaviour* behaviour;
+    std::string method;
+    double due;
+    float rate;  // 0 for once
+  };
+
+  EngineConfig config_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<GameObject>> kept_;
+  std::vector<ObjectRef> keptRefs_;
+  std::optional<std::string> loadRequested_;
+  bool quitRequested_ = false;
+  std::deque<InputEvent> pending_;
+  std::vector<Scheduled> scheduled_;
+  ObjectRef pressedObject_;
+  ObjectRef pressedWidget_;
+  ObjectRef hoverObject_;
+  Vec2 lastPointer_;
+  bool pointerMoved_ = false;
+};
+
+}  // namespace host

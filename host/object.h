@@ -1,0 +1,201 @@
+// Scene objects: name, tag, active flag, transform, components and children.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "host/lookup_error.h"
+#include "host/math.h"
+
+namespace host {
+
+class GameObject;
+class Scene;
+class Body2D;
+
+// Base of everything attached to an object: widgets, renderers, bodies, behaviours.
+class Component {
+ public:
+  virtual ~Component() = default;
+  GameObject& gameObject() const { return *owner_; }
+  bool enabled = true;
+  // Kind name used by the runner's watches and error messages ("text", "renderer", a class name).
+  virtual const char* kindName() const = 0;
+
+ private:
+  friend class GameObject;
+  GameObject* owner_ = nullptr;
+};
+
+// A weak handle to an object: reads as missing once the object is removed, never as freed memory.
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(const GameObject* object);  // NOLINT: implicit from a live object is the common case
+  GameObject* get() const;
+  GameObject* operator->() const;
+  GameObject& operator*() const { return *operator->(); }
+  explicit operator bool() const { return get() != nullptr; }
+  uint64_t id() const { return id_; }
+  bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
+  // The path the scene file gave, kept so that errors and the runner can name it.
+  std::string path;
+
+ private:
+  uint64_t id_ = 0;
+};
+
+// A typed handle to a component of a referenced object, for fields such as a text widget.
+template <class T>
+class CompRef : public ObjectRef {
+ public:
+  CompRef() = default;
+  CompRef(const ObjectRef& r) : ObjectRef(r) {}  // NOLINT
+  T* get() const;
+  T* operator->() const;  // throws LookupError when the object or component is missing
+};
+
+class GameObject {
+ public:
+  GameObject(std::string name, Scene* scene);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  const std::string& name() const { return name_; }
+  void setName(const std::string& name);
+  const std::string& tag() const { return tag_; }
+  void setTag(const std::string& tag);
+  uint64_t id() const { return id_; }
+  Scene& scene() const { return *scene_; }
+
+  // Active flags: the object's own, and whether it and all its ancestors are active.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  bool destroyed() const { return destroyed_; }
+
+  // Transform. Positions are in world units; rotation is the Euler angle about z in degrees.
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 local);
+  float rotation() const;  // world angle about z, in [0, 360)
+  void setRotation(float worldDegrees);
+  float localRotation() const { return localRotation_; }
+  void setLocalRotation(float degrees);
+  Vec3 eulerAngles() const { return {0, 0, rotation()}; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 scale);
+  Vec3 lossyScale() const;
+  // Maps a point of this object's local space to the world, and back.
+  Vec2 localToWorld(Vec2 p) const;
+  Vec2 worldToLocal(Vec2 p) const;
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  void setParent(GameObject* parent, bool keepWorld = true);
+  GameObject* child(const std::string& name) const;
+  // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
+  GameObject* findRelative(const std::string& path) const;
+  GameObject& findChild(const std::string& path) const;  // throws LookupError
+  std::string path() const;  // "/Canvas/Button_auto"
+
+  // Components.
+  template <class T>
+  T* tryGet() const;
+  template <class T>
+  T& get() const;  // throws LookupError naming the object and the kind
+  template <class T>
+  std::vector<T*> getAll() const;
+  template <class T>
+  std::vector<T*> getAllInChildren(bool includeInactive = false) const;
+  template <class T, class... Args>
+  T& add(Args&&... args);
+  Component& addComponent(std::unique_ptr<Component> c);
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  Body2D* body() const { return body_; }
+
+ private:
+  friend class Scene;
+  friend class Body2D;
+  friend class PhysicsWorld;
+  // The physics world writes a body's pose back without moving the body again.
+  void syncFromBody(Vec2 worldPos, float worldRot);
+  void collectInChildren(std::vector<GameObject*>& out, bool includeInactive) const;
+  void moved();  // tells the body and children that the world transform changed
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Scene* scene_;
+  uint64_t id_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  Vec3 localPosition_;
+  float localRotation_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Body2D* body_ = nullptr;
+  std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
+};
+
+template <class T>
+T* GameObject::tryGet() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+std::string demangledKind(const std::type_info& type);
+
+template <class T>
+T& GameObject::get() const {
+  if (T* t = tryGet<T>()) return *t;
+  throw LookupError("no " + demangledKind(typeid(T)) + " on \"" + path() + "\"");
+}
+
+template <class T>
+std::vector<T*> GameObject::getAll() const {
+  std::vector<T*> out;
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+std::vector<T*> GameObject::getAllInChildren(bool includeInactive) const {
+  std::vector<GameObject*> objects;
+  collectInChildren(objects, includeInactive);
+  std::vector<T*> out;
+  for (GameObject* o : objects)
+    for (const auto& c : o->components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T, class... Args>
+T& GameObject::add(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  addComponent(std::move(c));
+  return ref;
+}
+
+template <class T>
+T* CompRef<T>::get() const {
+  GameObject* o = ObjectRef::get();
+  return o ? o->tryGet<T>() : nullptr;
+}
+
+template <class T>
+T* CompRef<T>::operator->() const {
+  return &ObjectRef::operator->()->template get<T>();
+}
+
+}  // namespace host

@@ -1,0 +1,232 @@
+#include "host/scene.h"
+
+#include <algorithm>
+
+#include "host/animator.h"
+#include "host/behaviour.h"
+
+namespace host {
+
+namespace {
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    if (slash == std::string::npos) {
+      parts.push_back(path.substr(start));
+      break;
+    }
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool inTemplates(const GameObject& o, const GameObject* templateRoot) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p == templateRoot) return true;
+  return false;
+}
+
+template <class V, class T>
+void eraseValue(V& v, const T& x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) {
+  owned_.push_back(std::make_unique<GameObject>("__templates", this));
+  templateRoot_ = owned_.back().get();
+  templateRoot_->active_ = false;
+}
+
+Scene::~Scene() {
+  for (Behaviour* b : behaviours_) (void)b;
+  // Children before parents is not needed: components hold no pointers into other objects.
+  owned_.clear();
+}
+
+GameObject& Scene::create(const std::string& name, GameObject* parent) {
+  owned_.push_back(std::make_unique<GameObject>(name, this));
+  GameObject& o = *owned_.back();
+  o.parent_ = parent;
+  if (parent) parent->children_.push_back(&o);
+  else roots_.push_back(&o);
+  if (!inTemplates(o, templateRoot_)) {
+    order_.push_back(&o);
+    indexAdd(o);
+  }
+  return o;
+}
+
+void Scene::indexAdd(GameObject& o) {
+  byName_[o.name_].push_back(&o);
+  byTag_[o.tag_].push_back(&o);
+}
+
+void Scene::indexRemove(GameObject& o) {
+  eraseValue(byName_[o.name_], &o);
+  eraseValue(byTag_[o.tag_], &o);
+}
+
+void Scene::rename(GameObject& o, const std::string& oldName) {
+  if (inTemplates(o, templateRoot_)) return;
+  eraseValue(byName_[oldName], &o);
+  byName_[o.name_].push_back(&o);
+}
+
+void Scene::retag(GameObject& o, const std::string& oldTag) {
+  if (inTemplates(o, templateRoot_)) return;
+  eraseValue(byTag_[oldTag], &o);
+  byTag_[o.tag_].push_back(&o);
+}
+
+void Scene::reparent(GameObject& o, GameObject* parent) {
+  if (o.parent_) eraseValue(o.parent_->children_, &o);
+  else eraseValue(roots_, &o);
+  o.parent_ = parent;
+  if (parent) parent->children_.push_back(&o);
+  else roots_.push_back(&o);
+}
+
+void Scene::behaviourAdded(Behaviour& b) {
+  if (!inTemplates(b.gameObject(), templateRoot_)) behaviours_.push_back(&b);
+}
+
+bool Scene::matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const {
+  const GameObject* at = &o;
+  for (size_t i = parts.size(); i-- > 0;) {
+    if (!at || at->name_ != parts[i]) return false;
+    at = at->parent_;
+  }
+  return !anchored || at == nullptr;
+}
+
+GameObject* Scene::find(const std::string& nameOrPath) const {
+  if (nameOrPath.empty()) return nullptr;
+  const bool anchored = nameOrPath[0] == '/';
+  const std::vector<std::string> parts = splitPath(anchored ? nameOrPath.substr(1) : nameOrPath);
+  const auto it = byName_.find(parts.back());
+  if (it == byName_.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (parts.size() == 1 && !anchored) {
+      if (o->activeInHierarchy()) return o;
+    } else if (matchesPath(*o, parts, anchored) && o->activeInHierarchy()) {
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  const auto it = byTag_.find(tag);
+  if (it == byTag_.end()) return out;
+  for (GameObject* o : it->second)
+    if (o->activeInHierarchy()) out.push_back(o);
+  return out;
+}
+
+void Scene::destroy(GameObject& object) {
+  if (object.destroyed_) return;
+  std::vector<GameObject*> tree;
+  object.collectInChildren(tree, true);
+  for (GameObject* o : tree) o->destroyed_ = true;
+  pendingRemoval_.push_back(&object);
+}
+
+void Scene::unregisterTree(GameObject& o) {
+  for (GameObject* c : o.children_) unregisterTree(*c);
+  indexRemove(o);
+  eraseValue(order_, &o);
+}
+
+void Scene::removeDestroyed() {
+  if (pendingRemoval_.empty()) return;
+  std::vector<GameObject*> gone;
+  for (GameObject* root : pendingRemoval_) {
+    // A parent removed in the same frame takes this one with it.
+    bool ancestorGone = false;
+    for (GameObject* p = root->parent_; p; p = p->parent_)
+      if (std::find(pendingRemoval_.begin(), pendingRemoval_.end(), p) != pendingRemoval_.end()) ancestorGone = true;
+    if (ancestorGone) continue;
+    for (Behaviour* b : root->getAllInChildren<Behaviour>(true)) {
+      if (b->awoken()) {
+        try {
+          b->onDestroy();
+        } catch (const std::exception&) {
+        }
+      }
+    }
+    unregisterTree(*root);
+    if (root->parent_) eraseValue(root->parent_->children_, root);
+    else eraseValue(roots_, root);
+    root->collectInChildren(gone, true);
+  }
+  pendingRemoval_.clear();
+  std::sort(gone.begin(), gone.end());
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                   [&](Behaviour* b) {
+                                     return std::binary_search(gone.begin(), gone.end(), &b->gameObject());
+                                   }),
+                    behaviours_.end());
+  owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                              [&](const std::unique_ptr<GameObject>& o) {
+                                return std::binary_search(gone.begin(), gone.end(), o.get());
+                              }),
+               owned_.end());
+}
+
+void Scene::addTemplate(const std::string&, GameObject* root) { reparent(*root, templateRoot_); }
+
+void Scene::addClip(std::shared_ptr<AnimationClip> clip) { clips_[clip->name] = std::move(clip); }
+
+std::shared_ptr<AnimationClip> Scene::clip(const std::string& name) const {
+  const auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
+  std::vector<GameObject*> tree;
+  root.collectInChildren(tree, true);
+  unregisterTree(root);
+  eraseValue(roots_, &root);
+  std::sort(tree.begin(), tree.end());
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                   [&](Behaviour* b) {
+                                     return std::binary_search(tree.begin(), tree.end(), &b->gameObject());
+                                   }),
+                    behaviours_.end());
+  std::unique_ptr<GameObject> out;
+  for (auto& o : owned_) {
+    if (o.get() == &root) out = std::move(o);
+  }
+  // Children of the kept root stay owned through it: hand them over too.
+  for (auto& o : owned_) {
+    if (o && o.get() != &root && std::binary_search(tree.begin(), tree.end(), o.get())) {
+      root.keptChildren_.push_back(std::move(o));
+    }
+  }
+  owned_.erase(std::remove(owned_.begin(), owned_.end(), nullptr), owned_.end());
+  return out;
+}
+
+void Scene::adoptRoot(std::unique_ptr<GameObject> root) {
+  GameObject& r = *root;
+  std::vector<std::unique_ptr<GameObject>> children = std::move(r.keptChildren_);
+  r.keptChildren_.clear();
+  owned_.push_back(std::move(root));
+  for (auto& c : children) owned_.push_back(std::move(c));
+  std::vector<GameObject*> tree;
+  r.collectInChildren(tree, true);
+  for (GameObject* o : tree) {
+    o->scene_ = this;
+    order_.push_back(o);
+    indexAdd(*o);
+    for (Behaviour* b : o->getAll<Behaviour>()) behaviours_.push_back(b);
+  }
+  roots_.push_back(&r);
+}
+
+}  // namespace host

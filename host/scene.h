@@ -1,0 +1,83 @@
+// A scene: the tree of objects with name and tag indexes, its templates and clips, and deferred
+// removal of destroyed objects.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/object.h"
+
+namespace host {
+
+struct AnimationClip;
+class Behaviour;
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Creates an object under `parent` (the root when null), last among its siblings.
+  GameObject& create(const std::string& name, GameObject* parent = nullptr);
+  // Plain name: an active object anywhere. "A/B": B a child of A, A anywhere. "/A/B": anchored at
+  // the root. Only active objects are found. Null when nothing matches.
+  GameObject* find(const std::string& nameOrPath) const;
+  std::vector<GameObject*> findWithTag(const std::string& tag) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // Behaviours in creation order, for the engine's steps.
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+  void reparent(GameObject& o, GameObject* parent);
+  void behaviourAdded(Behaviour& b);
+
+  // Every object, in creation order (removed ones are dropped at the end of the frame).
+  const std::vector<GameObject*>& allObjects() const { return order_; }
+
+  // Marks the object and its children destroyed: they get no further steps and are removed by
+  // removeDestroyed(); lookups find them until then.
+  void destroy(GameObject& object);
+  void removeDestroyed();
+  bool hasPendingRemovals() const { return !pendingRemoval_.empty(); }
+
+  // Templates: object trees kept outside the scene, instantiated by copying their definition.
+  void addTemplate(const std::string& name, GameObject* root);
+  GameObject* templateRoot() const { return templateRoot_; }
+
+  void addClip(std::shared_ptr<AnimationClip> clip);
+  std::shared_ptr<AnimationClip> clip(const std::string& name) const;
+
+  // Object kept alive across scene loads; moved into the next scene by the engine.
+  std::unique_ptr<GameObject> detachRoot(GameObject& root);
+  void adoptRoot(std::unique_ptr<GameObject> root);
+
+ private:
+  friend class GameObject;
+  void indexAdd(GameObject& o);
+  void indexRemove(GameObject& o);
+  void retag(GameObject& o, const std::string& oldTag);
+  void rename(GameObject& o, const std::string& oldName);
+  void registerTree(GameObject& o);
+  void unregisterTree(GameObject& o);
+  bool matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const;
+
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> owned_;  // every object of the scene, roots and children
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> order_;
+  std::unordered_map<std::string, std::vector<GameObject*>> byName_;
+  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+  std::vector<GameObject*> pendingRemoval_;
+  std::vector<Behaviour*> behaviours_;
+  GameObject* templateRoot_ = nullptr;
+  std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
+};
+
+// Weak-handle table: object ids to live objects.
+GameObject* liveObject(uint64_t id);
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// Scene files: JSON read with checks, each error naming the file, the JSON path and what was expected
+// ("scenes/scene-main.json: /objects/12/components/3/fields/maxChance: expected an integer").
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/scene.h"
+
+namespace host {
+
+class SceneError : public std::runtime_error {
+ public:
+  explicit SceneError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class Engine;
+
+// Loads a whole scene: either everything or nothing (a SceneError).
+std::unique_ptr<Scene> loadSceneFile(const std::string& file);
+std::unique_ptr<Scene> loadSceneJson(const nlohmann::json& doc, const std::string& file);
+
+// Builds a copy of a template below `parent` (or at the root) from its stored definition.
+GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent);
+
+}  // namespace host

@@ -1,0 +1,48 @@
+// The settings store: one SQLite row per key with its kind (int, float, text). Reads of a missing
+// key, or of a key of another kind, give the fallback. Writes are durable when they return.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace host {
+
+class SettingsStore {
+ public:
+  enum class Kind { Int = 1, Float = 2, Text = 3 };
+
+  // Opens or creates the store at `file`. A file that is not a usable store is moved aside under a
+  // timestamped name and a fresh one started, with one log line naming both files.
+  explicit SettingsStore(const std::string& file);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  bool hasKey(const std::string& key);
+  int getInt(const std::string& key, int fallback = 0);
+  float getFloat(const std::string& key, float fallback = 0);
+  std::string getString(const std::string& key, const std::string& fallback = "");
+  std::optional<Kind> kindOf(const std::string& key);
+  // Each returns false (and logs) when the write could not be made durable.
+  bool setInt(const std::string& key, int value);
+  bool setFloat(const std::string& key, float value);
+  bool setString(const std::string& key, const std::string& value);
+  bool deleteAll();
+
+  const std::string& file() const { return file_; }
+  bool usable() const { return db_ != nullptr; }
+
+ private:
+  bool open();
+  void moveAsideAndRecreate(const std::string& why);
+  bool write(const std::string& key, Kind kind, const void* value);
+  sqlite3_stmt* prepare(const char* sql);
+
+  std::string file_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// Drawable components: world sprites drawn as shapes, and the screen-space widgets of the canvases.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/object.h"
+
+namespace host {
+
+// Anything drawn; its enabled flag hides it while the object stays findable.
+class Renderer : public Component {
+ public:
+  const char* kindName() const override { return "renderer"; }
+  int sortingOrder = 0;
+};
+
+// A sprite drawn as a shape in world units, in the object's local space.
+class SpriteRenderer : public Renderer {
+ public:
+  enum class Shape { Rect, RoundRect, Circle, Polygon, Triangle };
+  const char* kindName() const override { return "sprite"; }
+  Shape shape = Shape::Rect;
+  Vec2 size{1, 1};        // rect and round rect; circle uses size.x as its diameter
+  Vec2 offset;            // centre of the shape in local space
+  float corner = 0.1f;    // round rect radius
+  std::vector<Vec2> points;  // polygon, local space
+  Color color;            // base colour of the art
+  Color tint;             // the tint the game sets (white leaves the colour as it is)
+  Color outline{0, 0, 0, 0};
+  float outlineWidth = 0;
+  // Optional vertical gradient: the bottom colour, when its alpha is above zero.
+  Color gradientBottom{0, 0, 0, 0};
+};
+
+// The main camera: orthographic, looking at the z = 0 plane from its z position.
+class Camera : public Component {
+ public:
+  const char* kindName() const override { return "camera"; }
+  float orthographicSize = 5.5f;  // half the view height in world units
+  Color background{0.45f, 0.7f, 0.95f, 1};
+  bool main = true;
+};
+
+// Screen layout of a widget, in reference pixels of its canvas (1280x720 by default).
+class RectTransform : public Component {
+ public:
+  const char* kindName() const override { return "rect"; }
+  Vec2 anchor{0.5f, 0.5f};  // point of the parent rect, 0..1 from the bottom left
+  Vec2 anchoredPosition;    // offset of the pivot from the anchor, in pixels, y up
+  Vec2 size{100, 30};
+  Vec2 pivot{0.5f, 0.5f};
+};
+
+// Root of screen-space widgets; the scaler maps reference pixels to the screen.
+class Canvas : public Component {
+ public:
+  const char* kindName() const override { return "canvas"; }
+  int sortingOrder = 0;
+};
+
+class CanvasScaler : public Component {
+ public:
+  const char* kindName() const override { return "scaler"; }
+  Vec2 referenceResolution{1280, 720};
+  float matchWidthOrHeight = 1;  // 0 matches width, 1 height
+};
+
+// A panel's hit switch, keyed by its open and close clips: a closed or closing panel's buttons
+// take no hits even while they are still drawn.
+class CanvasGroup : public Component {
+ public:
+  const char* kindName() const override { return "group"; }
+  bool interactable = true;
+  float alpha = 1;
+};
+
+class Image : public Component {
+ public:
+  const char* kindName() const override { return "image"; }
+  Color color{1, 1, 1, 1};
+  float corner = 10;        // rounded corner radius in pixels
+  bool shadow = false;
+  Color gradientBottom{0, 0, 0, 0};
+  std::string icon;         // optional glyph drawn centred (for buttons): a text
+  bool raycastTarget = true;
+};
+
+class Text : public Component {
+ public:
+  enum class Align { Left, Center, Right };
+  const char* kindName() const override { return "text"; }
+  std::string text;
+  float fontSize = 24;
+  Color color{1, 1, 1, 1};
+  Align align = Align::Center;
+  bool bold = false;
+  bool outline = false;
+};
+
+// A press runs the listed methods: object path, method name and an optional int.
+struct PressTarget {
+  ObjectRef target;
+  std::string method;
+  bool hasArg = false;
+  int arg = 0;
+};
+
+class Button : public Component {
+ public:
+  const char* kindName() const override { return "button"; }
+  bool interactable = true;
+  std::vector<PressTarget> onClick;
+  Color pressedColor{0.8f, 0.8f, 0.8f, 1};
+  Color disabledColor{0.55f, 0.55f, 0.55f, 0.8f};
+  bool pressed = false;  // drawn pressed while the pointer holds it
+};
+
+// A single-line text field; typing goes into `text`, drawn by the text widget it names.
+class InputField : public Component {
+ public:
+  const char* kindName() const override { return "input"; }
+  std::string text;
+  ObjectRef textComponent;  // the text widget the typed text is drawn into
+  bool focused = false;
+  size_t characterLimit = 24;
+};
+
+}  // namespace host
