@@ -30,4 +30,12 @@ class GuiBackend {
   virtual float slider(float x, float y, float w, float h, float value, float min, float max) = 0;
 };
 
+// The GUI of headless runs: draws nothing and no control is ever pressed.
+class NullGui : public GuiBackend {
+ public:
+  bool button(float, float, float, float, const std::string&) override { return false; }
+  void label(float, float, float, float, const std::string&) override {}
+  float slider(float, float, float, float, float value, float, float) override { return value; }
+};
+
 }  // namespace host

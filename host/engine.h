@@ -4,12 +4,14 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/audio.h"
+#include "host/clock.h"
 #include "host/backend.h"
 #include "host/device.h"
 #include "host/input.h"
@@ -23,6 +25,7 @@ namespace host {
 
 class Behaviour;
 class Collider2D;
+class Button;
 
 struct EngineConfig {
   std::string scenesDir = "scenes";
@@ -30,6 +33,8 @@ struct EngineConfig {
   uint64_t seed = 1;
   Device device;
   int screenWidth = 1280, screenHeight = 720;
+  // Choices of the command line that services read, such as "ads" = "watch".
+  std::map<std::string, std::string> options;
 };
 
 // Input that arrives between frames, applied in the frame's input step in arrival order.
@@ -92,8 +97,10 @@ class Engine {
 
   // Services.
   Time time;
+  WallClock clock;
   Input input;
   Random random;
+  Random effectsRandom{7};  // particles draw from their own generator, so effects never change play
   Device device;
   PhysicsWorld physics;
   std::unique_ptr<SettingsStore> store;
@@ -105,8 +112,6 @@ class Engine {
   std::function<void(Engine&)> afterFrame;
   std::vector<std::function<void(Engine&)>> onSceneLoaded;
 
-  // What the runner and tests look at.
-  std::string pressedObjectPath() const;
   long frameIndex() const { return time.frameCount; }
 
  private:
@@ -125,6 +130,9 @@ class Engine {
   void runGui();
   void finishLoad();
   void awakeTree(GameObject& root);
+  void wake(Behaviour& b);
+  void deliverContacts(const std::vector<ContactEvent>& events);
+  void runPressList(Button& button);
   template <class F>
   void forEachBehaviour(const char* step, F&& f);
 
@@ -149,6 +157,7 @@ class Engine {
   ObjectRef hoverObject_;
   Vec2 lastPointer_;
   bool pointerMoved_ = false;
+  NullGui nullGui_;
 };
 
 }  // namespace host

@@ -73,7 +73,10 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
-void GameObject::setActive(bool active) { active_ = active; }
+void GameObject::setActive(bool active) {
+  if (active && !active_ && scene_) scene_->activationPending = true;
+  active_ = active;
+}
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;

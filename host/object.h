@@ -119,6 +119,8 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   Body2D* body() const { return body_; }
+  // This object and its descendants in tree order; inactive ones only when asked.
+  void collectInChildren(std::vector<GameObject*>& out, bool includeInactive) const;
 
  private:
   friend class Scene;
@@ -126,7 +128,6 @@ class GameObject {
   friend class PhysicsWorld;
   // The physics world writes a body's pose back without moving the body again.
   void syncFromBody(Vec2 worldPos, float worldRot);
-  void collectInChildren(std::vector<GameObject*>& out, bool includeInactive) const;
   void moved();  // tells the body and children that the world transform changed
 
   std::string name_;

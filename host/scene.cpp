@@ -180,6 +180,8 @@ void Scene::removeDestroyed() {
 
 void Scene::addTemplate(const std::string&, GameObject* root) { reparent(*root, templateRoot_); }
 
+GameObject* Scene::templateNamed(const std::string& name) const { return templateRoot_->child(name); }
+
 void Scene::addClip(std::shared_ptr<AnimationClip> clip) { clips_[clip->name] = std::move(clip); }
 
 std::shared_ptr<AnimationClip> Scene::clip(const std::string& name) const {

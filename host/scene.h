@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "host/object.h"
 
 namespace host {
@@ -22,6 +24,8 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
+  // Set when an object becomes active, so that the engine wakes what it holds in the next frame.
+  bool activationPending = false;
 
   // Creates an object under `parent` (the root when null), last among its siblings.
   GameObject& create(const std::string& name, GameObject* parent = nullptr);
@@ -47,6 +51,18 @@ class Scene {
   // Templates: object trees kept outside the scene, instantiated by copying their definition.
   void addTemplate(const std::string& name, GameObject* root);
   GameObject* templateRoot() const { return templateRoot_; }
+
+  // Where each template came from, so that copies are built from the same definition.
+  struct TemplateSource {
+    std::shared_ptr<const nlohmann::json> def;
+    std::string file, pointer;
+  };
+  void setTemplateSource(const GameObject& root, TemplateSource source) { templateSources_[root.id()] = std::move(source); }
+  const TemplateSource* templateSource(const GameObject& root) const {
+    const auto it = templateSources_.find(root.id());
+    return it == templateSources_.end() ? nullptr : &it->second;
+  }
+  GameObject* templateNamed(const std::string& name) const;
 
   void addClip(std::shared_ptr<AnimationClip> clip);
   std::shared_ptr<AnimationClip> clip(const std::string& name) const;
@@ -75,6 +91,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
+  std::unordered_map<uint64_t, TemplateSource> templateSources_;
 };
 
 // Weak-handle table: object ids to live objects.

@@ -6,7 +6,6 @@
 #include <string>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace host {
 
@@ -39,7 +38,6 @@ class SettingsStore {
   bool open();
   void moveAsideAndRecreate(const std::string& why);
   bool write(const std::string& key, Kind kind, const void* value);
-  sqlite3_stmt* prepare(const char* sql);
 
   std::string file_;
   sqlite3* db_ = nullptr;

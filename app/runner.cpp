@@ -1,0 +1,541 @@
+#include "app/runner.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "app/audio/mixer_audio.h"
+#include "app/audio/recording_audio.h"
+#include "app/desktop/desktop.h"
+#include "app/desktop/device_facts.h"
+#include "app/render/scene_renderer.h"
+#include "host/animator.h"
+#include "host/format.h"
+#include "host/log.h"
+#include "host/registry.h"
+#include "host/scene_loader.h"
+#include "host/widgets.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using host::Json;
+
+namespace {
+
+float parseFloat(const std::string& s, const std::string& what) {
+  try {
+    size_t used = 0;
+    const float v = std::stof(s, &used);
+    if (used == s.size() && std::isfinite(v)) return v;
+  } catch (const std::exception&) {
+  }
+  throw UsageError{what + ": expected a number, got \"" + s + "\""};
+}
+
+long parseLong(const std::string& s, const std::string& what) {
+  try {
+    size_t used = 0;
+    const long v = std::stol(s, &used);
+    if (used == s.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw UsageError{what + ": expected a whole number, got \"" + s + "\""};
+}
+
+double parseSeconds(const std::string& s) {
+  const size_t slash = s.find('/');
+  if (slash != std::string::npos) {
+    const double num = parseFloat(s.substr(0, slash), "--dt");
+    const double den = parseFloat(s.substr(slash + 1), "--dt");
+    if (den == 0) throw UsageError{"--dt: division by zero"};
+    return num / den;
+  }
+  return parseFloat(s, "--dt");
+}
+
+std::vector<std::string> tokenize(const std::string& line, bool& ok) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool inQuotes = false, has = false;
+  ok = true;
+  for (char c : line) {
+    if (inQuotes) {
+      if (c == '"') inQuotes = false;
+      else cur += c;
+    } else if (c == '"') {
+      inQuotes = true;
+      has = true;
+    } else if (c == '#') {
+      break;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (has || !cur.empty()) out.push_back(cur);
+      cur.clear();
+      has = false;
+    } else {
+      cur += c;
+    }
+  }
+  if (inQuotes) ok = false;
+  if (has || !cur.empty()) out.push_back(cur);
+  return out;
+}
+
+std::chrono::system_clock::time_point parseNow(const std::string& s) {
+  std::tm tm{};
+  std::istringstream in(s);
+  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
+  if (in.fail() || in.peek() != EOF) throw UsageError{"--now: expected YYYY-MM-DDTHH:MM:SS, got \"" + s + "\""};
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == -1) throw UsageError{"--now: not a valid local time: \"" + s + "\""};
+  return std::chrono::system_clock::from_time_t(t);
+}
+
+void dumpJson(const Json& v, std::string& out) {
+  switch (v.type()) {
+    case Json::value_t::number_float: {
+      const float f = static_cast<float>(v.get<double>());
+      out += std::isfinite(f) ? host::formatNumber(f) : "null";
+      break;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& e : v) {
+        if (!first) out += ", ";
+        first = false;
+        dumpJson(e, out);
+      }
+      out += ']';
+      break;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [k, e] : v.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += Json(k).dump();
+        out += ": ";
+        dumpJson(e, out);
+      }
+      out += '}';
+      break;
+    }
+    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+Json watchJson(host::Engine& engine, const std::string& expr) {
+  if (expr == "scene") return engine.hasScene() ? Json(engine.scene().name()) : Json(nullptr);
+  if (expr.rfind("store:", 0) == 0) {
+    const std::string key = expr.substr(6);
+    const auto kind = engine.store->kindOf(key);
+    if (!kind) return nullptr;
+    switch (*kind) {
+      case host::SettingsStore::Kind::Int: return engine.store->getInt(key);
+      case host::SettingsStore::Kind::Float: return static_cast<double>(engine.store->getFloat(key));
+      case host::SettingsStore::Kind::Text: return engine.store->getString(key);
+    }
+    return nullptr;
+  }
+  if (expr.rfind("tag:", 0) == 0) return engine.scene().findWithTag(expr.substr(4)).size();
+  const size_t colon = expr.rfind(':');
+  if (colon == std::string::npos) return nullptr;
+  const std::string path = expr.substr(0, colon), what = expr.substr(colon + 1);
+  host::GameObject* o = engine.tryFind(path);
+  if (what == "active") return o != nullptr;
+  if (!o) return nullptr;
+  if (what == "position") {
+    const host::Vec3 p = o->position();
+    return Json::array({p.x, p.y, p.z});
+  }
+  if (what == "text") {
+    if (auto* t = o->tryGet<host::Text>()) return t->text;
+    if (auto* f = o->tryGet<host::InputField>()) return f->text;
+    return nullptr;
+  }
+  if (what == "interactable") {
+    auto* b = o->tryGet<host::Button>();
+    return b ? Json(b->interactable) : Json(nullptr);
+  }
+  if (what.rfind("enabled.", 0) == 0) {
+    const std::string kind = what.substr(8);
+    for (const auto& c : o->components())
+      if (kind == c->kindName() || (kind == "renderer" && dynamic_cast<host::Renderer*>(c.get()))) return c->enabled;
+    return nullptr;
+  }
+  if (what.rfind("animator.", 0) == 0) {
+    auto* a = o->tryGet<host::Animator>();
+    if (!a) return nullptr;
+    const auto it = a->params.find(what.substr(9));
+    if (it == a->params.end()) return nullptr;
+    if (it->second.kind == host::ParamKind::Float) return static_cast<double>(it->second.value);
+    return it->second.value > 0.5f;
+  }
+  if (what.rfind("state.", 0) == 0) {
+    auto* a = o->tryGet<host::Animator>();
+    if (!a) return nullptr;
+    for (size_t i = 0; i < a->layers.size(); ++i)
+      if (a->layers[i].name == what.substr(6)) return a->currentState(static_cast<int>(i));
+    return nullptr;
+  }
+  const size_t dot = what.find('.');
+  if (dot == std::string::npos) return nullptr;
+  const std::string cls = what.substr(0, dot), field = what.substr(dot + 1);
+  for (host::Behaviour* b : o->getAll<host::Behaviour>()) {
+    if (b->classInfo().name != cls) continue;
+    const host::FieldInfo* f = b->classInfo().field(field);
+    return f ? f->get(*b) : Json(nullptr);
+  }
+  return nullptr;
+}
+
+void requireArgs(const ScriptEvent& e, size_t min, size_t max, const std::string& file) {
+  if (e.args.size() < min || e.args.size() > max)
+    throw UsageError{file + ":" + std::to_string(e.line) + ": " + e.kind + ": wrong number of arguments"};
+}
+
+}  // namespace
+
+float heldFrameTime(double seconds) {
+  float dt = static_cast<float>(seconds);
+  const double rate = 1.0 / seconds;
+  const double whole = std::round(rate);
+  if (std::fabs(rate - whole) < 1e-4 * whole) {
+    while (static_cast<int>(1.0f / dt) < static_cast<int>(whole)) dt = std::nextafter(dt, 0.0f);
+  }
+  return dt;
+}
+
+RunOptions parseArgs(const std::vector<std::string>& args) {
+  RunOptions o;
+  bool sceneGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{a + ": missing value"};
+      return args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--fullscreen") o.fullscreen = true;
+    else if (a == "--scene") o.scene = value(), sceneGiven = true;
+    else if (a == "--data") o.dataDir = value();
+    else if (a == "--lang") o.lang = value();
+    else if (a == "--battery") {
+      const float b = parseFloat(value(), a);
+      if (b < 0 || b > 1) throw UsageError{"--battery: expected a level from 0 to 1"};
+      o.battery = b;
+    } else if (a == "--seed") {
+      const long s = parseLong(value(), a);
+      if (s < 0) throw UsageError{"--seed: expected a whole number of 0 or more"};
+      o.seed = static_cast<uint64_t>(s);
+    } else if (a == "--now") {
+      o.now = value();
+      parseNow(*o.now);
+    } else if (a == "--frames") {
+      o.frames = parseLong(value(), a);
+      if (o.frames < 0) throw UsageError{"--frames: expected 0 or more"};
+    } else if (a == "--dt") {
+      const double s = parseSeconds(value());
+      if (!(s > 0)) throw UsageError{"--dt: the frame time must be more than 0"};
+      o.dt = heldFrameTime(s);
+    } else if (a == "--size") {
+      const std::string v = value();
+      const size_t x = v.find('x');
+      if (x == std::string::npos) throw UsageError{"--size: expected WxH, such as 1280x720"};
+      o.width = static_cast<int>(parseLong(v.substr(0, x), a));
+      o.height = static_cast<int>(parseLong(v.substr(x + 1), a));
+      if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
+        throw UsageError{"--size: expected a size from 16x16 to 8192x8192"};
+    } else if (a == "--input") o.inputFile = value();
+    else if (a == "--watch") o.watches.push_back(value());
+    else if (a == "--trace") o.traceFile = value();
+    else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--ads") {
+      o.ads = value();
+      if (o.ads != "watch" && o.ads != "close" && o.ads != "fail") throw UsageError{"--ads: expected watch, close or fail"};
+    } else if (a == "--services") {
+      o.services = value();
+      if (o.services != "online" && o.services != "offline") throw UsageError{"--services: expected online or offline"};
+    } else if (a == "--help" || a == "-h") {
+      throw UsageError{""};
+    } else {
+      throw UsageError{"unknown argument \"" + a + "\""};
+    }
+  }
+  if (!sceneGiven && !fs::exists(scenesDirectory() + "/scene-title.json")) o.scene = "scene-main";
+  return o;
+}
+
+std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file) {
+  std::vector<ScriptEvent> events;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  static const std::map<std::string, std::pair<size_t, size_t>> arity = {
+      {"accel", {1, 1}}, {"tap", {0, 2}},   {"press", {2, 2}},      {"move", {2, 2}}, {"release", {0, 0}},
+      {"click", {1, 1}}, {"send", {2, 3}},  {"focus", {1, 1}},      {"pause", {1, 1}}, {"clock", {1, 1}},
+      {"screenshot", {1, 1}}, {"quit", {0, 0}}};
+  while (std::getline(in, line)) {
+    ++number;
+    bool ok = true;
+    std::vector<std::string> tokens = tokenize(line, ok);
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (!ok) throw UsageError{where + "unterminated quote"};
+    if (tokens.empty()) continue;
+    if (tokens.size() < 2) throw UsageError{where + "expected FRAME EVENT [ARGS]"};
+    ScriptEvent e;
+    e.line = number;
+    try {
+      e.frame = parseLong(tokens[0], "frame");
+    } catch (const UsageError&) {
+      throw UsageError{where + "expected a frame number, got \"" + tokens[0] + "\""};
+    }
+    if (e.frame < 0) throw UsageError{where + "the frame number must be 0 or more"};
+    e.kind = tokens[1];
+    e.args.assign(tokens.begin() + 2, tokens.end());
+    const auto it = arity.find(e.kind);
+    if (it == arity.end()) throw UsageError{where + "unknown event \"" + e.kind + "\""};
+    if (e.args.size() < it->second.first || e.args.size() > it->second.second || (e.kind == "tap" && e.args.size() == 1))
+      throw UsageError{where + e.kind + ": wrong number of arguments"};
+    try {
+      if (e.kind == "accel") parseFloat(e.args[0], "accel");
+      if (e.kind == "tap" || e.kind == "press" || e.kind == "move")
+        for (const auto& a : e.args) parseFloat(a, e.kind);
+      if (e.kind == "send" && e.args.size() == 3) parseLong(e.args[2], "send");
+      if ((e.kind == "focus" || e.kind == "pause") && e.args[0] != "0" && e.args[0] != "1")
+        throw UsageError{e.kind + ": expected 0 or 1"};
+      if (e.kind == "clock") {
+        if (e.args[0].empty() || e.args[0][0] != '+') throw UsageError{"clock: expected +SECONDS"};
+        if (parseFloat(e.args[0].substr(1), "clock") < 0) throw UsageError{"clock: expected +SECONDS"};
+      }
+    } catch (const UsageError& err) {
+      throw UsageError{where + err.message};
+    }
+    events.push_back(std::move(e));
+  }
+  std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return events;
+}
+
+std::string scenesDirectory() {
+  if (const char* env = std::getenv("TREMOR_SCENES")) return env;
+  return std::string(TREMOR_SOURCE_DIR) + "/scenes";
+}
+
+std::string defaultDataDirectory() {
+  char* pref = SDL_GetPrefPath("Tremor", "Tremor");
+  if (!pref) return (fs::temp_directory_path() / "tremor").string();
+  std::string dir = pref;
+  SDL_free(pref);
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string toJsonText(const Json& value) {
+  std::string out;
+  dumpJson(value, out);
+  return out;
+}
+
+std::string watchValue(host::Engine& engine, const std::string& expr) { return toJsonText(watchJson(engine, expr)); }
+
+namespace {
+
+host::EngineConfig makeConfig(const RunOptions& o) {
+  host::EngineConfig c;
+  c.scenesDir = scenesDirectory();
+  c.dataDir = o.dataDir.empty() ? defaultDataDirectory() : o.dataDir;
+  c.seed = o.seed;
+  c.screenWidth = o.width;
+  c.screenHeight = o.height;
+  c.options["ads"] = o.ads;
+  c.options["services"] = o.services;
+  c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
+  if (o.headless) {
+    c.device.batteryLevel = o.battery.value_or(1);
+    c.device.language = o.lang.value_or("en");
+    c.device.platform = "headless";
+  } else {
+    c.device = queryDevice();
+    if (o.battery) c.device.batteryLevel = *o.battery;
+    if (o.lang) c.device.language = *o.lang;
+  }
+  return c;
+}
+
+}  // namespace
+
+int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  std::vector<ScriptEvent> script;
+  if (!o.inputFile.empty()) {
+    std::ifstream in(o.inputFile);
+    if (!in) {
+      err << "tremor: cannot read input file " << o.inputFile << "\n";
+      return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+      script = parseScript(ss.str(), o.inputFile);
+    } catch (const UsageError& e) {
+      err << "tremor: " << e.message << "\n";
+      return 2;
+    }
+  }
+  host::Log::clear();
+  host::Engine engine(makeConfig(o));
+  engine.clock.simulate(o.now ? parseNow(*o.now) : std::chrono::system_clock::now());
+  RecordingAudio audio;
+  engine.audio = &audio;
+  std::unique_ptr<SceneRenderer> renderer;
+  const bool wantsPictures =
+      !o.screenshot.empty() || std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.kind == "screenshot"; });
+  try {
+    if (wantsPictures) {
+      renderer = std::make_unique<SceneRenderer>(o.width, o.height);
+      engine.renderer = renderer.get();
+    }
+    engine.loadSceneNow(o.scene);
+  } catch (const host::SceneError& e) {
+    err << "tremor: " << e.what() << "\n";
+    return 1;
+  } catch (const RenderError& e) {
+    err << "tremor: " << e.what() << "\n";
+    return 1;
+  }
+  std::ofstream trace;
+  if (!o.traceFile.empty()) {
+    trace.open(o.traceFile);
+    if (!trace) {
+      err << "tremor: cannot write trace file " << o.traceFile << "\n";
+      return 2;
+    }
+  }
+  const std::string inputName = o.inputFile;
+  size_t next = 0;
+  long frame = 0;
+  host::Vec2 pointer{o.width * 0.5f, o.height * 0.2f};
+  const auto shoot = [&](const std::string& file) {
+    if (!renderer) return;
+    renderer->draw(engine);
+    if (!renderer->saveScreenshot(file)) err << "tremor: cannot write screenshot " << file << "\n";
+  };
+  try {
+    for (; frame < o.frames; ++frame) {
+      std::vector<std::string> shots;
+      bool quit = false;
+      for (; next < script.size() && script[next].frame == frame; ++next) {
+        const ScriptEvent& e = script[next];
+        using K = host::InputEvent::Kind;
+        if (e.kind == "accel") {
+          engine.setAcceleration({parseFloat(e.args[0], "accel"), 0, 0});
+        } else if (e.kind == "tap" || e.kind == "press") {
+          if (!e.args.empty()) pointer = {parseFloat(e.args[0], "x"), parseFloat(e.args[1], "y")};
+          else pointer = {o.width * 0.5f, o.height * 0.2f};
+          engine.queue({K::PointerDown, pointer});
+          if (e.kind == "tap") engine.queue({K::PointerUp, pointer});
+        } else if (e.kind == "move") {
+          pointer = {parseFloat(e.args[0], "x"), parseFloat(e.args[1], "y")};
+          engine.queue({K::PointerMove, pointer});
+        } else if (e.kind == "release") {
+          engine.queue({K::PointerUp, pointer});
+        } else if (e.kind == "click") {
+          host::GameObject* target = engine.tryFind(e.args[0]);
+          if (!target) {
+            err << "tremor: " << inputName << ":" << e.line << ": click: no object \"" << e.args[0] << "\"\n";
+            return 1;
+          }
+          pointer = engine.clickPoint(*target);
+          engine.queue({K::PointerDown, pointer});
+          engine.queue({K::PointerUp, pointer});
+        } else if (e.kind == "send") {
+          host::InputEvent ev{K::Send, {}};
+          ev.object = e.args[0];
+          ev.method = e.args[1];
+          if (e.args.size() == 3) ev.arg = static_cast<int>(parseLong(e.args[2], "send"));
+          engine.queue(ev);
+        } else if (e.kind == "focus" || e.kind == "pause") {
+          host::InputEvent ev{e.kind == "focus" ? K::Focus : K::Pause, {}};
+          ev.flag = e.args[0] == "1";
+          engine.queue(ev);
+        } else if (e.kind == "clock") {
+          engine.clock.jump(parseFloat(e.args[0].substr(1), "clock"));
+        } else if (e.kind == "screenshot") {
+          shots.push_back(e.args[0]);
+        } else if (e.kind == "quit") {
+          quit = true;
+        }
+      }
+      engine.frame(o.dt);
+      audio.advance(o.dt);
+      for (const auto& s : shots) shoot(s);
+      if (trace) {
+        Json line = {{"frame", frame}, {"scene", engine.scene().name()}};
+        for (const auto& w : o.watches) line[w] = watchJson(engine, w);
+        trace << toJsonText(line) << "\n";
+      }
+      if (quit || engine.quitRequested()) {
+        ++frame;
+        break;
+      }
+    }
+  } catch (const host::SceneError& e) {
+    err << "tremor: " << e.what() << "\n";
+    return 1;
+  }
+  if (!o.screenshot.empty()) shoot(o.screenshot);
+  Json report = {{"frames", frame}, {"scene", engine.scene().name()}};
+  Json watch = Json::object();
+  for (const auto& w : o.watches) watch[w] = watchJson(engine, w);
+  report["watch"] = watch;
+  report["log"] = host::Log::lines();
+  out << toJsonText(report) << "\n";
+  return 0;
+}
+
+int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  RunOptions o;
+  try {
+    o = parseArgs(args);
+  } catch (const UsageError& e) {
+    if (!e.message.empty()) err << "tremor: " << e.message << "\n";
+    err << "usage: tremor [--headless] [--scene NAME] [--data DIR] [--lang TAG] [--battery F] [--seed N]\n"
+           "              [--now YYYY-MM-DDTHH:MM:SS] [--frames N] [--dt S] [--size WxH] [--input FILE]\n"
+           "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--ads watch|close|fail]\n"
+           "              [--services online|offline] [--fullscreen]\n";
+    return e.message.empty() ? 0 : 2;
+  }
+  if (o.headless) return runHeadless(o, out, err);
+  std::string why;
+  if (!desktopAvailable(why)) {
+    err << "tremor: no display (" << why << "); run `tremor --headless` to play scripted input without a window\n";
+    return 3;
+  }
+  host::Log::setEcho(true);
+  host::Engine engine(makeConfig(o));
+  MixerAudio audio;
+  engine.audio = &audio;
+  try {
+    engine.loadSceneNow(o.scene);
+  } catch (const host::SceneError& e) {
+    err << "tremor: " << e.what() << "\n";
+    return 1;
+  }
+  DesktopOptions d;
+  d.width = o.width;
+  d.height = o.height;
+  d.fullscreen = o.fullscreen;
+  d.liveBattery = !o.battery;
+  return runDesktop(engine, d);
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// The command line of `tremor`: the desktop game, or the headless runner with its scripted input.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/engine.h"
+
+namespace app {
+
+// A bad command line or input file; the message names the flag or the line.
+struct UsageError {
+  std::string message;
+};
+
+struct ScriptEvent {
+  long frame = 0;
+  int line = 0;
+  std::string kind;              // accel, tap, press, move, release, click, send, focus, pause, clock, screenshot, quit
+  std::vector<std::string> args;
+};
+
+struct RunOptions {
+  bool headless = false;
+  std::string scene = "scene-title";
+  std::string dataDir;
+  std::optional<std::string> lang;
+  std::optional<float> battery;
+  uint64_t seed = 1;
+  std::optional<std::string> now;
+  long frames = 3000;
+  float dt = 1.0f / 30;
+  int width = 1280, height = 720;
+  std::string inputFile;
+  std::vector<std::string> watches;
+  std::string traceFile;
+  std::string screenshot;
+  std::string ads = "watch";
+  std::string services = "online";
+  bool fullscreen = false;
+};
+
+RunOptions parseArgs(const std::vector<std::string>& args);  // throws UsageError
+std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file);  // throws UsageError
+// A frame time the game reads back exactly: 1/30 gives 30 frames per second, not 29.
+float heldFrameTime(double seconds);
+std::string scenesDirectory();
+std::string defaultDataDirectory();
+
+// One watched value in the runner's JSON form; null for what is not found.
+std::string watchValue(host::Engine& engine, const std::string& expr);
+// JSON text with floats in their shortest single-precision form.
+std::string toJsonText(const nlohmann::json& value);
+
+// Runs the headless game; returns the exit status. The final JSON report goes to `out`.
+int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+// Parses the arguments and runs the desktop game or the headless runner.
+int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,604 @@
+#include "host/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "host/animator.h"
+#include "host/behaviour.h"
+#include "host/log.h"
+#include "host/registry.h"
+#include "host/scene_loader.h"
+#include "host/widgets.h"
+
+namespace host {
+
+namespace {
+Engine* currentEngine = nullptr;
+
+bool steppable(const Behaviour* b) {
+  const GameObject& o = b->gameObject();
+  return b->enabled && !o.destroyed() && o.activeInHierarchy();
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {
+  currentEngine = this;
+  gui = &nullGui_;
+  if (!config_.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(config_.dataDir, ec);
+    store = std::make_unique<SettingsStore>(config_.dataDir + "/settings.db");
+  } else {
+    store = std::make_unique<SettingsStore>(":memory:");
+  }
+}
+
+Engine::~Engine() {
+  scene_.reset();
+  kept_.clear();
+  if (currentEngine == this) currentEngine = nullptr;
+}
+
+Engine& Engine::current() { return *currentEngine; }
+
+// ---- scene control ----
+
+void Engine::loadScene(const std::string& name) { loadRequested_ = name; }
+
+void Engine::reloadScene() { loadRequested_ = scene_ ? scene_->name() : std::string("scene-main"); }
+
+void Engine::loadSceneNow(const std::string& name) {
+  std::unique_ptr<Scene> next = loadSceneFile(config_.scenesDir + "/" + name + ".json");
+  if (scene_) {
+    for (const ObjectRef& ref : keptRefs_) {
+      if (GameObject* o = ref.get(); o && &o->scene() == scene_.get() && !o->parent())
+        kept_.push_back(scene_->detachRoot(*o));
+    }
+    for (Behaviour* b : scene_->behaviours()) {
+      if (!b->awoken()) continue;
+      try {
+        b->onDestroy();
+      } catch (const std::exception& e) {
+        Log::write(std::string("error in destruction step: ") + e.what());
+      }
+    }
+  }
+  scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
+                                  [&](const Scheduled& s) {
+                                    GameObject* o = s.object.get();
+                                    return !o || std::none_of(kept_.begin(), kept_.end(), [&](const auto& k) {
+                                      for (const GameObject* p = o; p; p = p->parent())
+                                        if (p == k.get()) return true;
+                                      return false;
+                                    });
+                                  }),
+                   scheduled_.end());
+  pressedObject_ = {};
+  pressedWidget_ = {};
+  hoverObject_ = {};
+  scene_.reset();
+  scene_ = std::move(next);
+  for (auto& k : kept_) scene_->adoptRoot(std::move(k));
+  kept_.clear();
+  time.timeSinceLevelLoad = 0;
+  physics.sync(*scene_);
+  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
+  scene_->activationPending = false;
+  for (const auto& hook : onSceneLoaded) hook(*this);
+}
+
+void Engine::dontDestroyOnLoad(GameObject& root) {
+  GameObject* r = &root;
+  while (r->parent()) r = r->parent();
+  if (std::find(keptRefs_.begin(), keptRefs_.end(), ObjectRef(r)) == keptRefs_.end()) keptRefs_.push_back(ObjectRef(r));
+}
+
+void Engine::wake(Behaviour& b) {
+  if (b.awoken_) return;
+  b.awoken_ = true;
+  try {
+    b.awake();
+  } catch (const LookupError& e) {
+    logLookupFailure(e.what(), &b, "creation");
+  } catch (const std::exception& e) {
+    Log::write(std::string("error in creation step of ") + b.kindName() + ": " + e.what());
+  }
+}
+
+void Engine::awakeTree(GameObject& root) {
+  if (!root.activeInHierarchy()) return;
+  std::vector<GameObject*> objects;
+  for (GameObject* o : scene_->allObjects()) {
+    for (const GameObject* p = o; p; p = p->parent())
+      if (p == &root) {
+        objects.push_back(o);
+        break;
+      }
+  }
+  // Creation steps first, in creation order, then what plays on load.
+  for (GameObject* o : objects) {
+    if (!o->activeInHierarchy()) continue;
+    for (Behaviour* b : o->getAll<Behaviour>()) wake(*b);
+  }
+  for (GameObject* o : objects) {
+    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    for (AudioSource* a : o->getAll<AudioSource>())
+      if (a->playOnAwake && a->enabled && !a->isPlaying()) a->play();
+    for (ParticleEmitter* p : o->getAll<ParticleEmitter>())
+      if (p->playOnAwake && p->enabled && !p->playing && p->elapsed == 0) p->play();
+    for (ClipPlayer* c : o->getAll<ClipPlayer>())
+      if (!c->playOnStart.empty() && !c->isPlaying()) c->play(c->playOnStart);
+  }
+}
+
+// ---- failure rule ----
+
+void Engine::logLookupFailure(const std::string& what, const Behaviour* b, const std::string& step) {
+  std::string line = "lookup failed: " + what;
+  if (b) line += " (" + std::string(b->kindName()) + " on \"" + b->gameObject().path() + "\", " + step + ")";
+  Log::write(line);
+}
+
+void Engine::dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* step) {
+  const MethodInfo* m = b.classInfo().method(method);
+  if (!m) {
+    logLookupFailure("method " + method, &b, step);
+    return;
+  }
+  try {
+    m->call(b, arg.value_or(0));
+  } catch (const LookupError& e) {
+    logLookupFailure(e.what(), &b, step);
+  } catch (const std::exception& e) {
+    Log::write(std::string("error in ") + step + " of " + b.kindName() + " on \"" + b.gameObject().path() +
+               "\": " + e.what());
+  }
+}
+
+template <class F>
+void Engine::forEachBehaviour(const char* step, F&& f) {
+  const std::vector<Behaviour*> snapshot = scene_->behaviours();
+  for (Behaviour* b : snapshot) {
+    if (!b->started_ || !steppable(b)) continue;
+    try {
+      f(*b);
+    } catch (const LookupError& e) {
+      logLookupFailure(e.what(), b, step);
+    } catch (const std::exception& e) {
+      Log::write(std::string("error in ") + step + " step of " + b->kindName() + " on \"" + b->gameObject().path() +
+                 "\": " + e.what());
+    }
+  }
+}
+
+// ---- the frame ----
+
+void Engine::frame(float unscaledDt) {
+  time.advance(unscaledDt);
+  clock.advance(unscaledDt);
+  runStarts();
+  applyInput();
+  runPhysics();
+  forEachBehaviour("frame", [](Behaviour& b) { b.update(); });
+  runScheduled();
+  runAnimation();
+  scene_->removeDestroyed();
+  finishLoad();
+  runGui();
+  if (afterFrame) afterFrame(*this);
+}
+
+void Engine::runStarts() {
+  if (scene_->activationPending) {
+    scene_->activationPending = false;
+    for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
+  }
+  const std::vector<Behaviour*> snapshot = scene_->behaviours();
+  for (Behaviour* b : snapshot) {
+    if (b->started_ || !b->awoken_ || !steppable(b)) continue;
+    b->started_ = true;
+    try {
+      b->start();
+    } catch (const LookupError& e) {
+      logLookupFailure(e.what(), b, "start");
+    } catch (const std::exception& e) {
+      Log::write(std::string("error in start step of ") + b->kindName() + ": " + e.what());
+    }
+  }
+}
+
+void Engine::applyInput() {
+  input.releasedThisFrame = false;
+  input.pressedThisFrame = false;
+  pointerMoved_ = false;
+  while (!pending_.empty()) {
+    InputEvent e = std::move(pending_.front());
+    pending_.pop_front();
+    switch (e.kind) {
+      case InputEvent::Kind::PointerDown: routePointerDown(e.screen); break;
+      case InputEvent::Kind::PointerMove: routePointerMove(e.screen); break;
+      case InputEvent::Kind::PointerUp: routePointerUp(e.screen); break;
+      case InputEvent::Kind::Focus:
+        forEachBehaviour("focus notice", [&](Behaviour& b) { b.onApplicationFocus(e.flag); });
+        break;
+      case InputEvent::Kind::Pause:
+        forEachBehaviour("pause notice", [&](Behaviour& b) { b.onApplicationPause(e.flag); });
+        break;
+      case InputEvent::Kind::Send: {
+        if (GameObject* o = tryFind(e.object)) sendMessageTo(*o, e.method, e.arg);
+        else Log::write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
+        break;
+      }
+      case InputEvent::Kind::Click: {
+        if (GameObject* o = tryFind(e.object)) {
+          const Vec2 p = clickPoint(*o);
+          routePointerDown(p);
+          routePointerUp(p);
+        } else {
+          Log::write("lookup failed: \"" + e.object + "\" (click)");
+        }
+        break;
+      }
+    }
+  }
+  if (GameObject* pressed = pressedObject_.get(); pressed && pointerMoved_ && input.pointerDown) {
+    for (Behaviour* b : pressed->getAll<Behaviour>())
+      if (steppable(b) && b->started_) {
+        try {
+          b->onMouseDrag();
+        } catch (const LookupError& err) {
+          logLookupFailure(err.what(), b, "drag");
+        }
+      }
+  }
+  updateHover();
+}
+
+namespace {
+template <class F>
+void toBehaviours(GameObject& o, const char* step, F&& f) {
+  for (Behaviour* b : o.getAll<Behaviour>()) {
+    if (!steppable(b) || !b->started()) continue;
+    try {
+      f(*b);
+    } catch (const LookupError& e) {
+      Engine::logLookupFailure(e.what(), b, step);
+    }
+    if (o.destroyed()) return;
+  }
+}
+}  // namespace
+
+void Engine::routePointerDown(Vec2 screenTopLeft) {
+  const Vec2 p{screenTopLeft.x, static_cast<float>(config_.screenHeight) - screenTopLeft.y};
+  input.pointerPosition = p;
+  input.pointerDown = true;
+  input.pressedThisFrame = true;
+  lastPointer_ = p;
+  if (GameObject* w = widgetAt(p)) {
+    pressedWidget_ = ObjectRef(w);
+    if (auto* b = w->tryGet<Button>(); b && b->interactable) b->pressed = true;
+    return;
+  }
+  if (Collider2D* c = colliderAt(p)) {
+    pressedObject_ = ObjectRef(&c->gameObject());
+    toBehaviours(c->gameObject(), "press", [](Behaviour& b) { b.onMouseDown(); });
+  }
+}
+
+void Engine::routePointerMove(Vec2 screenTopLeft) {
+  const Vec2 p{screenTopLeft.x, static_cast<float>(config_.screenHeight) - screenTopLeft.y};
+  if (!(p == lastPointer_)) pointerMoved_ = true;
+  input.pointerPosition = p;
+  lastPointer_ = p;
+}
+
+void Engine::routePointerUp(Vec2 screenTopLeft) {
+  const Vec2 p{screenTopLeft.x, static_cast<float>(config_.screenHeight) - screenTopLeft.y};
+  input.pointerPosition = p;
+  input.pointerDown = false;
+  input.releasedThisFrame = true;
+  if (GameObject* w = pressedWidget_.get()) {
+    pressedWidget_ = {};
+    if (auto* b = w->tryGet<Button>()) {
+      b->pressed = false;
+      if (b->interactable && widgetAt(p) == w && widgetTakesHits(*w)) runPressList(*b);
+    }
+  }
+  if (GameObject* o = pressedObject_.get()) {
+    pressedObject_ = {};
+    toBehaviours(*o, "release", [](Behaviour& b) { b.onMouseUp(); });
+  }
+}
+
+void Engine::runPressList(Button& button) {
+  const std::vector<PressTarget> list = button.onClick;
+  for (const PressTarget& t : list) {
+    GameObject* target = t.target.get();
+    if (!target) {
+      Log::write("lookup failed: press target \"" + t.target.path + "\" of \"" + button.gameObject().path() + "\"");
+      continue;
+    }
+    bool received = false;
+    for (Behaviour* b : target->getAll<Behaviour>()) {
+      if (!b->classInfo().method(t.method)) continue;
+      received = true;
+      dispatch(*b, t.method, t.hasArg ? std::optional<int>(t.arg) : std::nullopt, ("press " + t.method).c_str());
+    }
+    if (!received)
+      Log::write("lookup failed: method " + t.method + " on \"" + target->path() + "\" (press list of \"" +
+                 button.gameObject().path() + "\")");
+  }
+}
+
+void Engine::updateHover() {
+  GameObject* now = nullptr;
+  if (!widgetAt(input.pointerPosition))
+    if (Collider2D* c = colliderAt(input.pointerPosition)) now = &c->gameObject();
+  GameObject* before = hoverObject_.get();
+  if (before && before != now) toBehaviours(*before, "pointer exit", [](Behaviour& b) { b.onMouseExit(); });
+  hoverObject_ = ObjectRef(now);
+  if (now) toBehaviours(*now, "pointer over", [](Behaviour& b) { b.onMouseOver(); });
+}
+
+Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
+  const Vec3 w = screenToWorld({screenBottomLeft.x, screenBottomLeft.y, 0});
+  for (Collider2D* c : physics.hitTest(*scene_, w.xy())) {
+    const GameObject& o = c->gameObject();
+    if (c->enabled && !c->isTrigger && o.activeInHierarchy() && !o.destroyed()) return c;
+  }
+  return nullptr;
+}
+
+void Engine::runPhysics() {
+  physics.sync(*scene_);
+  deliverContacts(physics.advance(*scene_, time.deltaTime));
+}
+
+void Engine::deliverContacts(const std::vector<ContactEvent>& events) {
+  for (const ContactEvent& e : events) {
+    GameObject* a = e.a.get();
+    GameObject* b = e.b.get();
+    if (!a || !b) continue;
+    const auto deliver = [&](GameObject& self, GameObject& other, Collider2D* otherCollider) {
+      if (self.destroyed() || !self.activeInHierarchy()) return;
+      switch (e.kind) {
+        case ContactEvent::Kind::TriggerEnter:
+          toBehaviours(self, "trigger enter", [&](Behaviour& bh) { bh.onTriggerEnter2D(*otherCollider); });
+          break;
+        case ContactEvent::Kind::TriggerExit:
+          toBehaviours(self, "trigger exit", [&](Behaviour& bh) { bh.onTriggerExit2D(*otherCollider); });
+          break;
+        case ContactEvent::Kind::CollisionEnter: {
+          const Collision2D c{&other, otherCollider, e.point};
+          toBehaviours(self, "collision enter", [&](Behaviour& bh) { bh.onCollisionEnter2D(c); });
+          break;
+        }
+      }
+    };
+    deliver(*a, *b, e.colliderB);
+    if (e.a.get() && e.b.get()) deliver(*b, *a, e.colliderA);
+  }
+}
+
+void Engine::runScheduled() {
+  std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                   [](const Scheduled& x, const Scheduled& y) { return x.due < y.due; });
+  const size_t count = scheduled_.size();
+  for (size_t i = 0; i < count && i < scheduled_.size(); ++i) {
+    if (scheduled_[i].due > time.time) break;
+    GameObject* o = scheduled_[i].object.get();
+    if (!o || o->destroyed()) {
+      scheduled_[i].rate = -1;
+      continue;
+    }
+    Behaviour* b = scheduled_[i].behaviour;
+    const std::string method = scheduled_[i].method;
+    if (scheduled_[i].rate > 0) scheduled_[i].due += scheduled_[i].rate;
+    else scheduled_[i].rate = -1;
+    dispatch(*b, method, std::nullopt, ("scheduled call " + method).c_str());
+  }
+  scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
+                                  [](const Scheduled& s) { return s.rate < 0 || !s.object.get(); }),
+                   scheduled_.end());
+}
+
+void Engine::schedule(Behaviour& b, const std::string& method, float delay, float rate) {
+  scheduled_.push_back({ObjectRef(&b.gameObject()), &b, method, time.time + delay, rate > 0 ? rate : 0});
+}
+
+void Engine::runAnimation() {
+  const float dt = time.deltaTime;
+  const std::vector<GameObject*> objects = scene_->allObjects();
+  for (GameObject* o : objects) {
+    if (o->destroyed() || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) {
+      if (!c->enabled) continue;
+      if (auto* a = dynamic_cast<Animator*>(c.get())) a->tick(dt);
+      else if (auto* p = dynamic_cast<ClipPlayer*>(c.get())) p->tick(dt);
+      else if (auto* e = dynamic_cast<ParticleEmitter*>(c.get())) e->simulate(dt);
+      if (o->destroyed()) break;
+    }
+  }
+}
+
+void Engine::finishLoad() {
+  if (!loadRequested_) return;
+  const std::string name = *loadRequested_;
+  loadRequested_.reset();
+  loadSceneNow(name);
+}
+
+void Engine::runGui() {
+  forEachBehaviour("GUI pass", [](Behaviour& b) { b.onGUI(); });
+}
+
+// ---- lookups ----
+
+GameObject& Engine::find(const std::string& nameOrPath) {
+  if (GameObject* o = tryFind(nameOrPath)) return *o;
+  throw LookupError("\"" + nameOrPath + "\"");
+}
+
+GameObject* Engine::tryFind(const std::string& nameOrPath) { return scene_ ? scene_->find(nameOrPath) : nullptr; }
+
+GameObject& Engine::instantiate(const ObjectRef& templ, Vec3 position, float rotation) {
+  GameObject* t = templ.get();
+  if (!t) throw LookupError(templ.path.empty() ? "a template" : "template \"" + templ.path + "\"");
+  GameObject& copy = instantiateTemplate(*scene_, *t, nullptr);
+  copy.setPosition(position);
+  copy.setRotation(rotation);
+  physics.sync(*scene_);
+  awakeTree(copy);
+  return copy;
+}
+
+void Engine::destroy(GameObject& o) { scene_->destroy(o); }
+
+// ---- screen and camera ----
+
+GameObject* Engine::mainCamera() const {
+  if (!scene_) return nullptr;
+  for (GameObject* o : scene_->allObjects())
+    if (auto* c = o->tryGet<Camera>(); c && c->main && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+void Engine::setScreenSize(int w, int h) {
+  config_.screenWidth = w;
+  config_.screenHeight = h;
+}
+
+Vec3 Engine::screenToWorld(Vec3 screen) const {
+  GameObject* cam = mainCamera();
+  const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
+  const Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
+  const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+  const float unitsPerPixel = 2 * half / h;
+  return {c.x + (screen.x - w / 2) * unitsPerPixel, c.y + (screen.y - h / 2) * unitsPerPixel, c.z + screen.z};
+}
+
+Vec2 Engine::worldToScreen(Vec2 world) const {
+  GameObject* cam = mainCamera();
+  const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
+  const Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
+  const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+  const float pixelsPerUnit = h / (2 * half);
+  return {w / 2 + (world.x - c.x) * pixelsPerUnit, h / 2 + (world.y - c.y) * pixelsPerUnit};
+}
+
+float Engine::canvasScale() const {
+  const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
+  (void)w;
+  return h / 720.0f;
+}
+
+namespace {
+// Maps a widget's local reference pixels to the screen: screen = origin + scale * local.
+struct WidgetFrame {
+  Vec2 origin;
+  Vec2 scale;
+  Vec2 min, max;  // the widget's rect in its own local units
+};
+
+bool widgetFrame(const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
+  if (auto* canvas = o.tryGet<Canvas>()) {
+    (void)canvas;
+    float s = screenH / 720.0f;
+    if (auto* scaler = o.tryGet<CanvasScaler>()) {
+      const float m = scaler->matchWidthOrHeight;
+      s = std::exp((1 - m) * std::log(screenW / scaler->referenceResolution.x) +
+                   m * std::log(screenH / scaler->referenceResolution.y));
+    }
+    out.origin = {screenW / 2, screenH / 2};
+    out.scale = {s, s};
+    out.min = {-screenW / (2 * s), -screenH / (2 * s)};
+    out.max = {screenW / (2 * s), screenH / (2 * s)};
+    return true;
+  }
+  if (!o.parent()) return false;
+  WidgetFrame parent;
+  if (!widgetFrame(*o.parent(), screenW, screenH, parent)) return false;
+  const Vec3 ls = o.localScale();
+  if (auto* r = o.tryGet<RectTransform>()) {
+    const Vec2 psize = parent.max - parent.min;
+    const Vec2 pivotPos{parent.min.x + r->anchor.x * psize.x + r->anchoredPosition.x,
+                        parent.min.y + r->anchor.y * psize.y + r->anchoredPosition.y};
+    out.origin = {parent.origin.x + parent.scale.x * pivotPos.x, parent.origin.y + parent.scale.y * pivotPos.y};
+    out.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
+    out.min = {-r->pivot.x * r->size.x, -r->pivot.y * r->size.y};
+    out.max = {(1 - r->pivot.x) * r->size.x, (1 - r->pivot.y) * r->size.y};
+  } else {
+    const Vec3 lp = o.localPosition();
+    out.origin = {parent.origin.x + parent.scale.x * lp.x, parent.origin.y + parent.scale.y * lp.y};
+    out.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
+    out.min = parent.min;
+    out.max = parent.max;
+  }
+  return true;
+}
+}  // namespace
+
+bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
+  WidgetFrame f;
+  if (!widgetFrame(o, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight), f))
+    return false;
+  const Vec2 a{f.origin.x + f.scale.x * f.min.x, f.origin.y + f.scale.y * f.min.y};
+  const Vec2 b{f.origin.x + f.scale.x * f.max.x, f.origin.y + f.scale.y * f.max.y};
+  min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+  max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+  return true;
+}
+
+bool Engine::widgetTakesHits(const GameObject& o) const {
+  if (!o.activeInHierarchy() || o.destroyed()) return false;
+  const auto* img = o.tryGet<Image>();
+  const auto* txt = o.tryGet<Text>();
+  const bool drawn = (img && img->enabled && img->raycastTarget) || (!img && txt && txt->enabled);
+  if (!drawn) return false;
+  for (const GameObject* p = &o; p; p = p->parent()) {
+    if (auto* g = p->tryGet<CanvasGroup>(); g && (!g->interactable || !g->enabled)) return false;
+    const Vec3 s = p->localScale();
+    if (std::fabs(s.x) < 0.01f || std::fabs(s.y) < 0.01f) return false;
+  }
+  Vec2 min, max;
+  return widgetRect(o, min, max);
+}
+
+GameObject* Engine::widgetAt(Vec2 p) const {
+  if (!scene_) return nullptr;
+  // Canvases drawn last lie on top; within a canvas, later objects are drawn over earlier ones.
+  std::vector<GameObject*> canvases;
+  for (GameObject* o : scene_->allObjects())
+    if (o->tryGet<Canvas>() && o->activeInHierarchy()) canvases.push_back(o);
+  std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
+    return a->get<Canvas>().sortingOrder < b->get<Canvas>().sortingOrder;
+  });
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    std::vector<GameObject*> widgets;
+    (*it)->collectInChildren(widgets, false);
+    for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
+      if (*w == *it || !widgetTakesHits(**w)) continue;
+      Vec2 min, max;
+      if (widgetRect(**w, min, max) && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y) return *w;
+    }
+  }
+  return nullptr;
+}
+
+Vec2 Engine::clickPoint(const GameObject& o) const {
+  const float h = static_cast<float>(config_.screenHeight);
+  Vec2 min, max;
+  if ((o.tryGet<Image>() || o.tryGet<Text>() || o.tryGet<Button>()) && widgetRect(o, min, max))
+    return {(min.x + max.x) / 2, h - (min.y + max.y) / 2};
+  if (auto* c = o.tryGet<Collider2D>()) {
+    c->bounds(min, max);
+    const Vec2 s = worldToScreen({(min.x + max.x) / 2, (min.y + max.y) / 2});
+    return {s.x, h - s.y};
+  }
+  const Vec2 s = worldToScreen(o.position().xy());
+  return {s.x, h - s.y};
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+#include "host/registry.h"
+
+#include <cstdio>
+
+#include "host/log.h"
+
+namespace host {
+
+const FieldInfo* ClassInfo::field(const std::string& n) const {
+  for (const FieldInfo& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const MethodInfo* ClassInfo::method(const std::string& n) const {
+  const auto it = methods.find(n);
+  return it == methods.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<Behaviour> ClassInfo::make() const {
+  std::unique_ptr<Behaviour> b = create();
+  b->classInfo_ = this;
+  return b;
+}
+
+ClassRegistry& ClassRegistry::instance() {
+  static ClassRegistry registry;
+  return registry;
+}
+
+void ClassRegistry::add(ClassInfo info) {
+  const std::string name = info.name;
+  if (classes_.count(name)) {
+    std::fprintf(stderr, "class registry: %s registered twice\n", name.c_str());
+    std::abort();
+  }
+  classes_.emplace(name, std::move(info));
+}
+
+const ClassInfo* ClassRegistry::find(const std::string& name) const {
+  const auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> ClassRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, info] : classes_) out.push_back(name);
+  return out;
+}
+
+Json refToJson(const ObjectRef& r) {
+  GameObject* o = r.get();
+  return o ? Json(o->path()) : Json(nullptr);
+}
+
+ObjectRef refFromJson(const Json& j, const RefResolver& resolve) {
+  if (j.is_null()) return ObjectRef();
+  if (!j.is_string()) throw FieldTypeError{"an object path or null"};
+  ObjectRef r = resolve(j.get<std::string>());
+  r.path = j.get<std::string>();
+  return r;
+}
+
+void parseColor(Color& v, const Json& j) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    unsigned r = 0, g = 0, b = 0, a = 255;
+    const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
+                    (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+    if (!ok) throw FieldTypeError{"a colour \"#rrggbb\" or \"#rrggbbaa\""};
+    v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return;
+  }
+  if (!j.is_array() || j.size() < 3 || j.size() > 4) throw FieldTypeError{"a colour"};
+  for (const auto& e : j)
+    if (!e.is_number()) throw FieldTypeError{"a colour"};
+  v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+}
+
+}  // namespace host

@@ -1,0 +1,195 @@
+#include "host/store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "host/log.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A statement that finalizes itself.
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  Statement(sqlite3* db, const char* sql) {
+    if (db && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) stmt = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(stmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  explicit operator bool() const { return stmt != nullptr; }
+};
+
+std::string timestamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return std::string(buf) + "-" + std::to_string(ms);
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(const std::string& file) : file_(file) {
+  std::error_code ec;
+  if (fs::exists(file_, ec) && (fs::is_directory(file_, ec) || fs::file_size(file_, ec) == 0)) {
+    moveAsideAndRecreate(fs::is_directory(file_, ec) ? "a folder stands in its place" : "it is empty");
+    return;
+  }
+  if (!open()) moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
+}
+
+SettingsStore::~SettingsStore() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+bool SettingsStore::open() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  // WAL with full sync: a write that returned survives a crash of the process or the machine.
+  if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) !=
+      SQLITE_OK)
+    return false;
+  {
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return false;
+    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
+    if (!result || std::string(result) != "ok") return false;
+  }
+  {
+    Statement tables(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'settings'");
+    Statement settings(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'");
+    if (!tables || !settings || sqlite3_step(tables.stmt) != SQLITE_ROW || sqlite3_step(settings.stmt) != SQLITE_ROW)
+      return false;
+    const bool hasSettings = sqlite3_column_int(settings.stmt, 0) > 0;
+    const bool hasOthers = sqlite3_column_int(tables.stmt, 0) > 0;
+    if (!hasSettings && hasOthers) return false;  // someone else's database
+  }
+  if (sqlite3_exec(db_,
+                   "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                   "value) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  Statement probe(db_, "SELECT key, kind, value FROM settings LIMIT 1");
+  return static_cast<bool>(probe);
+}
+
+void SettingsStore::moveAsideAndRecreate(const std::string& why) {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const std::string aside = file_ + ".unusable-" + timestamp();
+  std::error_code ec;
+  fs::rename(file_, aside, ec);
+  for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
+  if (open()) {
+    Log::write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
+               " and started a fresh store");
+  } else {
+    Log::write("settings store " + file_ + " is unusable (" + why + ") and no fresh store could be made at " +
+               file_ + "; progress will not be saved this run");
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+bool SettingsStore::hasKey(const std::string& key) {
+  Statement s(db_, "SELECT 1 FROM settings WHERE key=?1");
+  if (!s) return false;
+  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(s.stmt) == SQLITE_ROW;
+}
+
+std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key) {
+  Statement s(db_, "SELECT kind FROM settings WHERE key=?1");
+  if (!s) return std::nullopt;
+  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
+  const int k = sqlite3_column_int(s.stmt, 0);
+  if (k < 1 || k > 3) return std::nullopt;
+  return static_cast<Kind>(k);
+}
+
+int SettingsStore::getInt(const std::string& key, int fallback) {
+  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=1 AND typeof(value)='integer'");
+  if (!s) return fallback;
+  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
+  const sqlite3_int64 v = sqlite3_column_int64(s.stmt, 0);
+  if (v < INT32_MIN || v > INT32_MAX) return fallback;
+  return static_cast<int>(v);
+}
+
+float SettingsStore::getFloat(const std::string& key, float fallback) {
+  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=2 AND typeof(value) IN ('real','integer')");
+  if (!s) return fallback;
+  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
+  return static_cast<float>(sqlite3_column_double(s.stmt, 0));
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
+  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'");
+  if (!s) return fallback;
+  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))) : fallback;
+}
+
+bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
+  if (!db_) {
+    Log::write("settings store unavailable: " + key + " was not saved");
+    return false;
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Statement s(db_, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+                     "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value");
+    if (!s) break;
+    sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s.stmt, 2, static_cast<int>(kind));
+    switch (kind) {
+      case Kind::Int: sqlite3_bind_int(s.stmt, 3, *static_cast<const int*>(value)); break;
+      case Kind::Float: sqlite3_bind_double(s.stmt, 3, *static_cast<const float*>(value)); break;
+      case Kind::Text: {
+        const auto& text = *static_cast<const std::string*>(value);
+        sqlite3_bind_text(s.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+    const int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+  }
+  Log::write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));
+  return false;
+}
+
+bool SettingsStore::setInt(const std::string& key, int value) { return write(key, Kind::Int, &value); }
+bool SettingsStore::setFloat(const std::string& key, float value) { return write(key, Kind::Float, &value); }
+bool SettingsStore::setString(const std::string& key, const std::string& value) {
+  return write(key, Kind::Text, &value);
+}
+
+bool SettingsStore::deleteAll() {
+  if (!db_) return false;
+  if (sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  Log::write(std::string("settings store erase failed: ") + sqlite3_errmsg(db_));
+  return false;
+}
+
+}  // namespace host

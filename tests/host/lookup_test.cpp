@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "host/format.h"
+#include "host/random.h"
+#include "host/scene.h"
+
+namespace host {
+namespace {
+
+TEST(Lookup, NamesPathsAndAnchors) {
+  Scene s("t");
+  GameObject& cam = s.create("Main Camera");
+  GameObject& canvas = s.create("Canvas-top");
+  GameObject& energy = s.create("energy", &canvas);
+  GameObject& deep = s.create("X", &energy);
+  GameObject& rootX = s.create("X");
+  EXPECT_EQ(s.find("Main Camera"), &cam);
+  EXPECT_EQ(s.find("/Main Camera"), &cam);
+  EXPECT_EQ(s.find("/Canvas-top/energy"), &energy);
+  EXPECT_EQ(s.find("Canvas-top/energy"), &energy);
+  EXPECT_EQ(s.find("energy/X"), &deep);
+  EXPECT_EQ(s.find("/X"), &rootX);  // only the root object of that name
+  EXPECT_EQ(s.find("/energy"), nullptr);
+  EXPECT_EQ(s.find("Nope"), nullptr);
+  EXPECT_EQ(s.find("Canvas-top/Nope/energy"), nullptr);
+}
+
+TEST(Lookup, InactiveObjectsAreHiddenFromNameAndTagButNotFromRelativePaths) {
+  Scene s("t");
+  GameObject& parent = s.create("tasumi");
+  GameObject& boat = s.create("Big_Boat", &parent);
+  boat.setTag("wave");
+  boat.setActive(false);
+  EXPECT_EQ(s.find("Big_Boat"), nullptr);
+  EXPECT_TRUE(s.findWithTag("wave").empty());
+  EXPECT_EQ(parent.findRelative("Big_Boat"), &boat);
+  boat.setActive(true);
+  EXPECT_EQ(s.find("Big_Boat"), &boat);
+  EXPECT_EQ(s.findWithTag("wave").size(), 1u);
+  parent.setActive(false);  // an inactive parent hides its children too
+  EXPECT_EQ(s.find("Big_Boat"), nullptr);
+}
+
+TEST(Lookup, DestroyedObjectsStayFoundUntilTheFrameEnds) {
+  Scene s("t");
+  GameObject& car = s.create("train-04");
+  s.create("wheel", &car);
+  const ObjectRef ref(&car);
+  s.destroy(car);
+  EXPECT_EQ(s.find("train-04"), &car);
+  EXPECT_TRUE(ref);
+  s.removeDestroyed();
+  EXPECT_EQ(s.find("train-04"), nullptr);
+  EXPECT_EQ(s.find("wheel"), nullptr);
+  EXPECT_FALSE(ref);  // a weak handle reads as missing, never as freed memory
+  EXPECT_THROW(ref->name(), LookupError);
+}
+
+TEST(Lookup, TagsFollowRetagging) {
+  Scene s("t");
+  GameObject& a = s.create("a");
+  a.setTag("buildings");
+  s.create("b").setTag("buildings");
+  EXPECT_EQ(s.findWithTag("buildings").size(), 2u);
+  a.setTag("fix");
+  EXPECT_EQ(s.findWithTag("buildings").size(), 1u);
+  EXPECT_EQ(s.findWithTag("fix").front(), &a);
+}
+
+TEST(Transform, ChildFollowsParentAndRotationWraps) {
+  Scene s("t");
+  GameObject& p = s.create("p");
+  GameObject& c = s.create("c", &p);
+  c.setLocalPosition({1, 0, 0});
+  p.setPosition({2, 3, 0});
+  p.setRotation(90);
+  EXPECT_NEAR(c.position().x, 2, 1e-5);
+  EXPECT_NEAR(c.position().y, 4, 1e-5);
+  c.setRotation(-10.5f);
+  EXPECT_FLOAT_EQ(c.rotation(), 349.5f);
+  c.setPosition({0, 0, 0});
+  EXPECT_NEAR(c.position().x, 0, 1e-5);
+  EXPECT_NEAR(c.position().y, 0, 1e-5);
+}
+
+TEST(Format, ShortestSinglePrecision) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0.58f, "0.58"}, {7.0000005f, "7.0000005"}, {7.0f, "7"}, {42, "42"}, {1e-7f, "1e-07"},
+               {0.07f * 100, "7"}, {-0.0f, "0"}, {0.15f, "0.15"}, {2.5f, "2.5"}};
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
+}
+
+TEST(RandomDraws, RangesAndEmptyRanges) {
+  Random r(1);
+  EXPECT_EQ(r.range(5, 5), 5);
+  EXPECT_EQ(r.range(5, 2), 5);
+  bool sawLow = false;
+  for (int i = 0; i < 2000; ++i) {
+    const int v = r.range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    sawLow |= v == 0;
+    const float f = r.range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+    ASSERT_LE(r.insideUnitSphere().magnitude(), 1.0001f);
+  }
+  EXPECT_TRUE(sawLow);
+  Random a(9), b(9);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+}  // namespace
+}  // namespace host
