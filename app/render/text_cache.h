@@ -1,0 +1,68 @@
+// Rendered texts as textures of one renderer, kept between frames. Texts are rendered white and
+// tinted when drawn, so one texture serves every colour of the same string, size and style.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "app/render/font_finder.h"
+
+namespace app {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextKey {
+  std::string text;
+  int pixels = 24;
+  bool bold = false;
+  int outline = 0;    // outline thickness in pixels, 0 for none
+  int wrapWidth = 0;  // wrap at this width; 0 breaks lines at newlines only
+  TextAlign align = TextAlign::Center;
+};
+
+// A rendered text: the fill, and its outline when asked, which is `outline` pixels larger on
+// every side.
+struct TextImage {
+  SDL_Texture* fill = nullptr;
+  SDL_Texture* outline = nullptr;
+  int width = 0, height = 0;
+  int outlinePixels = 0;
+};
+
+class TextCache {
+ public:
+  TextCache(SDL_Renderer* renderer, FontFace face);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The texture of a text, rendered on first use; null for an empty text or a font failure.
+  const TextImage* get(const TextKey& key);
+  // Width and height in pixels the text would take on one line.
+  bool measure(const std::string& text, int pixels, bool bold, int& width, int& height);
+  // Ends a frame: texts unused for a while are dropped once the cache grows large.
+  void endFrame();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    TextImage image;
+    long lastUsed = 0;
+  };
+  TTF_Font* font(int pixels, bool bold, int outline);
+  SDL_Texture* render(TTF_Font* font, const TextKey& key, int& w, int& h);
+  static std::string keyOf(const TextKey& key);
+
+  SDL_Renderer* renderer_;
+  FontFace face_;
+  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  std::unordered_map<std::string, Entry> entries_;
+  long frame_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,336 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/render/png_writer.h"
+#include "app/render/scene_renderer.h"
+#include "host/audio.h"
+#include "host/engine.h"
+#include "host/widgets.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using host::Color;
+using host::GameObject;
+
+constexpr int kWidth = 640, kHeight = 360;
+const Color kSky{0.2f, 0.4f, 0.8f, 1};
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// An engine on an empty scene file, with a camera showing x -9.8..9.8 and y -5.5..5.5.
+class RenderTest : public ::testing::Test {
+ protected:
+  static host::EngineConfig config() {
+    const fs::path dir = fs::temp_directory_path() / "tremor-render-test";
+    fs::create_directories(dir);
+    std::ofstream(dir / "empty.json") << R"({"name": "empty", "objects": []})";
+    host::EngineConfig c;
+    c.scenesDir = dir.string();
+    c.screenWidth = kWidth;
+    c.screenHeight = kHeight;
+    return c;
+  }
+
+  RenderTest() : engine(config()), renderer(kWidth, kHeight) {
+    engine.loadSceneNow("empty");
+    GameObject& cam = scene().create("Main Camera");
+    cam.setPosition({0, 0, -15.48f});
+    cam.add<host::Camera>().background = kSky;
+  }
+
+  host::Scene& scene() { return engine.scene(); }
+
+  host::SpriteRenderer& sprite(const std::string& name, host::Vec3 at, Color color, int order = 0) {
+    GameObject& o = scene().create(name);
+    o.setPosition(at);
+    auto& s = o.add<host::SpriteRenderer>();
+    s.color = color;
+    s.sortingOrder = order;
+    return s;
+  }
+
+  GameObject& canvas() {
+    if (GameObject* c = scene().find("Canvas")) return *c;
+    GameObject& c = scene().create("Canvas");
+    c.add<host::Canvas>();
+    return c;
+  }
+
+  GameObject& widget(const std::string& name, GameObject& parent, host::Vec2 size, host::Vec2 at = {}) {
+    GameObject& o = scene().create(name, &parent);
+    auto& r = o.add<host::RectTransform>();
+    r.size = size;
+    r.anchoredPosition = at;
+    return o;
+  }
+
+  host::Text& label(const std::string& text) {
+    auto& t = widget("Label", canvas(), {600, 200}).add<host::Text>();
+    t.text = text;
+    t.fontSize = 90;
+    t.color = {1, 1, 0, 1};
+    return t;
+  }
+
+  void draw() { renderer.draw(engine); }
+
+  Rgb pixel(int x, int y) const {
+    SDL_Surface* s = renderer.surface();
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
+    return {r, g, b};
+  }
+
+  // Pixels that differ from the sky, and the set of their positions, over the whole picture.
+  std::vector<int> drawnPixels() const {
+    std::vector<int> at;
+    const Rgb sky = pixel(0, 0);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (!(pixel(x, y) == sky)) at.push_back(y * kWidth + x);
+    return at;
+  }
+
+  host::Engine engine;
+  SceneRenderer renderer;
+};
+
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST_F(RenderTest, DrawsSpritesThroughTheCameraAndWidgetsOnTheCanvas) {
+  sprite("ground", {0, -4, 0}, {0.3f, 0.6f, 0.2f, 1}).size = {30, 3};
+  auto& sun = sprite("sun", {3, 2, 0}, {1, 0.9f, 0.2f, 1});
+  sun.shape = host::SpriteRenderer::Shape::Circle;
+  auto& roof = sprite("roof", {-5, 0, 0}, {0.8f, 0.2f, 0.1f, 1});
+  roof.shape = host::SpriteRenderer::Shape::Polygon;
+  roof.points = {{-1, 0}, {1, 0}, {0, 1}};
+  GameObject& panel = widget("Panel", canvas(), {200, 100}, {400, 200});  // right of and above the centre
+  panel.add<host::Image>().color = {0.9f, 0.9f, 0.95f, 1};
+  draw();
+
+  ASSERT_EQ(renderer.surface()->w, kWidth);
+  ASSERT_EQ(renderer.surface()->h, kHeight);
+  const float ppu = kHeight / 11.0f;
+  EXPECT_TRUE(near(pixel(kWidth / 2 + static_cast<int>(3 * ppu), kHeight / 2 - static_cast<int>(2 * ppu)), {255, 230, 51}));
+  EXPECT_TRUE(near(pixel(kWidth / 2, kHeight - 5), {77, 153, 51}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 - static_cast<int>(5 * ppu), kHeight / 2 - static_cast<int>(0.3f * ppu)), {204, 51, 26}));
+  // The canvas maps 720 reference pixels to the screen's 360.
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 200, kHeight / 2 - 100), {230, 230, 242}));
+  EXPECT_TRUE(near(pixel(10, 10), {51, 102, 204}));
+}
+
+TEST_F(RenderTest, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
+  struct Case {
+    int firstOrder, secondOrder;
+    bool firstOnTop;
+  };
+  for (const Case c : {Case{1, 0, true}, Case{0, 1, false}, Case{0, 0, false}, Case{-2, -3, true}}) {
+    for (GameObject* o : std::vector<GameObject*>(scene().roots()))
+      if (o->name() != "Main Camera") scene().destroy(*o);
+    scene().removeDestroyed();
+    sprite("first", {0, 0, 0}, {1, 0, 0, 1}, c.firstOrder).size = {4, 4};
+    sprite("second", {0.5f, 0, 0}, {0, 1, 0, 1}, c.secondOrder).size = {4, 4};
+    draw();
+    EXPECT_EQ(pixel(kWidth / 2 + 5, kHeight / 2), c.firstOnTop ? (Rgb{255, 0, 0}) : (Rgb{0, 255, 0}))
+        << c.firstOrder << " vs " << c.secondOrder;
+  }
+}
+
+TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
+  auto& off = sprite("disabled", {-4, 0, 0}, {1, 0, 0, 1});
+  off.enabled = false;
+  GameObject& parent = scene().create("inactive parent");
+  parent.setActive(false);
+  GameObject& child = scene().create("child", &parent);
+  child.add<host::SpriteRenderer>().color = {1, 0, 0, 1};
+  GameObject& closed = widget("closed panel", canvas(), {300, 300});
+  closed.add<host::Image>().color = {1, 0, 0, 1};
+  closed.setLocalScale({0, 0, 1});
+  auto& hiddenText = label("hidden");
+  hiddenText.enabled = false;
+  draw();
+  EXPECT_TRUE(drawnPixels().empty());
+}
+
+TEST_F(RenderTest, PanelsScaleAboutTheirPivotAsTheyOpen) {
+  GameObject& panel = widget("Panel", canvas(), {400, 400});
+  panel.add<host::Image>().color = {1, 1, 1, 1};
+  panel.setLocalScale({0.5f, 0.5f, 1});
+  draw();
+  // 400 reference pixels at half scale are 100 screen pixels, centred.
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 45, kHeight / 2), {255, 255, 255}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 56, kHeight / 2), {51, 102, 204}));
+}
+
+TEST_F(RenderTest, ButtonsLookDifferentWhenPressedAndWhenLocked) {
+  GameObject& b = widget("Button", canvas(), {300, 200});
+  b.add<host::Image>().color = {0.2f, 0.7f, 0.3f, 1};
+  auto& button = b.add<host::Button>();
+  std::set<std::vector<int>> looks;
+  auto look = [&] {
+    draw();
+    std::vector<int> column;
+    for (int y = kHeight / 2 - 60; y < kHeight / 2 + 60; y += 4) {
+      const Rgb p = pixel(kWidth / 2, y);
+      column.insert(column.end(), {p.r, p.g, p.b});
+    }
+    looks.insert(column);
+  };
+  look();
+  button.pressed = true;
+  look();
+  button.pressed = false;
+  button.interactable = false;
+  look();
+  EXPECT_EQ(looks.size(), 3u);
+}
+
+TEST_F(RenderTest, TraditionalChineseTextDrawsRealGlyphs) {
+  auto& text = label("");
+  draw();
+  EXPECT_TRUE(drawnPixels().empty());
+
+  text.text = "地震";
+  draw();
+  const std::vector<int> quake = drawnPixels();
+  text.text = "城市";
+  draw();
+  const std::vector<int> city = drawnPixels();
+  text.text = "\xEE\x80\x80\xEE\x80\x81";  // two private-use characters: the font's missing-glyph boxes
+  draw();
+  const std::vector<int> tofu = drawnPixels();
+
+  EXPECT_GT(quake.size(), 500u);
+  EXPECT_GT(city.size(), 500u);
+  EXPECT_NE(quake, city);  // missing glyphs would all look alike
+  EXPECT_NE(quake, tofu);
+  EXPECT_NE(city, tofu);
+  // The glyphs' strokes are drawn in the text's colour; only their rims are blended.
+  text.text = "地震";
+  draw();
+  size_t yellow = 0;
+  for (int at : quake)
+    if (near(pixel(at % kWidth, at / kWidth), {255, 255, 0}, 2)) ++yellow;
+  EXPECT_GT(yellow, quake.size() / 4);
+}
+
+TEST_F(RenderTest, OutlinedTextIsRimmedInAContrastingColour) {
+  auto& text = label("123");
+  draw();
+  const size_t plain = drawnPixels().size();
+  text.outline = true;
+  draw();
+  const std::vector<int> outlined = drawnPixels();
+  EXPECT_GT(outlined.size(), plain);
+  int dark = 0;
+  for (int at : outlined) {
+    const Rgb p = pixel(at % kWidth, at / kWidth);
+    if (p.r < 40 && p.g < 40 && p.b < 60) ++dark;
+  }
+  EXPECT_GT(dark, 50);
+}
+
+TEST_F(RenderTest, EveryParticleStyleDrawsAtItsParticles) {
+  using Style = host::ParticleEmitter::Style;
+  for (Style style : {Style::Sparks, Style::Smoke, Style::Rocks, Style::Dust, Style::Lava, Style::Ripple}) {
+    GameObject& o = scene().create("fx");
+    auto& e = o.add<host::ParticleEmitter>();
+    e.style = style;
+    e.color = {1, 0.5f, 0.2f, 1};
+    e.colorEnd = {1, 0.5f, 0.2f, 0};
+    e.particles.push_back({{2, 1}, {1, 3}, 0.1f, 1, 0.4f});
+    draw();
+    const std::vector<int> drawn = drawnPixels();
+    EXPECT_FALSE(drawn.empty()) << static_cast<int>(style);
+    const float ppu = kHeight / 11.0f;
+    const int cx = kWidth / 2 + static_cast<int>(2 * ppu), cy = kHeight / 2 - static_cast<int>(1 * ppu);
+    for (int at : drawn) {
+      EXPECT_LT(std::abs(at % kWidth - cx), 40) << static_cast<int>(style);
+      EXPECT_LT(std::abs(at / kWidth - cy), 40) << static_cast<int>(style);
+    }
+    scene().destroy(o);
+    scene().removeDestroyed();
+  }
+}
+
+// Decodes what encodePng wrote: one IDAT, RGB rows with the Sub filter.
+std::vector<uint8_t> decodeRgb(const std::vector<uint8_t>& png, int& width, int& height) {
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+  };
+  width = static_cast<int>(u32(16));
+  height = static_cast<int>(u32(20));
+  size_t at = 8;
+  std::vector<uint8_t> packed;
+  while (at + 8 <= png.size()) {
+    const uint32_t length = u32(at);
+    const std::string type(png.begin() + static_cast<long>(at + 4), png.begin() + static_cast<long>(at + 8));
+    const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
+    EXPECT_EQ(crc, u32(at + 8 + length)) << type;
+    if (type == "IDAT") packed.insert(packed.end(), png.begin() + static_cast<long>(at + 8), png.begin() + static_cast<long>(at + 8 + length));
+    at += 12 + length;
+  }
+  const size_t row = 1 + static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> raw(row * static_cast<size_t>(height));
+  uLongf rawSize = raw.size();
+  EXPECT_EQ(uncompress(raw.data(), &rawSize, packed.data(), packed.size()), Z_OK);
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* r = raw.data() + static_cast<size_t>(y) * row;
+    EXPECT_EQ(r[0], 1);
+    for (size_t i = 1; i < row; ++i) rgb.push_back(static_cast<uint8_t>(r[i] + (i > 3 ? rgb[rgb.size() - 3] : 0)));
+  }
+  return rgb;
+}
+
+TEST_F(RenderTest, ScreenshotsHoldThePictureAsDrawn) {
+  sprite("ground", {0, -3, 0}, {0.3f, 0.6f, 0.2f, 1}).size = {30, 3};
+  label("地震 7");
+  draw();
+  const fs::path file = fs::temp_directory_path() / "tremor-render-test" / "shot.png";
+  ASSERT_TRUE(renderer.saveScreenshot(file.string()));
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  int w = 0, h = 0;
+  const std::vector<uint8_t> rgb = decodeRgb(png, w, h);
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  for (int y = 0; y < kHeight; y += 7)
+    for (int x = 0; x < kWidth; x += 5) {
+      const Rgb p = pixel(x, y);
+      const size_t at = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
+      ASSERT_EQ((Rgb{rgb[at], rgb[at + 1], rgb[at + 2]}), p) << x << "," << y;
+    }
+  EXPECT_FALSE(renderer.saveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+TEST_F(RenderTest, ResizingGivesASurfaceOfTheNewSize) {
+  renderer.resize(320, 200);
+  engine.setScreenSize(320, 200);
+  sprite("block", {0, 0, 0}, {1, 0, 0, 1});
+  draw();
+  EXPECT_EQ(renderer.surface()->w, 320);
+  EXPECT_EQ(renderer.surface()->h, 200);
+  EXPECT_EQ(renderer.width(), 320);
+  EXPECT_EQ(pixel(160, 100), (Rgb{255, 0, 0}));
+}
+
+}  // namespace
+}  // namespace app
