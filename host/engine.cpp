@@ -48,8 +48,9 @@ void Engine::loadScene(const std::string& name) { loadRequested_ = name; }
 
 void Engine::reloadScene() { loadRequested_ = scene_ ? scene_->name() : std::string("scene-main"); }
 
-void Engine::loadSceneNow(const std::string& name) {
-  std::unique_ptr<Scene> next = loadSceneFile(config_.scenesDir + "/" + name + ".json");
+void Engine::loadSceneNow(const std::string& name) { startScene(loadSceneFile(config_.scenesDir + "/" + name + ".json")); }
+
+void Engine::startScene(std::unique_ptr<Scene> next) {
   if (scene_) {
     for (const ObjectRef& ref : keptRefs_) {
       if (GameObject* o = ref.get(); o && &o->scene() == scene_.get() && !o->parent())

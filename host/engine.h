@@ -56,6 +56,8 @@ class Engine {
   void loadScene(const std::string& name);
   void reloadScene();
   void loadSceneNow(const std::string& name);  // start-up; throws SceneError on a bad file
+  // Makes a scene built elsewhere (a test's, say) the running one, as a load would.
+  void startScene(std::unique_ptr<Scene> next);
   Scene& scene() { return *scene_; }
   bool hasScene() const { return scene_ != nullptr; }
   void dontDestroyOnLoad(GameObject& root);
