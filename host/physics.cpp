@@ -1,0 +1,947 @@
+#include "host/physics.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <tuple>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+
+#include "host/scene.h"
+#include "host/widgets.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Polygons thinner than this are dropped: Box2D cannot give them a mass.
+constexpr float kMinPolygonArea = 1e-5f;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+b2BodyType toB2(Body2D::Type t) {
+  switch (t) {
+    case Body2D::Type::Dynamic: return b2_dynamicBody;
+    case Body2D::Type::Kinematic: return b2_kinematicBody;
+    case Body2D::Type::Static: break;
+  }
+  return b2_staticBody;
+}
+
+// A 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  // This map applied after `in`.
+  Affine after(const Affine& in) const {
+    return {a * in.a + c * in.b, b * in.a + d * in.b, a * in.c + c * in.d,
+            b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+  }
+  // How a circle's radius grows under the map: by the longer of the two scaled axes.
+  float radiusScale() const { return std::sqrt(std::max(a * a + b * b, c * c + d * d)); }
+};
+
+Affine localTransform(const GameObject& o) {
+  const float r = degToRad(o.localRotation()), cs = std::cos(r), sn = std::sin(r);
+  const Vec3 s = o.localScale(), p = o.localPosition();
+  return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
+}
+
+// Maps points of `o`'s local space into the frame of `stop`, an ancestor of `o` or `o` itself
+// (its local space without its own transform), or into the world when `stop` is null.
+Affine chainTo(const GameObject& o, const GameObject* stop) {
+  Affine m;
+  for (const GameObject* at = &o; at && at != stop; at = at->parent()) m = localTransform(*at).after(m);
+  return m;
+}
+
+// The frame of a Box2D body carries no scale: the body object's scale goes into the shapes.
+Affine bodyFrame(const GameObject& o, const GameObject& bodyObject) {
+  const Vec3 s = bodyObject.lossyScale();
+  return Affine{s.x, 0, 0, s.y, 0, 0}.after(chainTo(o, &bodyObject));
+}
+
+bool objectLive(const GameObject& o) { return !o.destroyed() && o.activeInHierarchy(); }
+
+float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Convex hull, counter-clockwise, without collinear or near-duplicate points.
+std::vector<Vec2> convexHull(std::vector<Vec2> p) {
+  std::sort(p.begin(), p.end(), [](Vec2 l, Vec2 r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
+  const float weld = 0.5f * b2_linearSlop;
+  std::vector<Vec2> unique;
+  for (Vec2 v : p) {
+    const bool near = std::any_of(unique.begin(), unique.end(), [&](Vec2 u) {
+      const Vec2 e = v - u;
+      return e.x * e.x + e.y * e.y < weld * weld;
+    });
+    if (!near) unique.push_back(v);
+  }
+  if (unique.size() < 3) return {};
+  std::vector<Vec2> hull(2 * unique.size());
+  size_t k = 0;
+  for (size_t i = 0; i < unique.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], unique[i]) <= 0) --k;
+    hull[k++] = unique[i];
+  }
+  for (size_t i = unique.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && cross(hull[k - 2], hull[k - 1], unique[i]) <= 0) --k;
+    hull[k++] = unique[i];
+  }
+  hull.resize(k - 1);
+  return hull.size() >= 3 ? hull : std::vector<Vec2>{};
+}
+
+float polygonArea(const std::vector<Vec2>& v) {
+  float twice = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Vec2 p = v[i], q = v[(i + 1) % v.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  return twice / 2;
+}
+
+bool insideConvex(const std::vector<Vec2>& hull, Vec2 p) {
+  if (hull.size() < 3) return false;
+  for (size_t i = 0; i < hull.size(); ++i)
+    if (cross(hull[i], hull[(i + 1) % hull.size()], p) < 0) return false;
+  return true;
+}
+
+// The collider's outline in a frame: the four corners of a box, a polygon's or edge's points,
+// or a circle's centre (with its radius scaled).
+void outline(const Collider2D& c, const Affine& m, std::vector<Vec2>& points, float& radius) {
+  points.clear();
+  radius = 0;
+  switch (c.shape) {
+    case Collider2D::Shape::Box: {
+      const float hx = c.size.x / 2, hy = c.size.y / 2;
+      for (const Vec2 corner : {Vec2{-hx, -hy}, Vec2{hx, -hy}, Vec2{hx, hy}, Vec2{-hx, hy}})
+        points.push_back(m.apply(c.offset + corner));
+      break;
+    }
+    case Collider2D::Shape::Polygon:
+    case Collider2D::Shape::Edge:
+      for (const Vec2 p : c.points) points.push_back(m.apply(p + c.offset));
+      break;
+    case Collider2D::Shape::Circle:
+      points.push_back(m.apply(c.offset));
+      radius = c.radius * m.radiusScale();
+      break;
+  }
+}
+
+// Box2D keeps polygons to 8 vertices: a larger convex outline becomes a fan of pieces.
+std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& hull) {
+  std::vector<std::vector<Vec2>> pieces;
+  if (hull.size() <= b2_maxPolygonVertices) {
+    pieces.push_back(hull);
+    return pieces;
+  }
+  for (size_t i = 1; i + 1 < hull.size();) {
+    const size_t last = std::min(i + b2_maxPolygonVertices - 2, hull.size() - 1);
+    std::vector<Vec2> piece{hull[0]};
+    piece.insert(piece.end(), hull.begin() + static_cast<long>(i), hull.begin() + static_cast<long>(last) + 1);
+    pieces.push_back(std::move(piece));
+    i = last;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl : b2ContactListener {
+  // What a collider looks like in its body's frame; a change rebuilds its fixtures.
+  struct Spec {
+    Collider2D::Shape shape = Collider2D::Shape::Box;
+    std::vector<Vec2> points;
+    float radius = 0;
+    bool trigger = false;
+    float friction = 0, restitution = 0, density = 0;
+    uint16_t category = 0, mask = 0;
+    bool operator==(const Spec&) const = default;
+  };
+
+  // A Box2D body: of a Body2D, or the static body of an object whose colliders have no body.
+  struct BodyRec {
+    Impl* world = nullptr;
+    Body2D* body = nullptr;  // null for a static body of an object's own
+    GameObject* object = nullptr;
+    b2Body* b2 = nullptr;
+    b2Vec2 lastPos;     // the pose last written to or read from the object
+    float lastAngle = 0;
+    int users = 0;      // colliders built on it
+    std::optional<float> appliedMass;
+  };
+
+  struct ColliderRec {
+    Impl* world = nullptr;
+    Collider2D* collider = nullptr;
+    uint64_t serial = 0;
+    BodyRec* attached = nullptr;  // the body its fixtures are built on, when built
+    std::vector<b2Fixture*> fixtures;
+    Spec spec;
+  };
+
+  struct JointRec {
+    Impl* world = nullptr;
+    Joint2D* joint = nullptr;
+    b2Joint* b2 = nullptr;
+    bool broken = false;  // its other body was removed
+  };
+
+  // A trigger overlap between two colliders, the lower serial first.
+  struct Overlap {
+    uint64_t lo, hi;
+    ColliderRec* a;
+    ColliderRec* b;
+    bool operator<(const Overlap& o) const { return lo < o.lo || (lo == o.lo && hi < o.hi); }
+    bool operator==(const Overlap& o) const { return lo == o.lo && hi == o.hi; }
+  };
+
+  struct TriggerQuery : b2QueryCallback {
+    Impl* world = nullptr;
+    ColliderRec* trigger = nullptr;
+    b2Fixture* fixture = nullptr;
+    bool ReportFixture(b2Fixture* other) override {
+      ColliderRec* o = of(other);
+      if (!o || o == trigger) return true;
+      if (&o->collider->gameObject() == &trigger->collider->gameObject()) return true;
+      if (!(trigger->spec.category & o->spec.mask) || !(o->spec.category & trigger->spec.mask)) return true;
+      if (!b2TestOverlap(fixture->GetShape(), 0, other->GetShape(), 0, fixture->GetBody()->GetTransform(),
+                         other->GetBody()->GetTransform()))
+        return true;
+      world->overlapsNow.push_back(trigger->serial < o->serial ? Overlap{trigger->serial, o->serial, trigger, o}
+                                                                : Overlap{o->serial, trigger->serial, o, trigger});
+      return true;
+    }
+  };
+
+  struct PointQuery : b2QueryCallback {
+    b2Vec2 point;
+    std::vector<ColliderRec*> found;
+    bool ReportFixture(b2Fixture* f) override {
+      ColliderRec* r = of(f);
+      if (r && !f->IsSensor() && f->TestPoint(point) && std::find(found.begin(), found.end(), r) == found.end())
+        found.push_back(r);
+      return true;
+    }
+  };
+
+  b2World world{b2Vec2(0, -9.81f)};
+  b2Body* ground = nullptr;
+  std::vector<std::unique_ptr<BodyRec>> bodies;  // in creation order
+  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<std::unique_ptr<JointRec>> joints;
+  std::unordered_map<uint64_t, BodyRec*> ownBodies;  // object id to the static body of its own
+  uint64_t nextSerial = 1;
+  bool writingBack = false;
+  std::vector<ContactEvent> events;
+  std::unordered_map<uint64_t, int> touching;  // solid collider pairs to their Box2D contact count
+  std::vector<Overlap> overlaps, overlapsNow;  // trigger overlaps after the last step, sorted
+  Spec scratch;
+  std::vector<Vec2> scratchPoints;
+
+  Impl() { world.SetContactListener(this); }
+
+  ~Impl() override {
+    // The components may outlive the world (objects kept across a scene load): let go of them.
+    for (auto& b : bodies)
+      if (b->body) b->body->handle = nullptr;
+    for (auto& c : colliders) c->collider->handle = nullptr;
+    for (auto& j : joints) j->joint->handle = nullptr;
+  }
+
+  static ColliderRec* of(b2Fixture* f) { return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer); }
+
+  static uint64_t pairKey(const ColliderRec& a, const ColliderRec& b) {
+    const uint64_t lo = std::min(a.serial, b.serial), hi = std::max(a.serial, b.serial);
+    return lo << 32 | hi;
+  }
+
+  // Solid contacts, counted per collider pair: an edge chain or a split polygon touches with several
+  // fixtures but enters once.
+  void BeginContact(b2Contact* contact) override {
+    ColliderRec* a = of(contact->GetFixtureA());
+    ColliderRec* b = of(contact->GetFixtureB());
+    if (!a || !b || a->spec.trigger || b->spec.trigger) return;
+    if (touching[pairKey(*a, *b)]++ > 0) return;
+    b2WorldManifold m;
+    contact->GetWorldManifold(&m);
+    const int n = contact->GetManifold()->pointCount;
+    Vec2 point;
+    for (int i = 0; i < n; ++i) point = point + fromB2(m.points[i]) * (1.0f / static_cast<float>(n));
+    events.push_back({ContactEvent::Kind::CollisionEnter, &a->collider->gameObject(), &b->collider->gameObject(),
+                      a->collider, b->collider, point});
+  }
+
+  void EndContact(b2Contact* contact) override {
+    ColliderRec* a = of(contact->GetFixtureA());
+    ColliderRec* b = of(contact->GetFixtureB());
+    if (!a || !b) return;
+    const auto it = touching.find(pairKey(*a, *b));
+    if (it != touching.end() && --it->second <= 0) touching.erase(it);
+  }
+
+  static BodyRec* recOf(const Body2D& b) { return static_cast<BodyRec*>(b.handle); }
+
+  static bool bodyLive(const BodyRec& r) {
+    return objectLive(*r.object) && (!r.body || (r.body->simulated_ && r.body->enabled));
+  }
+
+  BodyRec* ownerOf(const GameObject& o) const {
+    for (const GameObject* at = &o; at; at = at->parent())
+      if (const Body2D* b = at->body(); b && b->handle) return recOf(*b);
+    return nullptr;
+  }
+
+  b2Body* groundBody() {
+    if (!ground) {
+      b2BodyDef def;
+      ground = world.CreateBody(&def);
+    }
+    return ground;
+  }
+
+  // Bodies resting on something that goes away would sleep on in the air: wake them.
+  static void wakeTouching(b2Body* body, const std::vector<b2Fixture*>* only = nullptr) {
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+      if (only) {
+        const b2Fixture* fa = ce->contact->GetFixtureA();
+        const b2Fixture* fb = ce->contact->GetFixtureB();
+        if (std::find(only->begin(), only->end(), fa) == only->end() &&
+            std::find(only->begin(), only->end(), fb) == only->end())
+          continue;
+      }
+      if (ce->other->GetType() != b2_staticBody) ce->other->SetAwake(true);
+    }
+  }
+
+  void setPose(BodyRec& r, b2Vec2 pos, float angle) {
+    r.b2->SetTransform(pos, angle);
+    r.lastPos = pos;
+    r.lastAngle = angle;
+    if (r.b2->GetType() != b2_staticBody) r.b2->SetAwake(true);
+    wakeTouching(r.b2);
+  }
+
+  static void objectPose(const GameObject& o, b2Vec2& pos, float& angle) {
+    pos = toB2(o.position().xy());
+    angle = degToRad(o.rotation());
+  }
+
+  void teleport(BodyRec& r) {
+    if (writingBack) return;
+    b2Vec2 pos;
+    float angle;
+    objectPose(*r.object, pos, angle);
+    setPose(r, pos, angle);
+  }
+
+  void applyMass(BodyRec& r) {
+    if (!r.body) return;
+    r.appliedMass = r.body->massOverride;
+    if (r.b2->GetType() != b2_dynamicBody) return;
+    r.b2->ResetMassData();
+    if (!r.body->massOverride || *r.body->massOverride <= 0) return;
+    b2MassData m;
+    r.b2->GetMassData(&m);
+    const float k = *r.body->massOverride / m.mass;
+    m.mass = *r.body->massOverride;
+    m.I *= k;
+    r.b2->SetMassData(&m);
+  }
+
+  void refreshEnabled(BodyRec& r) {
+    const bool live = bodyLive(r);
+    if (r.b2->IsEnabled() == live) return;
+    if (!live) wakeTouching(r.b2);
+    r.b2->SetEnabled(live);
+  }
+
+  BodyRec& createBody(Body2D& b) {
+    auto rec = std::make_unique<BodyRec>();
+    rec->world = this;
+    rec->body = &b;
+    rec->object = &b.gameObject();
+    b2BodyDef def;
+    def.type = toB2(b.type_);
+    objectPose(*rec->object, def.position, def.angle);
+    def.linearVelocity = toB2(b.velocity_);
+    def.angularVelocity = degToRad(b.angularVelocity_);
+    def.linearDamping = b.drag_;
+    def.angularDamping = b.angularDrag_;
+    def.gravityScale = b.gravityScale_;
+    def.fixedRotation = b.fixedRotation;
+    def.enabled = bodyLive(*rec);
+    def.userData.pointer = reinterpret_cast<uintptr_t>(rec.get());
+    rec->b2 = world.CreateBody(&def);
+    rec->lastPos = def.position;
+    rec->lastAngle = def.angle;
+    b.handle = rec.get();
+    bodies.push_back(std::move(rec));
+    return *bodies.back();
+  }
+
+  BodyRec& ownBodyOf(GameObject& o) {
+    if (const auto it = ownBodies.find(o.id()); it != ownBodies.end()) return *it->second;
+    auto rec = std::make_unique<BodyRec>();
+    rec->world = this;
+    rec->object = &o;
+    b2BodyDef def;
+    objectPose(o, def.position, def.angle);
+    rec->b2 = world.CreateBody(&def);
+    rec->lastPos = def.position;
+    rec->lastAngle = def.angle;
+    ownBodies[o.id()] = rec.get();
+    bodies.push_back(std::move(rec));
+    return *bodies.back();
+  }
+
+  void eraseBody(BodyRec& r) {
+    world.DestroyBody(r.b2);
+    bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &r; }));
+  }
+
+  void computeSpec(const ColliderRec& r, const BodyRec& owner, Spec& out) {
+    const Collider2D& c = *r.collider;
+    outline(c, bodyFrame(c.gameObject(), *owner.object), out.points, out.radius);
+    out.shape = c.shape;
+    out.trigger = c.isTrigger;
+    out.friction = c.friction;
+    out.restitution = c.bounciness;
+    out.density = owner.body ? owner.body->density : 0;
+    out.category = c.categoryBits;
+    out.mask = c.maskBits;
+  }
+
+  void build(ColliderRec& r, BodyRec& owner) {
+    r.attached = &owner;
+    const Spec& s = r.spec;
+    b2FixtureDef fd;
+    fd.friction = s.friction;
+    fd.restitution = s.restitution;
+    fd.density = s.density;
+    // Box2D never pairs triggers: the host tests their overlaps itself.
+    fd.isSensor = s.trigger;
+    fd.filter.categoryBits = s.category;
+    fd.filter.maskBits = s.trigger ? 0 : s.mask;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&r);
+    const auto add = [&](const b2Shape& shape) {
+      fd.shape = &shape;
+      r.fixtures.push_back(owner.b2->CreateFixture(&fd));
+    };
+    switch (s.shape) {
+      case Collider2D::Shape::Box:
+      case Collider2D::Shape::Polygon:
+        for (const std::vector<Vec2>& piece : convexPieces(convexHull(s.points))) {
+          if (polygonArea(piece) <= kMinPolygonArea) continue;
+          b2Vec2 v[b2_maxPolygonVertices];
+          for (size_t i = 0; i < piece.size(); ++i) v[i] = toB2(piece[i]);
+          b2PolygonShape polygon;
+          polygon.Set(v, static_cast<int32>(piece.size()));
+          add(polygon);
+        }
+        break;
+      case Collider2D::Shape::Circle:
+        if (s.radius > b2_linearSlop) {
+          b2CircleShape circle;
+          circle.m_p = toB2(s.points[0]);
+          circle.m_radius = s.radius;
+          add(circle);
+        }
+        break;
+      case Collider2D::Shape::Edge:
+        // Separate two-sided edges: Box2D's chains collide from one side only.
+        for (size_t i = 0; i + 1 < s.points.size(); ++i) {
+          const Vec2 e = s.points[i + 1] - s.points[i];
+          if (e.x * e.x + e.y * e.y <= b2_linearSlop * b2_linearSlop) continue;
+          b2EdgeShape edge;
+          edge.SetTwoSided(toB2(s.points[i]), toB2(s.points[i + 1]));
+          add(edge);
+        }
+        break;
+    }
+    applyMass(owner);
+  }
+
+  void unbuild(ColliderRec& r) {
+    BodyRec& owner = *r.attached;
+    wakeTouching(owner.b2, &r.fixtures);
+    for (b2Fixture* f : r.fixtures) owner.b2->DestroyFixture(f);
+    r.fixtures.clear();
+    r.attached = nullptr;
+    applyMass(owner);
+    if (--owner.users == 0 && !owner.body) {
+      ownBodies.erase(owner.object->id());
+      eraseBody(owner);
+    }
+  }
+
+  void refreshCollider(ColliderRec& r) {
+    const Collider2D& c = *r.collider;
+    GameObject& o = c.gameObject();
+    if (!c.enabled || !objectLive(o)) {
+      if (r.attached) unbuild(r);
+      return;
+    }
+    BodyRec* owner = ownerOf(o);
+    if (!owner) owner = &ownBodyOf(o);
+    computeSpec(r, *owner, scratch);
+    if (r.attached == owner && scratch == r.spec) return;
+    ++owner->users;  // held across the unbuild, which may drop the last user of the old body
+    if (r.attached) unbuild(r);
+    std::swap(r.spec, scratch);
+    build(r, *owner);
+  }
+
+  void refreshJoint(JointRec& j) {
+    const Joint2D& jc = *j.joint;
+    if (!jc.enabled) {
+      if (j.b2) world.DestroyJoint(j.b2);
+      j.b2 = nullptr;
+      return;
+    }
+    if (j.b2 || j.broken) return;
+    BodyRec* a = ownerOf(jc.gameObject());
+    if (!a) return;
+    b2Body* other = nullptr;
+    Vec3 otherScale{1, 1, 1};
+    if (jc.def.other.id() != 0) {
+      const GameObject* o = jc.def.other.get();
+      if (!o) {
+        j.broken = true;
+        return;
+      }
+      BodyRec* b = ownerOf(*o);
+      if (!b || b == a) return;
+      other = b->b2;
+      otherScale = b->object->lossyScale();
+    } else {
+      other = groundBody();
+    }
+    const Vec3 s = a->object->lossyScale();
+    const b2Vec2 anchorA{jc.def.anchor.x * s.x, jc.def.anchor.y * s.y};
+    const b2Vec2 anchorB{jc.def.otherAnchor.x * otherScale.x, jc.def.otherAnchor.y * otherScale.y};
+    const auto fill = [&](b2JointDef& def) {
+      def.bodyA = a->b2;
+      def.bodyB = other;
+      def.collideConnected = jc.def.collideConnected;
+      def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
+    };
+    switch (jc.def.kind) {
+      case JointDef::Kind::Revolute: {
+        b2RevoluteJointDef def;
+        fill(def);
+        def.localAnchorA = anchorA;
+        def.localAnchorB = anchorB;
+        def.referenceAngle = other->GetAngle() - a->b2->GetAngle();
+        j.b2 = world.CreateJoint(&def);
+        break;
+      }
+      case JointDef::Kind::Weld: {
+        b2WeldJointDef def;
+        fill(def);
+        def.localAnchorA = anchorA;
+        def.localAnchorB = anchorB;
+        def.referenceAngle = other->GetAngle() - a->b2->GetAngle();
+        j.b2 = world.CreateJoint(&def);
+        break;
+      }
+      case JointDef::Kind::Distance: {
+        b2DistanceJointDef def;
+        fill(def);
+        def.localAnchorA = anchorA;
+        def.localAnchorB = anchorB;
+        const float current = b2Distance(a->b2->GetWorldPoint(anchorA), other->GetWorldPoint(anchorB));
+        def.length = std::max(jc.def.length < 0 ? current : jc.def.length, b2_linearSlop);
+        def.minLength = def.maxLength = def.length;
+        j.b2 = world.CreateJoint(&def);
+        break;
+      }
+    }
+  }
+
+  void discover(Scene& scene) {
+    for (GameObject* o : scene.allObjects()) {
+      for (const auto& c : o->components()) {
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(Body2D)) {
+          auto& b = static_cast<Body2D&>(*c);
+          if (!b.handle && o->body() == &b) createBody(b);
+        } else if (t == typeid(Collider2D)) {
+          auto& col = static_cast<Collider2D&>(*c);
+          if (col.handle) continue;
+          auto rec = std::make_unique<ColliderRec>();
+          rec->world = this;
+          rec->collider = &col;
+          rec->serial = nextSerial++;
+          col.handle = rec.get();
+          colliders.push_back(std::move(rec));
+        } else if (t == typeid(Joint2D)) {
+          auto& jc = static_cast<Joint2D&>(*c);
+          if (jc.handle) continue;
+          auto rec = std::make_unique<JointRec>();
+          rec->world = this;
+          rec->joint = &jc;
+          jc.handle = rec.get();
+          joints.push_back(std::move(rec));
+        }
+      }
+    }
+  }
+
+  void refresh() {
+    for (auto& r : bodies) {
+      if (!r->body) {
+        b2Vec2 pos;
+        float angle;
+        objectPose(*r->object, pos, angle);
+        if (!(pos == r->lastPos) || angle != r->lastAngle) setPose(*r, pos, angle);
+        continue;
+      }
+      refreshEnabled(*r);
+      if (r->body->fixedRotation != r->b2->IsFixedRotation()) {
+        r->b2->SetFixedRotation(r->body->fixedRotation);
+        applyMass(*r);
+      }
+      if (r->body->massOverride != r->appliedMass) applyMass(*r);
+    }
+    // Colliders may add static bodies of their own to `bodies`; index, not iterators.
+    for (size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i]);
+    for (auto& j : joints) refreshJoint(*j);
+    for (auto& r : bodies) {
+      Body2D* b = r->body;
+      if (!b || (b->pendingImpulse_.x == 0 && b->pendingImpulse_.y == 0)) continue;
+      r->b2->ApplyLinearImpulseToCenter(toB2(b->pendingImpulse_), true);
+      b->pendingImpulse_ = {};
+    }
+  }
+
+  // Forces added during the last frame act in the first step of this one, as Box2D clears them
+  // after each step.
+  void applyPendingForces() {
+    for (auto& r : bodies) {
+      Body2D* b = r->body;
+      if (!b) continue;
+      if (r->b2->IsEnabled() && r->b2->GetType() == b2_dynamicBody) {
+        if (b->pendingForce_.x != 0 || b->pendingForce_.y != 0)
+          r->b2->ApplyForceToCenter(toB2(b->pendingForce_), true);
+        if (b->pendingTorque_ != 0) r->b2->ApplyTorque(b->pendingTorque_, true);
+      }
+      b->pendingForce_ = {};
+      b->pendingTorque_ = 0;
+    }
+  }
+
+  void testTriggers() {
+    overlapsNow.clear();
+    TriggerQuery query;
+    query.world = this;
+    for (auto& r : colliders) {
+      if (!r->spec.trigger || !r->attached || !r->attached->b2->IsEnabled()) continue;
+      query.trigger = r.get();
+      for (b2Fixture* f : r->fixtures) {
+        query.fixture = f;
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+        world.QueryAABB(&query, box);
+      }
+    }
+    std::sort(overlapsNow.begin(), overlapsNow.end());
+    overlapsNow.erase(std::unique(overlapsNow.begin(), overlapsNow.end()), overlapsNow.end());
+    // Exits before enters, so that a trigger moving from one collider to the next ends touching.
+    for (const Overlap& o : overlaps)
+      if (!std::binary_search(overlapsNow.begin(), overlapsNow.end(), o)) push(ContactEvent::Kind::TriggerExit, o);
+    for (const Overlap& o : overlapsNow)
+      if (!std::binary_search(overlaps.begin(), overlaps.end(), o)) push(ContactEvent::Kind::TriggerEnter, o);
+    std::swap(overlaps, overlapsNow);
+  }
+
+  void push(ContactEvent::Kind kind, const Overlap& o) {
+    events.push_back({kind, &o.a->collider->gameObject(), &o.b->collider->gameObject(), o.a->collider,
+                      o.b->collider, {}});
+  }
+
+  // Moving bodies hand their poses to their objects; a body below another body's object is written
+  // after it, so that its local pose is taken against its parent's new one.
+  void writeBack() {
+    writingBack = true;
+    std::vector<std::pair<int, BodyRec*>> nested;
+    for (auto& r : bodies) {
+      if (!r->body || r->b2->GetType() == b2_staticBody || !r->b2->IsEnabled()) continue;
+      int depth = 0;
+      for (const GameObject* p = r->object->parent(); p; p = p->parent())
+        if (p->body()) ++depth;
+      if (depth > 0) {
+        nested.emplace_back(depth, r.get());
+        continue;
+      }
+      writeBack(*r);
+    }
+    std::stable_sort(nested.begin(), nested.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [depth, r] : nested) writeBack(*r, true);
+    writingBack = false;
+  }
+
+  void writeBack(BodyRec& r, bool always = false) {
+    const b2Vec2 pos = r.b2->GetPosition();
+    const float angle = r.b2->GetAngle();
+    if (!always && pos == r.lastPos && angle == r.lastAngle) return;
+    r.lastPos = pos;
+    r.lastAngle = angle;
+    r.object->syncFromBody(fromB2(pos), wrapDegrees(radToDeg(angle)));
+  }
+
+  void forgetBody(BodyRec& r) {
+    wakeTouching(r.b2);
+    for (auto& c : colliders) {
+      if (c->attached != &r) continue;
+      c->fixtures.clear();  // destroyed with the body below
+      c->attached = nullptr;
+    }
+    for (b2JointEdge* je = r.b2->GetJointList(); je; je = je->next) {
+      auto* j = reinterpret_cast<JointRec*>(je->joint->GetUserData().pointer);
+      j->b2 = nullptr;
+      j->broken = true;
+    }
+    r.body->handle = nullptr;
+    eraseBody(r);
+  }
+
+  void forgetCollider(ColliderRec& r) {
+    if (r.attached) unbuild(r);
+    const auto involves = [&](const Overlap& o) { return o.a == &r || o.b == &r; };
+    overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(), involves), overlaps.end());
+    r.collider->handle = nullptr;
+    colliders.erase(std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; }));
+  }
+
+  void forgetJoint(JointRec& j) {
+    if (j.b2) world.DestroyJoint(j.b2);
+    j.joint->handle = nullptr;
+    joints.erase(std::find_if(joints.begin(), joints.end(), [&](const auto& p) { return p.get() == &j; }));
+  }
+
+  // Which of two colliders is drawn on top: the higher sorting order of the nearest sprite up the
+  // tree, then the later created.
+  static bool drawnAbove(const ColliderRec* x, const ColliderRec* y) {
+    const auto key = [](const ColliderRec* r) {
+      const GameObject& o = r->collider->gameObject();
+      for (const GameObject* at = &o; at; at = at->parent())
+        if (const auto* s = at->tryGet<SpriteRenderer>()) return std::make_tuple(s->sortingOrder, at->id(), o.id(), r->serial);
+      return std::make_tuple(0, o.id(), o.id(), r->serial);
+    };
+    return key(x) > key(y);
+  }
+};
+
+namespace {
+using Impl = PhysicsWorld::Impl;
+Impl::BodyRec* bodyRec(const Body2D& b) { return static_cast<Impl::BodyRec*>(b.handle); }
+Impl::ColliderRec* colliderRec(const Collider2D& c) { return static_cast<Impl::ColliderRec*>(c.handle); }
+Impl::JointRec* jointRec(const Joint2D& j) { return static_cast<Impl::JointRec*>(j.handle); }
+}  // namespace
+
+Body2D::Body2D() = default;
+
+Body2D::~Body2D() {
+  if (auto* r = bodyRec(*this)) r->world->forgetBody(*r);
+}
+
+void Body2D::setBodyType(Type t) {
+  if (t == type_) return;
+  type_ = t;
+  auto* r = bodyRec(*this);
+  if (!r) return;
+  if (t == Type::Static) Impl::wakeTouching(r->b2);
+  r->b2->SetType(toB2(t));
+  r->world->applyMass(*r);
+}
+
+void Body2D::setSimulated(bool s) {
+  simulated_ = s;
+  if (auto* r = bodyRec(*this)) r->world->refreshEnabled(*r);
+}
+
+void Body2D::setGravityScale(float g) {
+  gravityScale_ = g;
+  if (auto* r = bodyRec(*this)) r->b2->SetGravityScale(g);
+}
+
+void Body2D::setDrag(float d) {
+  drag_ = d;
+  if (auto* r = bodyRec(*this)) r->b2->SetLinearDamping(d);
+}
+
+void Body2D::setAngularDrag(float d) {
+  angularDrag_ = d;
+  if (auto* r = bodyRec(*this)) r->b2->SetAngularDamping(d);
+}
+
+Vec2 Body2D::velocity() const {
+  const auto* r = bodyRec(*this);
+  return r ? fromB2(r->b2->GetLinearVelocity()) : velocity_;
+}
+
+void Body2D::setVelocity(Vec2 v) {
+  if (auto* r = bodyRec(*this)) r->b2->SetLinearVelocity(toB2(v));
+  else velocity_ = v;
+}
+
+float Body2D::angularVelocity() const {
+  const auto* r = bodyRec(*this);
+  return r ? radToDeg(r->b2->GetAngularVelocity()) : angularVelocity_;
+}
+
+void Body2D::setAngularVelocity(float degreesPerSecond) {
+  if (auto* r = bodyRec(*this)) r->b2->SetAngularVelocity(degToRad(degreesPerSecond));
+  else angularVelocity_ = degreesPerSecond;
+}
+
+void Body2D::addForce(Vec2 force) { pendingForce_ = pendingForce_ + force; }
+
+void Body2D::addTorque(float torque) { pendingTorque_ += torque; }
+
+void Body2D::addImpulse(Vec2 impulse) {
+  if (auto* r = bodyRec(*this)) r->b2->ApplyLinearImpulseToCenter(toB2(impulse), true);
+  else pendingImpulse_ = pendingImpulse_ + impulse;
+}
+
+float Body2D::mass() const {
+  const auto* r = bodyRec(*this);
+  if (!r) return massOverride.value_or(0);
+  if (r->b2->GetType() == b2_dynamicBody) return r->b2->GetMass();
+  // Box2D gives bodies that are not dynamic no mass; report the one they would have.
+  if (massOverride) return *massOverride;
+  float m = 0;
+  for (const b2Fixture* f = r->b2->GetFixtureList(); f; f = f->GetNext()) {
+    b2MassData d;
+    f->GetMassData(&d);
+    m += d.mass;
+  }
+  return m;
+}
+
+bool Body2D::isSleeping() const {
+  const auto* r = bodyRec(*this);
+  return r && r->b2->GetType() != b2_staticBody && !r->b2->IsAwake();
+}
+
+void Body2D::transformChanged() {
+  if (auto* r = bodyRec(*this)) r->world->teleport(*r);
+}
+
+// ---- Collider2D ----
+
+Collider2D::~Collider2D() {
+  if (auto* r = colliderRec(*this)) r->world->forgetCollider(*r);
+}
+
+void Collider2D::setEnabled(bool e) {
+  enabled = e;
+  if (auto* r = colliderRec(*this)) r->world->refreshCollider(*r);
+}
+
+void Collider2D::bounds(Vec2& min, Vec2& max) const {
+  std::vector<Vec2> points;
+  float radius = 0;
+  outline(*this, chainTo(gameObject(), nullptr), points, radius);
+  if (points.empty()) {
+    min = max = gameObject().position().xy();
+    return;
+  }
+  min = max = points[0];
+  for (const Vec2 p : points) {
+    min = {std::min(min.x, p.x - radius), std::min(min.y, p.y - radius)};
+    max = {std::max(max.x, p.x + radius), std::max(max.y, p.y + radius)};
+  }
+}
+
+bool Collider2D::overlapsPoint(Vec2 worldPoint) const {
+  std::vector<Vec2> points;
+  float radius = 0;
+  outline(*this, chainTo(gameObject(), nullptr), points, radius);
+  switch (shape) {
+    case Shape::Box:
+    case Shape::Polygon: return insideConvex(convexHull(points), worldPoint);
+    case Shape::Circle: {
+      const Vec2 e = worldPoint - points[0];
+      return e.x * e.x + e.y * e.y <= radius * radius;
+    }
+    case Shape::Edge: break;
+  }
+  return false;
+}
+
+// ---- Joint2D ----
+
+Joint2D::~Joint2D() {
+  if (auto* r = jointRec(*this)) r->world->forgetJoint(*r);
+}
+
+// ---- PhysicsWorld ----
+
+PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::sync(Scene& scene) {
+  impl->discover(scene);
+  impl->refresh();
+}
+
+std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
+  sync(scene);
+  Impl& w = *impl;
+  w.world.SetGravity(toB2(gravity));
+  stepsTaken_ = 0;
+  lastStepSeconds_ = 0;
+  if (std::isfinite(scaledDt) && scaledDt > 0) accumulator_ += scaledDt;
+  while (accumulator_ >= kStep && stepsTaken_ < kMaxStepsPerFrame) {
+    if (stepsTaken_ == 0) w.applyPendingForces();
+    const auto start = std::chrono::steady_clock::now();
+    w.world.Step(kStep, kVelocityIterations, kPositionIterations);
+    lastStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    accumulator_ -= kStep;
+    ++stepsTaken_;
+    w.testTriggers();
+  }
+  // A frame too long for the steps allowed drops the rest, rather than running ever later.
+  if (accumulator_ >= kStep) accumulator_ = std::fmod(accumulator_, kStep);
+  if (stepsTaken_ > 0) w.writeBack();
+  return std::exchange(w.events, {});
+}
+
+std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
+  sync(scene);
+  Impl::PointQuery query;
+  query.point = toB2(worldPoint);
+  b2AABB box;
+  box.lowerBound = query.point - b2Vec2(b2_linearSlop, b2_linearSlop);
+  box.upperBound = query.point + b2Vec2(b2_linearSlop, b2_linearSlop);
+  impl->world.QueryAABB(&query, box);
+  std::sort(query.found.begin(), query.found.end(), Impl::drawnAbove);
+  std::vector<Collider2D*> out;
+  for (const Impl::ColliderRec* r : query.found) out.push_back(r->collider);
+  return out;
+}
+
+void PhysicsWorld::forget(Component& c) {
+  if (auto* b = dynamic_cast<Body2D*>(&c)) {
+    if (auto* r = bodyRec(*b); r && r->world == impl.get()) impl->forgetBody(*r);
+  } else if (auto* col = dynamic_cast<Collider2D*>(&c)) {
+    if (auto* r = colliderRec(*col); r && r->world == impl.get()) impl->forgetCollider(*r);
+  } else if (auto* j = dynamic_cast<Joint2D*>(&c)) {
+    if (auto* r = jointRec(*j); r && r->world == impl.get()) impl->forgetJoint(*r);
+  }
+}
+
+}  // namespace host
