@@ -198,11 +198,6 @@ Json watchJson(host::Engine& engine, const std::string& expr) {
   return nullptr;
 }
 
-void requireArgs(const ScriptEvent& e, size_t min, size_t max, const std::string& file) {
-  if (e.args.size() < min || e.args.size() > max)
-    throw UsageError{file + ":" + std::to_string(e.line) + ": " + e.kind + ": wrong number of arguments"};
-}
-
 }  // namespace
 
 float heldFrameTime(double seconds) {

@@ -39,7 +39,9 @@ struct EngineConfig {
 
 // Input that arrives between frames, applied in the frame's input step in arrival order.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send, Click } kind;
+  enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send, Click };
+  InputEvent(Kind k, Vec2 at = {}) : kind(k), screen(at) {}  // NOLINT: {kind, point} reads best
+  Kind kind;
   Vec2 screen;               // pointer events, pixels from the top left as front ends report them
   bool flag = false;         // focus and pause
   std::string object, method;  // send and click

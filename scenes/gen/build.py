@@ -24,6 +24,7 @@ def modules():
 
 def main():
     out = os.path.dirname(HERE)
+    check = "--check" in sys.argv[1:]
     main_scene = SceneBuilder("scene-main")
     title_scene = SceneBuilder("scene-title")
     loaded = list(modules())
@@ -33,12 +34,23 @@ def main():
     for m in loaded:
         if hasattr(m, "finish_main"):
             m.finish_main(main_scene)
-    main_scene.write(os.path.join(out, "scene-main.json"))
+    write(main_scene, os.path.join(out, "scene-main.json"), check)
     if any(hasattr(m, "build_title") for m in loaded):
         for m in loaded:
             if hasattr(m, "build_title"):
                 m.build_title(title_scene)
-        title_scene.write(os.path.join(out, "scene-title.json"))
+        write(title_scene, os.path.join(out, "scene-title.json"), check)
+
+
+def write(scene, file, check):
+    """Writes the scene, or with --check fails when the committed file differs from what the modules make."""
+    if not check:
+        scene.write(file)
+        return
+    with open(file, encoding="utf-8") as f:
+        committed = f.read()
+    if committed != scene.dumps():
+        sys.exit(file + " is out of date: run python3 scenes/gen/build.py and commit the result")
 
 
 if __name__ == "__main__":

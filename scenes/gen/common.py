@@ -367,10 +367,12 @@ class SceneBuilder:
         return {"name": self.name, "clips": list(self.clips.values()), "templates": self.templates,
                 "objects": self.objects}
 
+    def dumps(self):
+        return json.dumps(self.to_json(), ensure_ascii=False, indent=1) + "\n"
+
     def write(self, file):
         with open(file, "w", encoding="utf-8") as f:
-            json.dump(self.to_json(), f, ensure_ascii=False, indent=1)
-            f.write("\n")
+            f.write(self.dumps())
 
 
 def panel(name, title, size=(560, 380), pos=(0, 0), children=(), title_color=TITLE_BAR, comps=()):

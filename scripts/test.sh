@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds both presets (optimised, and with address and undefined-behaviour
+# sanitizers) and runs every test in each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+python3 scenes/gen/build.py --check
+for preset in default asan; do
+  echo "== $preset =="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done

@@ -1,0 +1,280 @@
+// The host contract end to end: steps and their order, messages, scheduled calls, animators,
+// copies, deferred destruction, reloads, the failure rule and hits on widgets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/animator.h"
+#include "host/widgets.h"
+#include "tests/support/game_run.h"
+
+namespace {
+
+using testing_support::GameRun;
+
+std::vector<std::string>& journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+
+// A behaviour that writes what happens to it into the journal.
+class Probe : public host::Behaviour {
+ public:
+  std::string label = "probe";
+  int value = 0;
+  float number = 0;
+  host::ObjectRef other;
+  host::ObjectRef templ;
+  static int classWide;
+
+  void awake() override { journal().push_back(label + ":awake"); }
+  void start() override { journal().push_back(label + ":start"); }
+  void update() override {
+    if (label == "frame-logger") journal().push_back(label + ":frame");
+  }
+  void onDestroy() override { journal().push_back(label + ":destroy"); }
+  void setValue(int v) {
+    value = v;
+    journal().push_back(label + ":setValue " + std::to_string(v));
+  }
+  void ping() { journal().push_back(label + ":ping"); }
+  void sendThenNote() {
+    sendMessage("receiver", "setValue", 5);
+    journal().push_back(label + ":after send");
+  }
+  void sendToFailing() {
+    sendMessage("failing", "failHere");
+    journal().push_back(label + ":went on");
+  }
+  void failHere() {
+    journal().push_back(label + ":before lookup");
+    find("nowhere");
+    journal().push_back(label + ":after lookup");
+  }
+  void scheduleOnce() { invoke("ping", 0.5f); }
+  void scheduleRepeat() { invokeRepeating("ping", 0.2f, 0.3f); }
+  void copyTemplate() { instantiate(templ, {1, 2, 0}); }
+  void destroyOther() {
+    destroy(*other);
+    journal().push_back(std::string("still found: ") + (engine().tryFind(other.path) ? "yes" : "no"));
+  }
+  void bumpClassWide() { ++classWide; }
+  void reload() { engine().reloadScene(); }
+
+  static void registerClass(host::ClassBuilder<Probe>& c) {
+    c.field("label", &Probe::label)
+        .field("value", &Probe::value)
+        .field("number", &Probe::number)
+        .field("other", &Probe::other)
+        .field("templ", &Probe::templ);
+    c.method("setValue", &Probe::setValue)
+        .method("ping", &Probe::ping)
+        .method("sendThenNote", &Probe::sendThenNote)
+        .method("sendToFailing", &Probe::sendToFailing)
+        .method("failHere", &Probe::failHere)
+        .method("scheduleOnce", &Probe::scheduleOnce)
+        .method("scheduleRepeat", &Probe::scheduleRepeat)
+        .method("copyTemplate", &Probe::copyTemplate)
+        .method("destroyOther", &Probe::destroyOther)
+        .method("bumpClassWide", &Probe::bumpClassWide)
+        .method("reload", &Probe::reload);
+  }
+};
+int Probe::classWide = 0;
+const host::ClassRegistration<Probe> probeRegistration("Probe");
+
+int count(const std::string& entry) {
+  return static_cast<int>(std::count(journal().begin(), journal().end(), entry));
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal().clear(); }
+  GameRun run;
+};
+
+TEST_F(EngineTest, CreationStepsAllRunBeforeAnyStartAndStartBeforeTheFirstFrame) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "a", "components": [{"behaviour": "Probe", "fields": {"label": "a"}}]},
+    {"name": "b", "components": [{"behaviour": "Probe", "fields": {"label": "frame-logger"}}]}]})");
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake"}));
+  run.frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake", "a:start", "frame-logger:start",
+                                                 "frame-logger:frame"}));
+}
+
+TEST_F(EngineTest, AMessageWithAnIntRunsBeforeTheSendersNextStatement) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "sender", "components": [{"behaviour": "Probe", "fields": {"label": "s"}}]},
+    {"name": "receiver", "components": [{"behaviour": "Probe", "fields": {"label": "r"}}]}]})");
+  run.frames(1);
+  journal().clear();
+  run.send("sender", "sendThenNote");
+  run.frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"r:setValue 5", "s:after send"}));
+  EXPECT_EQ(run.get<Probe>("receiver").value, 5);
+}
+
+TEST_F(EngineTest, AReceiverWhoseLookupFailsEndsItsOwnMethodAndTheSenderGoesOn) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "sender", "components": [{"behaviour": "Probe", "fields": {"label": "s"}}]},
+    {"name": "failing", "components": [{"behaviour": "Probe", "fields": {"label": "f"}}]}]})");
+  run.frames(1);
+  journal().clear();
+  run.send("sender", "sendToFailing");
+  run.frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"f:before lookup", "s:went on"}));
+  ASSERT_EQ(run.failedLookups(), 1);
+  const auto& line = host::Log::lines().back();
+  EXPECT_NE(line.find("\"nowhere\""), std::string::npos) << line;
+  EXPECT_NE(line.find("Probe on \"/failing\""), std::string::npos) << line;
+}
+
+TEST_F(EngineTest, ScheduledCallsRunInScaledTimeAndRepeat) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "a", "components": [{"behaviour": "Probe", "fields": {"label": "a"}}]}]})");
+  run.frames(1);
+  run.send("a", "scheduleOnce");
+  run.frames(14);  // 0.47 s after the call
+  EXPECT_EQ(count("a:ping"), 0);
+  run.frames(2);
+  EXPECT_EQ(count("a:ping"), 1);
+  run.frames(60);
+  EXPECT_EQ(count("a:ping"), 1);
+
+  journal().clear();
+  run.send("a", "scheduleRepeat");
+  run.frames(1 + 30 * 2);  // first after 0.2 s, then every 0.3 s: 0.2, 0.5, 0.8, 1.1, 1.4, 1.7, 2.0
+  EXPECT_EQ(count("a:ping"), 7);
+  run.engine->time.timeScale = 0;
+  run.frames(60);
+  EXPECT_EQ(count("a:ping"), 7);  // frozen time runs no scheduled call
+}
+
+TEST_F(EngineTest, ACopyOfATemplateIsFoundByItsCloneName) {
+  run.loadJson(R"({"name": "t",
+    "templates": [{"name": "TrainGroup", "children": [{"name": "train-01"}],
+                   "components": [{"behaviour": "Probe", "fields": {"label": "copy"}}]}],
+    "objects": [{"name": "maker", "components": [{"behaviour": "Probe", "fields": {"templ": "template:TrainGroup"}}]}]})");
+  run.frames(1);
+  EXPECT_EQ(run.engine->tryFind("TrainGroup"), nullptr);  // templates are not in the scene
+  run.send("maker", "copyTemplate");
+  run.frames(1);
+  host::GameObject& copy = run.find("TrainGroup(Clone)");
+  EXPECT_EQ(copy.position(), (host::Vec3{1, 2, 0}));
+  EXPECT_EQ(&run.find("TrainGroup(Clone)/train-01"), copy.child("train-01"));
+  EXPECT_EQ(count("copy:awake"), 1);
+  EXPECT_EQ(count("copy:start"), 1);
+}
+
+TEST_F(EngineTest, ADestroyedObjectIsFoundUntilTheEndOfItsFrame) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "killer", "components": [{"behaviour": "Probe", "fields": {"label": "k", "other": "/victim"}}]},
+    {"name": "victim", "components": [{"behaviour": "Probe", "fields": {"label": "frame-logger"}}]}]})");
+  run.frames(1);
+  journal().clear();
+  run.send("killer", "destroyOther");
+  run.frames(1);
+  EXPECT_EQ(count("still found: yes"), 1);
+  EXPECT_EQ(count("frame-logger:frame"), 0);  // destroyed during input: no further steps
+  EXPECT_EQ(count("frame-logger:destroy"), 1);
+  EXPECT_EQ(run.engine->tryFind("victim"), nullptr);
+  EXPECT_FALSE(run.get<Probe>("killer").other);
+}
+
+TEST_F(EngineTest, AClipEventAtTheVeryEndFiresOncePerPass) {
+  run.loadJson(R"({"name": "t",
+    "clips": [{"name": "blink", "length": 0.5, "events": [{"time": 0.5, "method": "ping"}]},
+              {"name": "loop", "length": 0.2, "loop": true, "events": [{"time": 0.1, "method": "bumpClassWide"}]}],
+    "objects": [{"name": "a", "components": [
+      {"behaviour": "Probe", "fields": {"label": "a"}},
+      {"type": "animator", "params": {"go": false},
+       "layers": [{"name": "one", "states": [{"name": "idle", "transitions": [{"to": "blink", "when": [["go"]]}]},
+                                             {"name": "blink", "clip": "blink"}]},
+                  {"name": "two", "states": [{"name": "spin", "clip": "loop"}]}]}]}]})");
+  Probe::classWide = 0;
+  run.get<host::Animator>("a").setBool("go", true);
+  run.frames(60);
+  EXPECT_EQ(count("a:ping"), 1);
+  EXPECT_EQ(run.get<host::Animator>("a").currentState(0), "blink");
+  EXPECT_EQ(Probe::classWide, 10);  // the looping layer runs on beside it: one event per 0.2 s pass
+}
+
+TEST_F(EngineTest, TwoPanelsOfOneAnimatorOpenIndependently) {
+  run.loadJson(R"({"name": "t",
+    "clips": [{"name": "openA", "length": 0.2, "tracks": [{"path": "A", "property": "scale", "keys": [[0, 0], [0.2, 1]]}]},
+              {"name": "openB", "length": 0.2, "tracks": [{"path": "B", "property": "scale", "keys": [[0, 0], [0.2, 1]]}]}],
+    "objects": [{"name": "Menu03", "components": [{"type": "animator", "params": {"a_open": false, "b_open": false},
+      "layers": [{"name": "A", "states": [{"name": "closed"}, {"name": "open", "clip": "openA"}],
+                  "any": [{"to": "open", "when": [["a_open"]]}]},
+                 {"name": "B", "states": [{"name": "closed"}, {"name": "open", "clip": "openB"}],
+                  "any": [{"to": "open", "when": [["b_open"]]}]}]}],
+      "children": [{"name": "A", "scale": 0}, {"name": "B", "scale": 0}]}]})");
+  auto& anim = run.get<host::Animator>("Menu03");
+  anim.setBool("a_open", true);
+  run.frames(3);
+  anim.setBool("b_open", true);
+  run.frames(10);
+  EXPECT_FLOAT_EQ(run.find("A").localScale().x, 1);
+  EXPECT_FLOAT_EQ(run.find("B").localScale().x, 1);
+  EXPECT_EQ(anim.currentState(0), "open");
+  EXPECT_EQ(anim.currentState(1), "open");
+}
+
+TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
+  const char* scene = R"({"name": "scene-probe", "objects": [
+    {"name": "GameManager", "components": [{"behaviour": "Probe", "fields": {"label": "gm"}}]},
+    {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o"}}]}]})";
+  const std::string dir = testing_support::freshDataDir("scenes");
+  run.engine = nullptr;
+  {
+    std::ofstream(dir + "/scene-probe.json") << scene;
+  }
+  host::EngineConfig c;
+  c.scenesDir = dir;
+  run.engine = std::make_unique<host::Engine>(c);
+  run.engine->audio = &run.audio;
+  run.load("scene-probe");
+  run.engine->dontDestroyOnLoad(run.find("GameManager"));
+  run.frames(1);
+  run.get<Probe>("GameManager").value = 7;
+  run.get<Probe>("other").value = 7;
+  Probe::classWide = 41;
+  run.send("other", "bumpClassWide");
+  run.send("other", "scheduleOnce");
+  run.send("other", "reload");
+  run.frames(1);  // the load asked for in this frame takes effect at its end
+  EXPECT_EQ(run.get<Probe>("GameManager").value, 7);
+  EXPECT_EQ(run.get<Probe>("other").value, 0);
+  EXPECT_EQ(Probe::classWide, 42);
+  journal().clear();
+  run.frames(30);
+  EXPECT_EQ(count("o:ping"), 0);  // the scheduled call died with its scene
+  EXPECT_EQ(count("gm:start"), 0);
+  EXPECT_EQ(count("o:start"), 0);  // the new scene's starts ran in the frame after the load
+}
+
+TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "target", "components": [{"behaviour": "Probe", "fields": {"label": "t"}}]},
+    {"name": "Canvas", "components": [{"type": "canvas"}, {"type": "scaler"}], "children": [
+      {"name": "shown", "rect": {"pos": [-300, 0], "size": [100, 50]},
+       "components": [{"type": "image"}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 1}]}]},
+      {"name": "hidden", "rect": {"pos": [0, 0], "size": [100, 50]},
+       "components": [{"type": "image", "enabled": false}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 2}]}]},
+      {"name": "panel", "rect": {"pos": [300, 0], "size": [200, 200]}, "components": [{"type": "group", "interactable": false}],
+       "children": [{"name": "closing", "rect": {"size": [100, 50]},
+          "components": [{"type": "image"}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 3}]}]}]}]}]})");
+  run.frames(1);
+  run.click("hidden");
+  run.frames(1);
+  run.click("closing");
+  run.frames(1);
+  EXPECT_EQ(run.get<Probe>("target").value, 0);
+  EXPECT_TRUE(run.engine->input.releasedThisFrame);  // the release still counts as the frame's release
+  run.click("shown");
+  run.frames(1);
+  EXPECT_EQ(run.get<Probe>("target").value, 1);
+}
+
+}  // namespace

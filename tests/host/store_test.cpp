@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/log.h"
+#include "host/store.h"
+#include "tests/support/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Store, KindsFallbacksAndOverwrites) {
+  const std::string dir = testing_support::freshDataDir("store");
+  host::SettingsStore s(dir + "/settings.db");
+  EXPECT_FALSE(s.hasKey("goldSave"));
+  EXPECT_EQ(s.getInt("goldSave", 12), 12);
+  EXPECT_TRUE(s.setInt("goldSave", -50));
+  EXPECT_TRUE(s.setFloat("energySave", 12.75f));
+  EXPECT_TRUE(s.setString("OldTime", "2026-12-22 10:00:00"));
+  EXPECT_EQ(s.getInt("goldSave"), -50);
+  EXPECT_FLOAT_EQ(s.getFloat("energySave"), 12.75f);
+  EXPECT_EQ(s.getString("OldTime"), "2026-12-22 10:00:00");
+  // Read as another kind: the fallback.
+  EXPECT_EQ(s.getInt("energySave", 3), 3);
+  EXPECT_FLOAT_EQ(s.getFloat("goldSave", 1.5f), 1.5f);
+  EXPECT_EQ(s.getString("goldSave", "x"), "x");
+  // A write replaces the earlier value and kind.
+  EXPECT_TRUE(s.setString("goldSave", "many"));
+  EXPECT_EQ(s.getInt("goldSave", 9), 9);
+  EXPECT_TRUE(s.setInt("big", INT32_MAX));
+  EXPECT_TRUE(s.setInt("small", INT32_MIN));
+  EXPECT_EQ(s.getInt("big"), INT32_MAX);
+  EXPECT_EQ(s.getInt("small"), INT32_MIN);
+  EXPECT_TRUE(s.deleteAll());
+  EXPECT_FALSE(s.hasKey("OldTime"));
+}
+
+TEST(Store, ValuesAreBoundNeverBuiltIntoStatements) {
+  const std::string dir = testing_support::freshDataDir("inject");
+  const std::string evil = "'); DROP TABLE settings; --";
+  {
+    host::SettingsStore s(dir + "/settings.db");
+    EXPECT_TRUE(s.setString("cityNameP", evil));
+    EXPECT_TRUE(s.setInt(evil, 5));
+  }
+  host::SettingsStore s(dir + "/settings.db");
+  EXPECT_EQ(s.getString("cityNameP"), evil);
+  EXPECT_EQ(s.getInt(evil), 5);
+}
+
+TEST(Store, WritesSurviveReopening) {
+  const std::string dir = testing_support::freshDataDir("durable");
+  { host::SettingsStore(dir + "/settings.db").setInt("scoreSave", 155); }
+  EXPECT_EQ(host::SettingsStore(dir + "/settings.db").getInt("scoreSave"), 155);
+}
+
+TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& file);
+  } cases[] = {
+      {"garbage", [](const std::string& f) { std::ofstream(f) << std::string(5000, 'x'); }},
+      {"empty", [](const std::string& f) { std::ofstream{f}; }},
+      {"folder", [](const std::string& f) { fs::create_directories(f + "/inside"); }},
+      {"truncated",
+       [](const std::string& f) {
+         {
+           host::SettingsStore s(f);
+           for (int i = 0; i < 200; ++i) s.setString("k" + std::to_string(i), std::string(100, 'v'));
+         }
+         fs::resize_file(f, 1500);
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = testing_support::freshDataDir(c.name);
+    const std::string file = dir + "/settings.db";
+    c.make(file);
+    host::Log::clear();
+    host::SettingsStore s(file);
+    EXPECT_TRUE(s.usable()) << c.name;
+    EXPECT_TRUE(s.setInt("goldSave", 7)) << c.name;
+    EXPECT_EQ(s.getInt("goldSave"), 7) << c.name;
+    ASSERT_EQ(host::Log::lines().size(), 1u) << c.name;
+    EXPECT_NE(host::Log::lines()[0].find("moved it to"), std::string::npos) << host::Log::lines()[0];
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().find("unusable") != std::string::npos;
+    EXPECT_GE(aside, 1) << c.name;
+  }
+}
+
+}  // namespace
