@@ -178,6 +178,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     float lastAngle = 0;
     int users = 0;      // colliders built on it
     std::optional<float> appliedMass;
+    b2MassData lastMass{1, b2Vec2(0, 0), 1.0f / 6};  // a unit box until it has a shape
   };
 
   struct ColliderRec {
@@ -349,12 +350,17 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.appliedMass = r.body->massOverride;
     if (r.b2->GetType() != b2_dynamicBody) return;
     r.b2->ResetMassData();
-    if (!r.body->massOverride || *r.body->massOverride <= 0) return;
     b2MassData m;
     r.b2->GetMassData(&m);
-    const float k = *r.body->massOverride / m.mass;
-    m.mass = *r.body->massOverride;
-    m.I *= k;
+    // Box2D leaves a body without solid mass (its colliders off, or only edges) frozen in place: it
+    // keeps the mass it had instead, and falls.
+    if (m.mass > 0) r.lastMass = m;
+    else m = r.lastMass;
+    if (r.body->massOverride && *r.body->massOverride > 0) {
+      const float k = *r.body->massOverride / m.mass;
+      m.mass = *r.body->massOverride;
+      m.I *= k;
+    }
     r.b2->SetMassData(&m);
   }
 
@@ -385,6 +391,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     rec->lastPos = def.position;
     rec->lastAngle = def.angle;
     b.handle = rec.get();
+    applyMass(*rec);
     bodies.push_back(std::move(rec));
     return *bodies.back();
   }
@@ -437,6 +444,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       fd.shape = &shape;
       r.fixtures.push_back(owner.b2->CreateFixture(&fd));
     };
+    if (owner.b2->GetType() != b2_staticBody) owner.b2->SetAwake(true);
     switch (s.shape) {
       case Collider2D::Shape::Box:
       case Collider2D::Shape::Polygon:
@@ -474,6 +482,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void unbuild(ColliderRec& r) {
     BodyRec& owner = *r.attached;
     wakeTouching(owner.b2, &r.fixtures);
+    if (owner.b2->GetType() != b2_staticBody) owner.b2->SetAwake(true);
     for (b2Fixture* f : r.fixtures) owner.b2->DestroyFixture(f);
     r.fixtures.clear();
     r.attached = nullptr;

@@ -1,0 +1,540 @@
+#include "host/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/scene.h"
+#include "host/widgets.h"
+
+namespace host {
+namespace {
+
+constexpr float kDt = PhysicsWorld::kStep;
+
+// A scene driven by a physics world alone, with the contacts of every frame kept.
+struct Rig {
+  Scene scene{"physics"};
+  PhysicsWorld physics;
+  std::vector<ContactEvent> events;
+
+  GameObject& object(const std::string& name, Vec2 at, GameObject* parent = nullptr) {
+    GameObject& o = scene.create(name, parent);
+    o.setPosition({at.x, at.y, 0});
+    return o;
+  }
+  // A box collider, with a body of the given type unless `type` is null.
+  GameObject& box(const std::string& name, Vec2 at, Vec2 size, const Body2D::Type* type = nullptr,
+                  bool trigger = false) {
+    GameObject& o = object(name, at);
+    if (type) o.add<Body2D>().setBodyType(*type);
+    auto& c = o.add<Collider2D>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return o;
+  }
+  GameObject& dynamicBox(const std::string& name, Vec2 at) {
+    static const Body2D::Type dynamic = Body2D::Type::Dynamic;
+    return box(name, at, {1, 1}, &dynamic);
+  }
+  // Ground whose top is at y = 0.
+  GameObject& ground() { return box("ground", {0, -0.5f}, {40, 1}); }
+
+  void run(int frames, float dt = kDt) {
+    for (int i = 0; i < frames; ++i) {
+      std::vector<ContactEvent> e = physics.advance(scene, dt);
+      events.insert(events.end(), e.begin(), e.end());
+    }
+  }
+  int count(ContactEvent::Kind kind, const GameObject& x, const GameObject& y) const {
+    int n = 0;
+    for (const ContactEvent& e : events)
+      if (e.kind == kind && ((e.a.get() == &x && e.b.get() == &y) || (e.a.get() == &y && e.b.get() == &x))) ++n;
+    return n;
+  }
+  int count(ContactEvent::Kind kind) const {
+    int n = 0;
+    for (const ContactEvent& e : events) n += e.kind == kind;
+    return n;
+  }
+};
+
+using Kind = ContactEvent::Kind;
+
+// An object's rotation as a signed angle in (-180, 180].
+float tilt(const GameObject& o) { return 180 - wrapDegrees(180 - o.rotation()); }
+
+TEST(Physics, FallingBoxComesToRestOnGroundWithOneCollision) {
+  // The ground as a collider alone (a static body of its own), as a static body, and as an edge
+  // chain of many segments that the box slides along.
+  for (const char* groundKind : {"collider", "static body", "edge chain"}) {
+    SCOPED_TRACE(groundKind);
+    Rig rig;
+    GameObject* g = &rig.ground();
+    if (std::string(groundKind) == "static body") g->add<Body2D>().setBodyType(Body2D::Type::Static);
+    if (std::string(groundKind) == "edge chain") {
+      g = &rig.object("chain", {0, 0});
+      auto& edge = g->add<Collider2D>();
+      edge.shape = Collider2D::Shape::Edge;
+      for (int x = -20; x <= 20; ++x) edge.points.push_back({static_cast<float>(x) * 0.5f, 0});
+      rig.scene.find("ground")->get<Collider2D>().setEnabled(false);
+    }
+    GameObject& box = rig.dynamicBox("box", {0, 3});
+    if (std::string(groundKind) == "edge chain") box.get<Body2D>().setVelocity({3, 0});
+    rig.run(250);
+    EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(box.get<Body2D>().velocity().y, 0, 1e-3f);
+    EXPECT_TRUE(box.get<Body2D>().isSleeping());
+    EXPECT_EQ(rig.count(Kind::CollisionEnter, box, *g), 1);
+    EXPECT_EQ(rig.count(Kind::CollisionEnter), 1);
+  }
+}
+
+TEST(Physics, BodyPassingThroughTriggerEntersAndExitsOnce) {
+  Rig rig;
+  GameObject& zone = rig.box("zone", {0, 0}, {1, 4}, nullptr, true);
+  GameObject& car = rig.dynamicBox("car", {-5, 0});
+  car.get<Body2D>().setGravityScale(0);
+  car.get<Body2D>().setVelocity({5, 0});
+  rig.run(100);
+  ASSERT_GT(car.position().x, 3);
+  ASSERT_EQ(rig.events.size(), 2u);
+  EXPECT_EQ(rig.events[0].kind, Kind::TriggerEnter);
+  EXPECT_EQ(rig.events[1].kind, Kind::TriggerExit);
+  for (const ContactEvent& e : rig.events) {
+    const bool zoneFirst = e.a.get() == &zone;
+    EXPECT_EQ(zoneFirst ? e.colliderA : e.colliderB, &zone.get<Collider2D>());
+    EXPECT_EQ(zoneFirst ? e.colliderB : e.colliderA, &car.get<Collider2D>());
+  }
+}
+
+TEST(Physics, TriggersMeetWhateverTheBodyTypes) {
+  // Box2D pairs none of these; the host finds their overlaps itself.
+  struct Case {
+    const char* name;
+    const Body2D::Type* triggerType;
+    const Body2D::Type* otherType;
+    bool moveByHand;
+  };
+  static const Body2D::Type kinematic = Body2D::Type::Kinematic, fixed = Body2D::Type::Static;
+  for (const Case& c : {Case{"kinematic trigger meets collider", &kinematic, nullptr, false},
+                        Case{"kinematic trigger meets static body", &kinematic, &fixed, false},
+                        Case{"kinematic trigger meets kinematic body", &kinematic, &kinematic, false},
+                        Case{"collider trigger moved by hand onto a collider", nullptr, nullptr, true}}) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameObject& trigger = rig.box("trigger", {-3, 0}, {1, 1}, c.triggerType, true);
+    GameObject& other = rig.box("other", {0, 0}, {1, 1}, c.otherType);
+    if (c.moveByHand) {
+      rig.run(5);
+      trigger.setPosition({0.2f, 0, 0});
+    } else {
+      trigger.get<Body2D>().setVelocity({6, 0});
+    }
+    rig.run(25);
+    EXPECT_EQ(rig.count(Kind::TriggerEnter, trigger, other), 1);
+    EXPECT_EQ(rig.count(Kind::TriggerExit, trigger, other), 0);
+  }
+}
+
+TEST(Physics, TriggerReportsOtherObjectsOnly) {
+  Rig rig;
+  GameObject& building = rig.box("building", {0, 0}, {2, 2}, nullptr, true);
+  building.add<Collider2D>().size = {2, 2};  // its solid press collider
+  GameObject& piece = rig.object("piece", {0, 0}, &building);
+  piece.add<Collider2D>().size = {0.5f, 0.5f};
+  rig.run(3);
+  ASSERT_EQ(rig.events.size(), 1u);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, building, piece), 1);
+}
+
+TEST(Physics, DisabledColliderLosesContactsTriggersAndHits) {
+  Rig rig;
+  GameObject& g = rig.ground();
+  GameObject& zone = rig.box("zone", {0, 0.5f}, {3, 1}, nullptr, true);
+  GameObject& box = rig.dynamicBox("box", {0, 0.5f});
+  rig.run(50);
+  ASSERT_EQ(rig.count(Kind::TriggerEnter, zone, box), 1);
+  ASSERT_EQ(rig.physics.hitTest(rig.scene, {0, 0.5f}), std::vector<Collider2D*>{&box.get<Collider2D>()});
+
+  box.get<Collider2D>().setEnabled(false);
+  EXPECT_TRUE(rig.physics.hitTest(rig.scene, {0, 0.5f}).empty());
+  rig.run(1);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, box), 1);
+  rig.run(40);
+  EXPECT_LT(box.position().y, -1) << "a box without its collider falls through the ground";
+
+  // Switched on again it collides and triggers anew.
+  box.setPosition({0, 0.5f, 0});
+  box.get<Body2D>().setVelocity({});
+  box.get<Collider2D>().setEnabled(true);
+  rig.run(25);
+  EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, box), 2);
+  EXPECT_EQ(rig.count(Kind::CollisionEnter, g, box), 2);
+}
+
+TEST(Physics, BodyOutOfSimulationOrInactiveIsOutOfTheWorld) {
+  for (const bool byActiveFlag : {false, true}) {
+    SCOPED_TRACE(byActiveFlag ? "inactive object" : "not simulated");
+    Rig rig;
+    rig.ground();
+    GameObject& zone = rig.box("zone", {0, 2}, {3, 1}, nullptr, true);
+    GameObject& box = rig.dynamicBox("box", {0, 2});
+    rig.run(1);
+    ASSERT_EQ(rig.count(Kind::TriggerEnter, zone, box), 1);
+    const auto setIn = [&](bool in) {
+      if (byActiveFlag) box.setActive(in);
+      else box.get<Body2D>().setSimulated(in);
+    };
+    setIn(false);
+    rig.run(25);
+    EXPECT_NEAR(box.position().y, 2, 0.05f) << "it neither falls";
+    EXPECT_EQ(rig.count(Kind::TriggerExit, zone, box), 1) << "nor overlaps";
+    EXPECT_TRUE(rig.physics.hitTest(rig.scene, box.position().xy()).empty()) << "nor takes hits";
+    setIn(true);
+    rig.run(50);
+    EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
+  }
+}
+
+TEST(Physics, StaticBodyMadeDynamicFallsAndWakesWhatRestsOnIt) {
+  Rig rig;
+  static const Body2D::Type fixed = Body2D::Type::Static;
+  GameObject& bridge = rig.box("bridge", {0, 2}, {4, 0.5f}, &fixed);
+  GameObject& car = rig.dynamicBox("car", {0, 2.75f});
+  rig.run(100);
+  ASSERT_NEAR(bridge.position().y, 2, 1e-6f);
+  ASSERT_TRUE(car.get<Body2D>().isSleeping());
+
+  for (int i = 0; i < 10; ++i) {  // the game asks for it every frame
+    bridge.get<Body2D>().setBodyType(Body2D::Type::Dynamic);
+    rig.run(1);
+  }
+  rig.run(40);
+  EXPECT_LT(bridge.position().y, 0);
+  EXPECT_LT(car.position().y, 1);
+}
+
+TEST(Physics, ForceActsInTheFirstStepOfTheNextFrame) {
+  Rig rig;
+  GameObject& box = rig.dynamicBox("box", {0, 0});
+  Body2D& body = box.get<Body2D>();
+  body.setGravityScale(0);
+  body.massOverride = 2;
+  rig.run(1);
+  ASSERT_FLOAT_EQ(body.mass(), 2);
+
+  body.addForce({10, 0});
+  body.addForce({10, 0});
+  body.addTorque(1);
+  rig.run(1, kDt / 2);  // no step: the force waits
+  EXPECT_EQ(body.velocity().x, 0);
+  rig.run(1, kDt * 3);  // three steps, the force in the first only
+  EXPECT_EQ(rig.physics.stepsTaken(), 3);
+  EXPECT_NEAR(body.velocity().x, 20.0f / 2 * kDt, 1e-5f);
+  EXPECT_GT(body.angularVelocity(), 0);
+  rig.run(5);
+  EXPECT_NEAR(body.velocity().x, 20.0f / 2 * kDt, 1e-5f) << "and is gone after it";
+}
+
+TEST(Physics, FixedStepsFromScaledTime) {
+  Rig rig;
+  rig.dynamicBox("box", {0, 0});
+  for (const float bad : {0.0f, -1.0f, std::nanf("")}) {
+    rig.physics.advance(rig.scene, bad);
+    EXPECT_EQ(rig.physics.stepsTaken(), 0);
+  }
+  int steps = 0;
+  for (int i = 0; i < 30; ++i) {
+    rig.physics.advance(rig.scene, 1.0f / 30);
+    EXPECT_GE(rig.physics.stepsTaken(), 1);
+    EXPECT_LE(rig.physics.stepsTaken(), 2);
+    steps += rig.physics.stepsTaken();
+  }
+  EXPECT_NEAR(steps, 50, 1);
+
+  rig.physics.advance(rig.scene, 10);
+  EXPECT_EQ(rig.physics.stepsTaken(), PhysicsWorld::kMaxStepsPerFrame);
+  rig.physics.advance(rig.scene, kDt / 4);
+  EXPECT_LE(rig.physics.stepsTaken(), 1) << "the excess of a long frame is dropped";
+}
+
+TEST(Physics, ObjectFollowsBodyAndBodyFollowsHand) {
+  Rig rig;
+  GameObject& box = rig.dynamicBox("box", {0, 5});
+  Body2D& body = box.get<Body2D>();
+  body.setGravityScale(0);
+  body.setAngularDrag(0);
+  body.setAngularVelocity(-90);
+  rig.run(50);
+  EXPECT_NEAR(box.rotation(), 270, 0.5f) << "Euler angles read in [0, 360)";
+  EXPECT_NEAR(box.eulerAngles().z, 270, 0.5f);
+
+  box.setPosition({3, 1, 7});
+  EXPECT_EQ(rig.physics.hitTest(rig.scene, {3, 1}).size(), 1u) << "the body moved at once";
+  rig.run(1);
+  EXPECT_NEAR(box.position().x, 3, 1e-5f);
+  EXPECT_NEAR(box.position().y, 1, 1e-5f);
+  EXPECT_EQ(box.position().z, 7) << "z is the object's own";
+}
+
+TEST(Physics, ChildCollidersShapeTheirAncestorsBody) {
+  // A cart: a body with a wheel box on a child 1.5 to its right, on a parent scaled twice.
+  Rig rig;
+  rig.ground();
+  GameObject& holder = rig.object("holder", {0, 0});
+  holder.setLocalScale({2, 2, 1});
+  GameObject& cart = rig.object("cart", {0, 2}, &holder);
+  cart.add<Body2D>();
+  cart.add<Collider2D>().size = {0.5f, 0.5f};
+  GameObject& wheel = rig.object("wheel", {0, 0}, &cart);
+  wheel.setLocalPosition({0.75f, 0, 0});
+  wheel.add<Collider2D>().size = {0.5f, 0.5f};
+  rig.run(150);
+  // Scaled twice: two boxes of 1 x 1, 1.5 apart, resting side by side on the ground.
+  EXPECT_NEAR(cart.position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(wheel.position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(wheel.position().x - cart.position().x, 1.5f, 1e-3f);
+  EXPECT_NEAR(tilt(cart), 0, 0.1f);
+  Vec2 min, max;
+  wheel.get<Collider2D>().bounds(min, max);
+  EXPECT_NEAR(max.x - min.x, 1, 1e-3f);
+  EXPECT_NEAR(min.y, 0, 0.02f);
+}
+
+TEST(Physics, MaskBitsKeepAPressColliderOffItsPieces) {
+  Rig rig;
+  rig.ground();
+  GameObject& building = rig.box("building", {0, 1}, {2, 2});
+  building.get<Collider2D>().maskBits = 0;
+  GameObject& piece = rig.object("piece", {0, 1.5f}, &building);
+  piece.add<Body2D>();
+  piece.add<Collider2D>();
+  rig.run(100);
+  EXPECT_NEAR(piece.position().y, 0.5f, 0.02f) << "the piece falls through the press collider";
+  EXPECT_NEAR(piece.position().x, 0, 1e-3f);
+  EXPECT_EQ(rig.count(Kind::CollisionEnter, building, piece), 0);
+  const std::vector<Collider2D*> hits = rig.physics.hitTest(rig.scene, {0, 1.8f});
+  EXPECT_EQ(hits, std::vector<Collider2D*>{&building.get<Collider2D>()});
+}
+
+TEST(Physics, HitTestPutsWhatIsDrawnOnTopFirst) {
+  Rig rig;
+  GameObject& early = rig.box("early", {0, 0}, {2, 2});
+  GameObject& late = rig.box("late", {0.5f, 0}, {2, 2});
+  GameObject& parent = rig.object("sign", {0, 0});
+  parent.add<SpriteRenderer>().sortingOrder = 5;
+  GameObject& child = rig.object("board", {0, 0}, &parent);
+  child.add<Collider2D>();
+  GameObject& raised = rig.box("raised", {0, 0}, {2, 2});
+  raised.add<SpriteRenderer>().sortingOrder = 2;
+  rig.box("zone", {0, 0}, {3, 3}, nullptr, true);  // triggers take no presses
+  rig.box("elsewhere", {5, 0}, {1, 1});
+  GameObject& off = rig.box("off", {0, 0}, {2, 2});
+  off.get<Collider2D>().setEnabled(false);
+
+  const std::vector<Collider2D*> hits = rig.physics.hitTest(rig.scene, {0.2f, 0});
+  EXPECT_EQ(hits, (std::vector<Collider2D*>{&child.get<Collider2D>(), &raised.get<Collider2D>(),
+                                            &late.get<Collider2D>(), &early.get<Collider2D>()}));
+  EXPECT_EQ(rig.physics.hitTest(rig.scene, {-0.8f, 0}).size(), 2u) << "\"late\" starts at -0.5";
+}
+
+TEST(Physics, JointsHoldTheirBodies) {
+  for (const JointDef::Kind kind : {JointDef::Kind::Revolute, JointDef::Kind::Distance, JointDef::Kind::Weld}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Rig rig;
+    GameObject& a = rig.dynamicBox("a", {0, 5});
+    GameObject& b = rig.dynamicBox("b", {2, 5});
+    auto& ja = a.add<Joint2D>();  // a hangs from the world at (0, 6)
+    ja.def.kind = JointDef::Kind::Revolute;
+    ja.def.anchor = {0, 1};
+    ja.def.otherAnchor = {0, 6};
+    auto& jb = b.add<Joint2D>();
+    jb.def.kind = kind;
+    jb.def.other = &a;
+    jb.def.anchor = {-1, 0};
+    jb.def.otherAnchor = {1, 0};
+    b.get<Body2D>().setVelocity({0, 3});
+    rig.run(100);
+    const Vec2 top = a.localToWorld({0, 1});
+    EXPECT_NEAR(top.x, 0, 0.02f);
+    EXPECT_NEAR(top.y, 6, 0.02f);
+    const Vec2 pa = a.localToWorld({1, 0}), pb = b.localToWorld({-1, 0});
+    const Vec2 gap = pa - pb;
+    EXPECT_NEAR(std::sqrt(gap.x * gap.x + gap.y * gap.y), 0, 0.02f);
+    if (kind == JointDef::Kind::Weld) {
+      EXPECT_NEAR(tilt(b) - tilt(a), 0, 0.5f);
+    }
+  }
+}
+
+TEST(Physics, JointToARemovedBodyIsGoneForGood) {
+  Rig rig;
+  GameObject& a = rig.dynamicBox("a", {0, 5});
+  GameObject& b = rig.dynamicBox("b", {2, 5});
+  a.get<Body2D>().setBodyType(Body2D::Type::Static);
+  auto& j = b.add<Joint2D>();
+  j.def.kind = JointDef::Kind::Weld;
+  j.def.other = &a;
+  j.def.anchor = {-1, 0};
+  j.def.otherAnchor = {1, 0};
+  rig.run(25);
+  EXPECT_NEAR(b.position().y, 5, 0.05f) << "held up by the static box";
+  rig.scene.destroy(a);
+  rig.scene.removeDestroyed();
+  rig.run(25);
+  EXPECT_LT(b.position().y, 4);
+}
+
+TEST(Physics, MassFromOverrideOrDensity) {
+  Rig rig;
+  GameObject& box = rig.box("box", {0, 0}, {2, 1});
+  Body2D& body = box.add<Body2D>();
+  body.density = 3;
+  rig.run(1);
+  EXPECT_NEAR(body.mass(), 6, 1e-4f);
+  body.massOverride = 0.5f;
+  rig.run(1);
+  EXPECT_NEAR(body.mass(), 0.5f, 1e-6f);
+  body.setBodyType(Body2D::Type::Kinematic);
+  body.setBodyType(Body2D::Type::Dynamic);
+  EXPECT_NEAR(body.mass(), 0.5f, 1e-6f) << "kept across a change of type";
+  body.massOverride.reset();
+  body.density = 1;
+  rig.run(1);
+  EXPECT_NEAR(body.mass(), 2, 1e-4f);
+}
+
+TEST(Physics, ShapesFollowTheObjectsScaleAndRotation) {
+  Rig rig;
+  GameObject& plank = rig.box("plank", {1, 1}, {2, 1});
+  plank.setLocalRotation(90);
+  plank.setLocalScale({1.5f, 1, 1});
+  Vec2 min, max;
+  plank.get<Collider2D>().bounds(min, max);
+  EXPECT_NEAR(max.x - min.x, 1, 1e-4f);
+  EXPECT_NEAR(max.y - min.y, 3, 1e-4f);
+  EXPECT_TRUE(plank.get<Collider2D>().overlapsPoint({1, 2.4f}));
+  EXPECT_FALSE(plank.get<Collider2D>().overlapsPoint({1.6f, 1}));
+  EXPECT_EQ(rig.physics.hitTest(rig.scene, {1, 2.4f}).size(), 1u);
+
+  // A round polygon of 16 points is split for Box2D but takes hits whole.
+  GameObject& wheel = rig.object("wheel", {5, 0});
+  auto& c = wheel.add<Collider2D>();
+  c.shape = Collider2D::Shape::Polygon;
+  for (int i = 0; i < 16; ++i) c.points.push_back(rotate({1, 0}, 22.5f * static_cast<float>(i)));
+  for (const Vec2 p : {Vec2{5.9f, 0}, Vec2{4.1f, 0}, Vec2{5, 0.9f}, Vec2{5, -0.9f}}) {
+    EXPECT_EQ(rig.physics.hitTest(rig.scene, p).size(), 1u);
+    EXPECT_TRUE(c.overlapsPoint(p));
+  }
+  EXPECT_TRUE(rig.physics.hitTest(rig.scene, {5.75f, 0.75f}).empty());
+}
+
+TEST(Physics, DegenerateShapesTakeNoPart) {
+  Rig rig;
+  GameObject& flat = rig.box("flat", {0, 0}, {2, 0});
+  GameObject& line = rig.object("line", {0, 0});
+  auto& c = line.add<Collider2D>();
+  c.shape = Collider2D::Shape::Polygon;
+  c.points = {{0, 0}, {1, 0}, {2, 0}};
+  GameObject& dot = rig.object("dot", {0, 0});
+  auto& d = dot.add<Collider2D>();
+  d.shape = Collider2D::Shape::Circle;
+  d.radius = 0;
+  flat.add<Body2D>();
+  rig.run(5);
+  EXPECT_TRUE(rig.physics.hitTest(rig.scene, {0, 0}).empty());
+  EXPECT_TRUE(rig.events.empty());
+}
+
+TEST(Physics, IdenticalRunsGiveIdenticalPoses) {
+  const auto runOnce = [] {
+    Rig rig;
+    rig.ground();
+    std::vector<GameObject*> boxes;
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 4; ++col)
+        boxes.push_back(&rig.dynamicBox("b", {static_cast<float>(col) * 1.02f, 0.5f + static_cast<float>(row)}));
+    GameObject& zone = rig.box("zone", {1.5f, 3}, {1, 1}, nullptr, true);
+    (void)zone;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> push(-30, 30);
+    for (int frame = 0; frame < 120; ++frame) {
+      for (GameObject* b : boxes) b->get<Body2D>().addForce({push(rng), push(rng)});
+      rig.run(1, 1.0f / 30);
+    }
+    std::vector<float> poses;
+    for (GameObject* b : boxes) {
+      poses.push_back(b->position().x);
+      poses.push_back(b->position().y);
+      poses.push_back(b->rotation());
+    }
+    return std::make_pair(poses, rig.events.size());
+  };
+  const auto first = runOnce();
+  const auto second = runOnce();
+  ASSERT_EQ(first.first.size(), second.first.size());
+  EXPECT_EQ(std::memcmp(first.first.data(), second.first.data(), first.first.size() * sizeof(float)), 0);
+  EXPECT_EQ(first.second, second.second);
+  EXPECT_GT(first.second, 0u);
+}
+
+TEST(Physics, ObjectsRemovedWhileTouchingLeaveNoTrace) {
+  // Removed while touching the ground and overlapping a trigger, the body before the child collider
+  // it carries.
+  Rig rig;
+  rig.ground();
+  GameObject& zone = rig.box("zone", {0, 0.5f}, {3, 1}, nullptr, true);
+  GameObject& cart = rig.dynamicBox("cart", {0, 0.5f});
+  rig.object("wheel", {0.5f, 0.2f}, &cart).add<Collider2D>().size = {0.3f, 0.3f};
+  GameObject& other = rig.dynamicBox("other", {0, 2});
+  rig.run(60);
+  ASSERT_TRUE(other.get<Body2D>().isSleeping());
+  ASSERT_EQ(rig.count(Kind::TriggerEnter, zone, cart), 1);
+  rig.scene.destroy(cart);
+  rig.scene.removeDestroyed();
+  rig.events.clear();
+  rig.run(50);
+  for (const ContactEvent& e : rig.events) {
+    EXPECT_NE(e.a.get(), nullptr) << "no event names a removed object";
+    EXPECT_NE(e.b.get(), nullptr);
+  }
+  EXPECT_NEAR(other.position().y, 0.5f, 0.02f) << "what rested on it woke and fell";
+}
+
+TEST(Physics, WorldMayGoBeforeTheObjects) {
+  auto scene = std::make_unique<Scene>("kept");
+  auto world = std::make_unique<PhysicsWorld>();
+  GameObject& box = scene->create("box");
+  box.setPosition({0, 5, 0});
+  Body2D& body = box.add<Body2D>();
+  box.add<Collider2D>();
+  auto& joint = box.add<Joint2D>();
+  joint.def.kind = JointDef::Kind::Distance;
+  world->advance(*scene, kDt);
+  ASSERT_NE(body.handle, nullptr);
+  world.reset();
+  EXPECT_EQ(body.handle, nullptr);
+  EXPECT_EQ(box.get<Collider2D>().handle, nullptr);
+  EXPECT_EQ(joint.handle, nullptr);
+  box.setPosition({1, 5, 0});
+  body.setVelocity({1, 0});
+
+  PhysicsWorld next;  // the objects are taken up by the next world
+  next.advance(*scene, kDt);
+  EXPECT_NE(body.handle, nullptr);
+  EXPECT_NEAR(body.velocity().x, 1, 0.01f);
+  scene.reset();
+  Scene empty("empty");
+  next.advance(empty, kDt);
+  EXPECT_EQ(next.stepsTaken(), 1);
+}
+
+}  // namespace
+}  // namespace host
