@@ -100,7 +100,7 @@ void fireClipEvents(const AnimationClip& clip, GameObject& root, float from, flo
     for (Behaviour* b : root.getAll<Behaviour>()) {
       if (!b->enabled || !b->classInfo().method(e.method)) continue;
       received = true;
-      Engine::dispatch(*b, e.method, e.arg, ("animation event " + e.method).c_str());
+      Engine::dispatch(*b, e.method, e.arg, "animation event");
       if (root.destroyed() || !root.activeInHierarchy()) return;
     }
     if (!received) Log::write("lookup failed: animation event " + e.method + " of clip " + clip.name + " on \"" +

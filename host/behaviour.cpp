@@ -38,10 +38,11 @@ void Behaviour::destroy(GameObject& object) const { engine().destroy(object); }
 
 void sendMessageTo(GameObject& target, const std::string& method, std::optional<int> arg) {
   bool received = false;
-  for (Behaviour* b : target.getAll<Behaviour>()) {
-    if (!b->classInfo().method(method)) continue;
+  for (Behaviour* b : target.behaviours()) {
+    const MethodInfo* m = b->classInfo().method(method);
+    if (!m) continue;
     received = true;
-    Engine::dispatch(*b, method, arg, ("message " + method).c_str());
+    Engine::dispatch(*b, *m, arg, "message");
   }
   if (!received) Log::write("message " + method + " to \"" + target.path() + "\" found no receiver");
 }

@@ -110,13 +110,7 @@ void Engine::wake(Behaviour& b) {
 void Engine::awakeTree(GameObject& root) {
   if (!root.activeInHierarchy()) return;
   std::vector<GameObject*> objects;
-  for (GameObject* o : scene_->allObjects()) {
-    for (const GameObject* p = o; p; p = p->parent())
-      if (p == &root) {
-        objects.push_back(o);
-        break;
-      }
-  }
+  root.collectInChildren(objects, false);
   // Creation steps first, in creation order, then what plays on load.
   for (GameObject* o : objects) {
     if (!o->activeInHierarchy()) continue;
@@ -141,19 +135,23 @@ void Engine::logLookupFailure(const std::string& what, const Behaviour* b, const
   Log::write(line);
 }
 
-void Engine::dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* step) {
+void Engine::dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* stepKind) {
   const MethodInfo* m = b.classInfo().method(method);
   if (!m) {
-    logLookupFailure("method " + method, &b, step);
+    logLookupFailure("method " + method, &b, stepKind);
     return;
   }
+  dispatch(b, *m, arg, stepKind);
+}
+
+void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg, const char* stepKind) {
   try {
-    m->call(b, arg.value_or(0));
+    m.call(b, arg.value_or(0));
   } catch (const LookupError& e) {
-    logLookupFailure(e.what(), &b, step);
+    logLookupFailure(e.what(), &b, std::string(stepKind) + " " + m.name);
   } catch (const std::exception& e) {
-    Log::write(std::string("error in ") + step + " of " + b.kindName() + " on \"" + b.gameObject().path() +
-               "\": " + e.what());
+    Log::write(std::string("error in ") + stepKind + " " + m.name + " of " + b.kindName() + " on \"" +
+               b.gameObject().path() + "\": " + e.what());
   }
 }
 
@@ -325,7 +323,7 @@ void Engine::runPressList(Button& button) {
     for (Behaviour* b : target->getAll<Behaviour>()) {
       if (!b->classInfo().method(t.method)) continue;
       received = true;
-      dispatch(*b, t.method, t.hasArg ? std::optional<int>(t.arg) : std::nullopt, ("press " + t.method).c_str());
+      dispatch(*b, t.method, t.hasArg ? std::optional<int>(t.arg) : std::nullopt, "press");
     }
     if (!received)
       Log::write("lookup failed: method " + t.method + " on \"" + target->path() + "\" (press list of \"" +
@@ -398,7 +396,7 @@ void Engine::runScheduled() {
     const std::string method = scheduled_[i].method;
     if (scheduled_[i].rate > 0) scheduled_[i].due += scheduled_[i].rate;
     else scheduled_[i].rate = -1;
-    dispatch(*b, method, std::nullopt, ("scheduled call " + method).c_str());
+    dispatch(*b, method, std::nullopt, "scheduled call");
   }
   scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
                                   [](const Scheduled& s) { return s.rate < 0 || !s.object.get(); }),

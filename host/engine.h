@@ -26,6 +26,7 @@ namespace host {
 class Behaviour;
 class Collider2D;
 class Button;
+struct MethodInfo;
 
 struct EngineConfig {
   std::string scenesDir = "scenes";
@@ -80,7 +81,9 @@ class Engine {
   // Scheduled calls in scaled game time; they die with their behaviour's object.
   void schedule(Behaviour& b, const std::string& method, float delay, float rate);
   // Runs a method by name with the failure rule: a failed lookup is logged, the caller goes on.
-  static void dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* step);
+  // `stepKind` names the way the call came ("message", "press", "scheduled call", "animation event").
+  static void dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* stepKind);
+  static void dispatch(Behaviour& b, const MethodInfo& method, std::optional<int> arg, const char* stepKind);
   static void logLookupFailure(const std::string& what, const Behaviour* b, const std::string& step);
 
   // Screen and camera.

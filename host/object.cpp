@@ -52,6 +52,7 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
 GameObject::~GameObject() {
   liveTable().erase(id_);
   // Components go first, in reverse, while the object is still whole for their destructors.
+  behaviours_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -190,7 +191,10 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   if (auto* b = dynamic_cast<Body2D*>(c.get())) body_ = b;
   components_.push_back(std::move(c));
-  if (auto* b = dynamic_cast<Behaviour*>(&ref); b && scene_) scene_->behaviourAdded(*b);
+  if (auto* b = dynamic_cast<Behaviour*>(&ref)) {
+    behaviours_.push_back(b);
+    if (scene_) scene_->behaviourAdded(*b);
+  }
   return ref;
 }
 

@@ -15,6 +15,7 @@ namespace host {
 class GameObject;
 class Scene;
 class Body2D;
+class Behaviour;
 
 // Base of everything attached to an object: widgets, renderers, bodies, behaviours.
 class Component {
@@ -119,6 +120,8 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   Body2D* body() const { return body_; }
+  // The behaviours among the components, in order: messages go through this list.
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
   // This object and its descendants in tree order; inactive ones only when asked.
   void collectInChildren(std::vector<GameObject*>& out, bool includeInactive) const;
 
@@ -143,6 +146,7 @@ class GameObject {
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Body2D* body_ = nullptr;
+  std::vector<Behaviour*> behaviours_;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
 };
 

@@ -13,8 +13,18 @@ const FieldInfo* ClassInfo::field(const std::string& n) const {
 }
 
 const MethodInfo* ClassInfo::method(const std::string& n) const {
-  const auto it = methods.find(n);
-  return it == methods.end() ? nullptr : &it->second;
+  for (const MethodInfo& m : methods)
+    if (m.name.size() == n.size() && m.name == n) return &m;
+  return nullptr;
+}
+
+void ClassInfo::addMethod(MethodInfo m) {
+  for (MethodInfo& existing : methods)
+    if (existing.name == m.name) {
+      existing = std::move(m);
+      return;
+    }
+  methods.push_back(std::move(m));
 }
 
 std::unique_ptr<Behaviour> ClassInfo::make() const {

@@ -45,10 +45,13 @@ class ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> create;
   std::vector<FieldInfo> fields;  // in registration order
-  std::unordered_map<std::string, MethodInfo> methods;
+  // A short list searched by name: classes have a handful of methods, and a scan comparing lengths
+  // first beats hashing the name on every message.
+  std::vector<MethodInfo> methods;
 
   const FieldInfo* field(const std::string& n) const;
   const MethodInfo* method(const std::string& n) const;
+  void addMethod(MethodInfo m);
   std::unique_ptr<Behaviour> make() const;
 };
 
@@ -85,11 +88,11 @@ class ClassBuilder {
   }
 
   ClassBuilder& method(const std::string& name, void (T::*m)()) {
-    info_.methods[name] = MethodInfo{name, false, [m](Behaviour& b, int) { (static_cast<T&>(b).*m)(); }};
+    info_.addMethod(MethodInfo{name, false, [m](Behaviour& b, int) { (static_cast<T&>(b).*m)(); }});
     return *this;
   }
   ClassBuilder& method(const std::string& name, void (T::*m)(int)) {
-    info_.methods[name] = MethodInfo{name, true, [m](Behaviour& b, int a) { (static_cast<T&>(b).*m)(a); }};
+    info_.addMethod(MethodInfo{name, true, [m](Behaviour& b, int a) { (static_cast<T&>(b).*m)(a); }});
     return *this;
   }
 

@@ -105,6 +105,13 @@ bool Scene::matchesPath(const GameObject& o, const std::vector<std::string>& par
 
 GameObject* Scene::find(const std::string& nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
+  if (nameOrPath.find('/') == std::string::npos) {
+    const auto it = byName_.find(nameOrPath);
+    if (it == byName_.end()) return nullptr;
+    for (GameObject* o : it->second)
+      if (o->activeInHierarchy()) return o;
+    return nullptr;
+  }
   const bool anchored = nameOrPath[0] == '/';
   const std::vector<std::string> parts = splitPath(anchored ? nameOrPath.substr(1) : nameOrPath);
   const auto it = byName_.find(parts.back());
