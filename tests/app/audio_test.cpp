@@ -29,10 +29,18 @@ double rmsOf(const std::vector<int16_t>& pcm) {
   return std::sqrt(sum / static_cast<double>(pcm.size()));
 }
 
-double meanStep(const std::vector<int16_t>& pcm) {
+// How far sample i strays from the straight line through the two before it, reading the clip as
+// a circle; small for every sample of a smooth signal, large where it jumps.
+int kink(const std::vector<int16_t>& pcm, size_t i) {
+  const size_t n = pcm.size();
+  return std::abs(pcm[i % n] - 2 * pcm[(i + n - 1) % n] + pcm[(i + n - 2) % n]);
+}
+
+// The mean kink over the samples within `reach` of the seam on either side, the seam excluded.
+double kinkNearSeam(const std::vector<int16_t>& pcm, size_t reach) {
   double sum = 0;
-  for (size_t i = 1; i < pcm.size(); ++i) sum += std::abs(pcm[i] - pcm[i - 1]);
-  return sum / static_cast<double>(pcm.size() - 1);
+  for (size_t i = 2; i < reach; ++i) sum += kink(pcm, i) + kink(pcm, pcm.size() - i);
+  return sum / static_cast<double>(2 * (reach - 2));
 }
 
 // Chooses SDL's audio driver for one test and puts the previous choice back afterwards, so that
@@ -68,8 +76,10 @@ TEST_P(ClipAtRate, EveryClipIsAudibleUnderTheCeilingRepeatableAndClickFree) {
     EXPECT_GT(rmsOf(pcm), 300);
     EXPECT_EQ(pcm, synthesize(clip.name, rate));
     if (clip.loop) {
-      // The jump from the last sample back to the first is no bigger than an ordinary step.
-      EXPECT_LE(std::abs(pcm.back() - pcm.front()), 4 * meanStep(pcm));
+      // Running on from the last two samples into the first ones is as smooth as anywhere else.
+      const double usual = kinkNearSeam(pcm, static_cast<size_t>(rate / 20));
+      EXPECT_LE(kink(pcm, pcm.size()), 4 * usual);
+      EXPECT_LE(kink(pcm, pcm.size() + 1), 4 * usual);
     } else {
       EXPECT_LE(std::abs(pcm.front()), 328);  // within 1% of full scale: no click at either end
       EXPECT_LE(std::abs(pcm.back()), 328);
