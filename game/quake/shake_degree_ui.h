@@ -30,11 +30,25 @@ class shakeDegreeUI : public host::Behaviour {
   float randomSfx = 0;
   float fixRate = 0;
 
+  // The level never rises above this after a shaking step.
+  static constexpr float kMaxLevel = 42;
+
   void start() override;
   void update() override;
   void ReportMenu();
 
+  // The frame-time factor against 30 frames a second; a factor above 10 (frames slower than
+  // 0.78 s) counts as 2.
+  static float frameTimeFactor(float unscaledDt);
+
   static void registerClass(host::ClassBuilder<shakeDegreeUI>& c);
+
+ private:
+  void shake();
+  void endQuake();
+  void countFrameRate();
+  void decay();
+  void showFrameRate();
 };
 
 }  // namespace game

@@ -2,6 +2,8 @@
 // gravity, the frame-rate and battery checks, pause and focus notices, and the repair methods.
 #pragma once
 
+#include <optional>
+
 #include "host/registry.h"
 #include "host/widgets.h"
 
@@ -22,7 +24,48 @@ class UI : public host::Behaviour {
   int batteryCount = 0;
   int menuOpen = 0;
 
+  // Magnitude of a shake level, bands closed below and open above; 0 below level 1.
+  static int magnitudeOf(float level);
+  // Gravity scale of the buildings at a magnitude; none below 2, where the scale stays as it is.
+  static std::optional<float> buildingGravityAt(float magnitude);
+  static constexpr float kRestGravity = 0.15f;
+  // Starts of the main scene with a low battery between two warnings.
+  static constexpr int kLowBatteryCycle = 7;
+
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onApplicationPause(bool paused) override;
+  void onApplicationFocus(bool focused) override;
+
+  void FPS_check();
+  void ResetGame();
+  void QuitGame();
+  void openSwitch();
+  void freezeRigid();
+  void unfreezeRigid();
+
+  void openFixMenu();
+  void startFix();
+  void showFix();
+  void hideFix();
+  void skipFix();
+  void openSkipFix();
+
+  void lowBattery();
+  void closeLowBattMenu();
+
+  void change2Chinese();
+
   static void registerClass(host::ClassBuilder<UI>& c);
+
+ private:
+  void setBuildingsGravity(float scale);
+  void hidePanel();
+  void computeMagnitude(float level);
+  void showMagnitude();
+  void checkBattery();
+  bool traditionalChinese() const;
 };
 
 }  // namespace game

@@ -1,0 +1,20 @@
+#include "game/device/debug.h"
+
+#include "game/quake/shake_degree_ui.h"
+#include "host/format.h"
+#include "host/widgets.h"
+
+namespace game {
+
+namespace {
+const host::ClassRegistration<debug> registration("debug");
+}  // namespace
+
+void debug::registerClass(host::ClassBuilder<debug>&) {}
+
+void debug::update() {
+  const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;
+  find("current_level").get<host::Text>().text = "current_level: " + host::formatNumber(level);
+}
+
+}  // namespace game

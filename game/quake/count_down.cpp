@@ -1,0 +1,51 @@
+#include "game/quake/count_down.h"
+
+#include "game/disasters/btn_auto.h"
+#include "game/disasters/btn_fault.h"
+#include "game/disasters/btn_volcano.h"
+#include "game/disasters/btn_wave.h"
+#include "game/quake/shake_degree_ui.h"
+#include "host/animator.h"
+
+namespace game {
+
+namespace {
+const host::ClassRegistration<CountDown> registration("CountDown");
+}  // namespace
+
+void CountDown::registerClass(host::ClassBuilder<CountDown>& c) {
+  c.method("stopShake", &CountDown::stopShake)
+      .method("sound_ding", &CountDown::sound_ding)
+      .method("sound_dong", &CountDown::sound_dong);
+}
+
+void CountDown::update() {
+  const shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  if (meter.stopShake || !(meter.currentLevel > 2)) return;
+  find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
+  // An automatic quake stops itself at its magnitude; it runs no countdown.
+  if (!find("Button_auto").get<btn_auto>().autoEQing) gameObject().get<host::Animator>().setBool("isCountDown", true);
+}
+
+void CountDown::stopShake() {
+  find("Main Camera").get<shakeDegreeUI>().stopShake = true;
+  gameObject().get<host::Animator>().setBool("isCountDown", false);
+  sendMessage("energy", "saveEnergy");
+  sendMessage("gold", "repairCost");
+  find("Button_Vocano").get<btn_volcano>().Vcount -= 1;
+  find("Button_fault").get<btn_fault>().Fcount -= 1;
+  // Super shake lasts for hand-made quakes only.
+  if (!find("Button_auto").get<btn_auto>().autoEQing) find("Button_wave").get<btn_wave>().waveCount -= 1;
+  sendMessage("Button_Vocano", "UpdateVcount");
+  sendMessage("Button_fault", "UpdateFcount");
+  sendMessage("Button_wave", "UpdateWaveCount");
+}
+
+void CountDown::sound_ding() {
+  sendMessage("Button sound", "sound_ding");
+  sendMessage("energy", "saveEnergy");
+}
+
+void CountDown::sound_dong() { sendMessage("Button sound", "sound_dong"); }
+
+}  // namespace game
