@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/runner.h"
+#include "tests/support/game_run.h"
+
+namespace {
+
+std::string messageOf(const std::string& script) {
+  try {
+    app::parseScript(script, "in.txt");
+  } catch (const app::UsageError& e) {
+    return e.message;
+  }
+  return "";
+}
+
+TEST(RunnerScript, MalformedLinesStopWithTheirLineNumber) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"0 tap\nx tap\n", "in.txt:2: expected a frame number, got \"x\""},
+      {"# comment\n\n5 wobble\n", "in.txt:3: unknown event \"wobble\""},
+      {"1 accel fast\n", "in.txt:1: accel: expected a number, got \"fast\""},
+      {"1 tap 3\n", "in.txt:1: tap: wrong number of arguments"},
+      {"1 send \"Main Camera\n", "in.txt:1: unterminated quote"},
+      {"1 focus 2\n", "in.txt:1: focus: expected 0 or 1"},
+      {"1 clock 60\n", "in.txt:1: clock: expected +SECONDS"},
+      {"-1 quit\n", "in.txt:1: the frame number must be 0 or more"},
+      {"7\n", "in.txt:1: expected FRAME EVENT [ARGS]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(messageOf(c.script), c.message) << c.script;
+}
+
+TEST(RunnerScript, QuotedArgumentsAndOrder) {
+  const auto events = app::parseScript("20 send \"Main Camera\" startFix # go\n3 click \"Button fix\"\n3 send energy getDailyE 5\n", "f");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].frame, 3);
+  EXPECT_EQ(events[0].args, (std::vector<std::string>{"Button fix"}));
+  EXPECT_EQ(events[1].args, (std::vector<std::string>{"energy", "getDailyE", "5"}));
+  EXPECT_EQ(events[2].args, (std::vector<std::string>{"Main Camera", "startFix"}));
+  EXPECT_EQ(events[2].line, 1);
+}
+
+TEST(RunnerFlags, FrameTimeIsHeldSoThatOneThirtiethReadsThirty) {
+  const float dt = app::heldFrameTime(1.0 / 30);
+  EXPECT_EQ(static_cast<int>(1.0f / dt), 30);
+  EXPECT_EQ(static_cast<int>(1.0f / app::heldFrameTime(1.0 / 60)), 60);
+  EXPECT_FLOAT_EQ(app::heldFrameTime(0.25), 0.25f);
+  for (const char* bad : {"0", "-0.1", "1/0"}) {
+    EXPECT_THROW(app::parseArgs({"--headless", "--dt", bad}), app::UsageError) << bad;
+  }
+  const app::RunOptions o = app::parseArgs({"--headless", "--dt", "1/30"});
+  EXPECT_EQ(o.dt, dt);
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_EQ(o.ads, "watch");
+  EXPECT_EQ(o.services, "online");
+  EXPECT_THROW(app::parseArgs({"--battery", "1.5"}), app::UsageError);
+  EXPECT_THROW(app::parseArgs({"--now", "yesterday"}), app::UsageError);
+}
+
+TEST(RunnerJson, FloatsInShortestSinglePrecisionForm) {
+  const nlohmann::json v = {{"level", 0.58f}, {"battery", 0.07f * 100}, {"list", {1.5f, 2}}, {"none", nullptr}};
+  EXPECT_EQ(app::toJsonText(v), R"({"battery": 7, "level": 0.58, "list": [1.5, 2], "none": null})");
+}
+
+class RunnerRun : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("TREMOR_SCENES", TREMOR_TEST_DIR "/scenes", 1); }
+  void TearDown() override { unsetenv("TREMOR_SCENES"); }
+
+  int run(const std::string& script, std::vector<std::string> extra) {
+    const std::string dir = testing_support::freshDataDir("runner");
+    std::ofstream(dir + "/in.txt") << script;
+    std::vector<std::string> args = {"--headless", "--scene", "runner-test", "--data", dir, "--input", dir + "/in.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    out.str("");
+    err.str("");
+    return app::runMain(args, out, err);
+  }
+  std::stringstream out, err;
+};
+
+TEST_F(RunnerRun, ReportsWatchesAndStopsAtQuit) {
+  ASSERT_EQ(run("4 quit\n", {"--watch", "crate:position", "--watch", "label:text", "--watch", "nobody:active",
+                            "--watch", "crate:enabled.collider", "--watch", "scene", "--watch", "store:none"}),
+            0)
+      << err.str();
+  const auto report = nlohmann::json::parse(out.str());
+  EXPECT_EQ(report["frames"], 5);
+  EXPECT_EQ(report["scene"], "runner-test");
+  EXPECT_EQ(report["watch"]["crate:position"], nlohmann::json::array({2, 1, 0}));
+  EXPECT_EQ(report["watch"]["label:text"], "FPS:30");
+  EXPECT_EQ(report["watch"]["nobody:active"], false);
+  EXPECT_EQ(report["watch"]["crate:enabled.collider"], true);
+  EXPECT_TRUE(report["watch"]["store:none"].is_null());
+  EXPECT_TRUE(report["log"].empty());
+}
+
+TEST_F(RunnerRun, ClickOnAMissingObjectStopsTheRunWithTheLine) {
+  EXPECT_EQ(run("0 tap\n2 click crate\n3 click \"no such thing\"\n", {"--frames", "10"}), 1);
+  EXPECT_NE(err.str().find("in.txt:3: click: no object \"no such thing\""), std::string::npos) << err.str();
+}
+
+TEST_F(RunnerRun, ABadSceneFileStopsWithItsMessage) {
+  EXPECT_EQ(app::runMain({"--headless", "--scene", "no-such-scene", "--data", testing_support::freshDataDir("bad")}, out, err), 1);
+  EXPECT_NE(err.str().find("no-such-scene.json: cannot be read"), std::string::npos) << err.str();
+}
+
+}  // namespace
