@@ -128,6 +128,7 @@ struct Render {
   std::vector<float> out;
 
   float time(int i) const { return static_cast<float>(i) / rate; }
+  float duration() const { return time(length); }
   int at(float seconds) const { return static_cast<int>(std::lround(seconds * rate)); }
   void add(int i, float v) {
     if (i < 0) return;
@@ -268,7 +269,7 @@ std::vector<float> unitRms(std::vector<float> x) {
   return x;
 }
 
-// count samples of white noise through a filter whose cutoff may move with time (retuned every
+// `count` samples of white noise through a filter whose cutoff may move with time (retuned every
 // 32 samples).
 std::vector<float> filteredNoise(Render& r, int count, Biquad::Shape shape, float q,
                                  const std::function<float(float)>& cutoffAt) {
@@ -394,7 +395,7 @@ void renderQuakeCreak(Render& r) {
   Biquad b1(Biquad::Shape::BandPass, 380, 8, r.rate);
   Biquad b2(Biquad::Shape::BandPass, 820, 10, r.rate);
   Biquad b3(Biquad::Shape::BandPass, 1550, 12, r.rate);
-  const float length = static_cast<float>(r.length) / r.rate;
+  const float length = r.duration();
   float nextJolt = 0;
   for (int i = 0; i < r.length; ++i) {
     const float t = r.time(i);
@@ -529,7 +530,7 @@ void renderWelding(Render& r) {
   static const Wavetable hum{1, 0.5f, 0.3f, 0.2f};
   Biquad hiss(Biquad::Shape::HighPass, 2500, 0.7f, r.rate);
   Biquad fizz(Biquad::Shape::BandPass, 6000, 1, r.rate);
-  const float length = static_cast<float>(r.length) / r.rate;
+  const float length = r.duration();
   float target = 0, gate = 0, nextJump = 0;
   const float smoothing = 1 - std::exp(-1 / (0.0006f * r.rate));
   double phase = 0;
@@ -555,7 +556,7 @@ void addClack(Render& r, float start, float amp) {
 
 void renderTrainIn(Render& r) {
   static const Wavetable reed{1, 0.8f, 0.6f, 0.45f, 0.35f, 0.25f, 0.18f, 0.12f};
-  const float length = static_cast<float>(r.length) / r.rate;
+  const float length = r.duration();
   for (float at = 0.05f; at < length - 0.3f; at += 0.42f) {
     const float near = 0.3f + 0.7f * at / length;  // the train draws nearer
     addClack(r, at, 0.5f * near);
@@ -571,7 +572,7 @@ void renderTrainIn(Render& r) {
 
 void renderTrainBrake(Render& r) {
   static const Wavetable squeal{1, 0.25f, 0.08f};
-  const float length = static_cast<float>(r.length) / r.rate;
+  const float length = r.duration();
   addTone(r, {.start = 0.05f, .freq = 2500, .amp = 0.28f, .attack = 0.15f, .hold = length - 0.6f, .release = 0.5f,
               .glide = 0.9f, .vibrato = 0.012f, .table = &squeal});
   addTone(r, {.start = 0.6f, .freq = 3310, .amp = 0.1f, .attack = 0.2f, .hold = length - 1.5f, .release = 0.4f,
@@ -634,7 +635,7 @@ void renderRumble(Render& r, const RumbleShape& shape, bool loop) {
     grind[i] = rock.process(grain);
   }
   grind = unitRms(std::move(grind));
-  auto cycles = [&r](float hz) { return static_cast<int>(std::lround(hz * static_cast<float>(r.length) / r.rate)); };
+  auto cycles = [&r](float hz) { return static_cast<int>(std::lround(hz * r.duration())); };
   std::vector<float> noise(count);
   for (int i = 0; i < count; ++i) noise[i] = body[i] + shape.rattle * rattle[i] + 0.25f * grind[i];
   if (loop) foldSeam(noise, r.length);
@@ -653,7 +654,7 @@ void renderQuakeRumbleDeep(Render& r) { renderRumble(r, kRumbleDeep, true); }
 
 void renderTitleRumble(Render& r) {
   renderRumble(r, kRumble, false);
-  const float length = static_cast<float>(r.length) / r.rate;
+  const float length = r.duration();
   for (int i = 0; i < r.length; ++i) {
     const float t = r.time(i);
     r.out[i] *= smoothstep(t / 1.2f) * smoothstep((length - t) / 1.6f);
