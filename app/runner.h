@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/script.h"
 #include "host/engine.h"
 
 namespace app {
 
-// A bad command line or input file; the message names the flag or the line.
-struct UsageError {
-  std::string message;
-};
-
-struct ScriptEvent {
-  long frame = 0;
-  int line = 0;
-  std::string kind;              // accel, tap, press, move, release, click, send, focus, pause, clock, screenshot, quit
-  std::vector<std::string> args;
-};
 
 struct RunOptions {
   bool headless = false;
@@ -43,7 +33,6 @@ struct RunOptions {
 };
 
 RunOptions parseArgs(const std::vector<std::string>& args);  // throws UsageError
-std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file);  // throws UsageError
 // A frame time the game reads back exactly: 1/30 gives 30 frames per second, not 29.
 float heldFrameTime(double seconds);
 std::string scenesDirectory();

@@ -45,6 +45,7 @@ struct Affine {
   }
   // How a circle's radius grows under the map: by the longer of the two scaled axes.
   float radiusScale() const { return std::sqrt(std::max(a * a + b * b, c * c + d * d)); }
+  bool operator==(const Affine&) const = default;
 };
 
 Affine localTransform(const GameObject& o) {
@@ -114,27 +115,62 @@ bool insideConvex(const std::vector<Vec2>& hull, Vec2 p) {
   return true;
 }
 
-// The collider's outline in a frame: the four corners of a box, a polygon's or edge's points,
-// or a circle's centre (with its radius scaled).
-void outline(const Collider2D& c, const Affine& m, std::vector<Vec2>& points, float& radius) {
+// What a collider looks like in a frame (its body's, or the world); a change rebuilds its fixtures.
+struct Spec {
+  Affine frame;  // from the collider's local space
+  Collider2D::Shape shape = Collider2D::Shape::Box;
+  Vec2 size, offset;
+  float radius = 0;
+  std::vector<Vec2> points;
+  bool trigger = false;
+  float friction = 0, restitution = 0, density = 0;
+  uint16_t category = 0, mask = 0;
+  bool operator==(const Spec&) const = default;
+};
+
+void describe(const Collider2D& c, const Affine& frame, float density, Spec& out) {
+  out.frame = frame;
+  out.shape = c.shape;
+  out.size = c.size;
+  out.offset = c.offset;
+  out.radius = c.radius;
+  out.points = c.points;
+  out.trigger = c.isTrigger;
+  out.friction = c.friction;
+  out.restitution = c.bounciness;
+  out.density = density;
+  out.category = c.categoryBits;
+  out.mask = c.maskBits;
+}
+
+// The outline in the spec's frame: the four corners of a box, a polygon's or edge's points, or a
+// circle's centre (with its radius scaled).
+void outline(const Spec& s, std::vector<Vec2>& points, float& radius) {
+  const Affine& m = s.frame;
   points.clear();
   radius = 0;
-  switch (c.shape) {
+  switch (s.shape) {
     case Collider2D::Shape::Box: {
-      const float hx = c.size.x / 2, hy = c.size.y / 2;
+      const float hx = s.size.x / 2, hy = s.size.y / 2;
       for (const Vec2 corner : {Vec2{-hx, -hy}, Vec2{hx, -hy}, Vec2{hx, hy}, Vec2{-hx, hy}})
-        points.push_back(m.apply(c.offset + corner));
+        points.push_back(m.apply(s.offset + corner));
       break;
     }
     case Collider2D::Shape::Polygon:
     case Collider2D::Shape::Edge:
-      for (const Vec2 p : c.points) points.push_back(m.apply(p + c.offset));
+      for (const Vec2 p : s.points) points.push_back(m.apply(p + s.offset));
       break;
     case Collider2D::Shape::Circle:
-      points.push_back(m.apply(c.offset));
-      radius = c.radius * m.radiusScale();
+      points.push_back(m.apply(s.offset));
+      radius = s.radius * m.radiusScale();
       break;
   }
+}
+
+void worldOutline(const Collider2D& c, std::vector<Vec2>& points, float& radius) {
+  Spec s;
+  describe(c, chainTo(c.gameObject(), nullptr), 0, s);
+  outline(s, points, radius);
 }
 
 // Box2D keeps polygons to 8 vertices: a larger convex outline becomes a fan of pieces.
@@ -157,17 +193,6 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& hull) {
 }  // namespace
 
 struct PhysicsWorld::Impl : b2ContactListener {
-  // What a collider looks like in its body's frame; a change rebuilds its fixtures.
-  struct Spec {
-    Collider2D::Shape shape = Collider2D::Shape::Box;
-    std::vector<Vec2> points;
-    float radius = 0;
-    bool trigger = false;
-    float friction = 0, restitution = 0, density = 0;
-    uint16_t category = 0, mask = 0;
-    bool operator==(const Spec&) const = default;
-  };
-
   // A Box2D body: of a Body2D, or the static body of an object whose colliders have no body.
   struct BodyRec {
     Impl* world = nullptr;
@@ -416,18 +441,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &r; }));
   }
 
-  void computeSpec(const ColliderRec& r, const BodyRec& owner, Spec& out) {
-    const Collider2D& c = *r.collider;
-    outline(c, bodyFrame(c.gameObject(), *owner.object), out.points, out.radius);
-    out.shape = c.shape;
-    out.trigger = c.isTrigger;
-    out.friction = c.friction;
-    out.restitution = c.bounciness;
-    out.density = owner.body ? owner.body->density : 0;
-    out.category = c.categoryBits;
-    out.mask = c.maskBits;
-  }
-
   void build(ColliderRec& r, BodyRec& owner) {
     r.attached = &owner;
     const Spec& s = r.spec;
@@ -445,10 +458,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
       r.fixtures.push_back(owner.b2->CreateFixture(&fd));
     };
     if (owner.b2->GetType() != b2_staticBody) owner.b2->SetAwake(true);
+    float radius = 0;
+    outline(s, scratchPoints, radius);
     switch (s.shape) {
       case Collider2D::Shape::Box:
       case Collider2D::Shape::Polygon:
-        for (const std::vector<Vec2>& piece : convexPieces(convexHull(s.points))) {
+        for (const std::vector<Vec2>& piece : convexPieces(convexHull(scratchPoints))) {
           if (polygonArea(piece) <= kMinPolygonArea) continue;
           b2Vec2 v[b2_maxPolygonVertices];
           for (size_t i = 0; i < piece.size(); ++i) v[i] = toB2(piece[i]);
@@ -458,20 +473,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
         break;
       case Collider2D::Shape::Circle:
-        if (s.radius > b2_linearSlop) {
+        if (radius > b2_linearSlop) {
           b2CircleShape circle;
-          circle.m_p = toB2(s.points[0]);
-          circle.m_radius = s.radius;
+          circle.m_p = toB2(scratchPoints[0]);
+          circle.m_radius = radius;
           add(circle);
         }
         break;
       case Collider2D::Shape::Edge:
         // Separate two-sided edges: Box2D's chains collide from one side only.
-        for (size_t i = 0; i + 1 < s.points.size(); ++i) {
-          const Vec2 e = s.points[i + 1] - s.points[i];
+        for (size_t i = 0; i + 1 < scratchPoints.size(); ++i) {
+          const Vec2 e = scratchPoints[i + 1] - scratchPoints[i];
           if (e.x * e.x + e.y * e.y <= b2_linearSlop * b2_linearSlop) continue;
           b2EdgeShape edge;
-          edge.SetTwoSided(toB2(s.points[i]), toB2(s.points[i + 1]));
+          edge.SetTwoSided(toB2(scratchPoints[i]), toB2(scratchPoints[i + 1]));
           add(edge);
         }
         break;
@@ -502,7 +517,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
     BodyRec* owner = ownerOf(o);
     if (!owner) owner = &ownBodyOf(o);
-    computeSpec(r, *owner, scratch);
+    describe(c, bodyFrame(o, *owner->object), owner->body ? owner->body->density : 0, scratch);
     if (r.attached == owner && scratch == r.spec) return;
     ++owner->users;  // held across the unbuild, which may drop the last user of the old body
     if (r.attached) unbuild(r);
@@ -580,7 +595,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void discover(Scene& scene) {
     for (GameObject* o : scene.allObjects()) {
       for (const auto& c : o->components()) {
-        const std::type_info& t = typeid(*c);
+        const Component& component = *c;
+        const std::type_info& t = typeid(component);
         if (t == typeid(Body2D)) {
           auto& b = static_cast<Body2D&>(*c);
           if (!b.handle && o->body() == &b) createBody(b);
@@ -862,7 +878,7 @@ void Collider2D::setEnabled(bool e) {
 void Collider2D::bounds(Vec2& min, Vec2& max) const {
   std::vector<Vec2> points;
   float radius = 0;
-  outline(*this, chainTo(gameObject(), nullptr), points, radius);
+  worldOutline(*this, points, radius);
   if (points.empty()) {
     min = max = gameObject().position().xy();
     return;
@@ -877,7 +893,7 @@ void Collider2D::bounds(Vec2& min, Vec2& max) const {
 bool Collider2D::overlapsPoint(Vec2 worldPoint) const {
   std::vector<Vec2> points;
   float radius = 0;
-  outline(*this, chainTo(gameObject(), nullptr), points, radius);
+  worldOutline(*this, points, radius);
   switch (shape) {
     case Shape::Box:
     case Shape::Polygon: return insideConvex(convexHull(points), worldPoint);
@@ -905,10 +921,12 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::sync(Scene& scene) {
   impl->discover(scene);
   impl->refresh();
+  synced_ = true;
 }
 
 std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
-  sync(scene);
+  if (!synced_) sync(scene);
+  synced_ = false;
   Impl& w = *impl;
   w.world.SetGravity(toB2(gravity));
   stepsTaken_ = 0;

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libfontconfig-dev fonts-wqy-microhei
   python3 xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both presets (optimised, and with address and undefined-behaviour
-# sanitizers) and runs every test in each.
+# sanitizers) and runs every test in each, then a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -11,3 +11,5 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== fuzz smoke =="
+./scripts/fuzz-smoke.sh 30
