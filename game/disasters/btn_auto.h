@@ -7,10 +7,22 @@ namespace game {
 
 class btn_auto : public host::Behaviour {
  public:
-  bool autoEQing = false;
+  bool autoMenuOpen = false;
   float autoLevel = 0;
-  int autoDegree = 0;
+  float autoDegree = 0;
   int autoCost = 0;
+  bool autoEQing = false;
+
+  void update() override;
+
+  void isOpenMenu();
+  void resetAutoMenu();
+  void closeAutoMenu();
+  void startAuto();
+  void turnOff();
+  void stopAutoShake();
+  void openAutoMenu();
+  void autoEQ();
 
   static void registerClass(host::ClassBuilder<btn_auto>& c);
 };

@@ -7,10 +7,26 @@ namespace game {
 
 class btn_fault : public host::Behaviour {
  public:
-  int Fcount = 0;
+  bool faultMenuOpen = false;
+  int faultCost = 300;
   bool faultOn = false;
+  int Fcount = 0;
+
+  void awake() override;
+  void update() override;
+
+  void isOpenMenu();
+  void openfaultMenu();
+  void closefaultMenu();
+  void showFault();
+  void recoverFault();
+  void turnOff();
+  void UpdateFcount();
 
   static void registerClass(host::ClassBuilder<btn_fault>& c);
+
+ private:
+  void openFault();
 };
 
 }  // namespace game

@@ -7,7 +7,19 @@ namespace game {
 
 class btn_volcano : public host::Behaviour {
  public:
+  bool volcanoMenuOpen = false;
+  int volcanoCost = 500;
   int Vcount = 0;
+
+  void awake() override;
+  void update() override;
+
+  void isOpenMenu();
+  void openVolcanoMenu();
+  void closeVolcanoMenu();
+  void showVolcano();
+  void turnOff();
+  void UpdateVcount();
 
   static void registerClass(host::ClassBuilder<btn_volcano>& c);
 };

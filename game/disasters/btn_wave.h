@@ -7,7 +7,19 @@ namespace game {
 
 class btn_wave : public host::Behaviour {
  public:
+  bool waveMenuOpen = false;
+  int waveCost = 200;
   int waveCount = 0;
+
+  void awake() override;
+  void update() override;
+
+  void isOpenMenu();
+  void openWaveMenu();
+  void closeWaveMenu();
+  void useWave();
+  void turnOff();
+  void UpdateWaveCount();
 
   static void registerClass(host::ClassBuilder<btn_wave>& c);
 };
