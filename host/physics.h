@@ -150,7 +150,8 @@ class PhysicsWorld {
   static constexpr int kMaxStepsPerFrame = 5;
 
   // Creates the Box2D bodies, fixtures and joints of the objects not yet in the world, and brings
-  // the world in line with the components. advance and hitTest run it first.
+  // the world in line with the components. hitTest runs it first, and so does advance unless it
+  // has just run.
   void sync(Scene& scene);
   // Runs fixed steps over the scaled frame time; returns the contacts to deliver.
   std::vector<ContactEvent> advance(Scene& scene, float scaledDt);
@@ -166,6 +167,7 @@ class PhysicsWorld {
 
  private:
   float accumulator_ = 0;
+  bool synced_ = false;  // since the last advance
   int stepsTaken_ = 0;
   double lastStepSeconds_ = 0;
 };

@@ -470,6 +470,11 @@ void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
     c.isTrigger = r.boolean("trigger", false);
     c.friction = r.number("friction", c.friction);
     c.bounciness = r.number("bounciness", c.bounciness);
+    for (const auto& [key, bits] : {std::pair{"categoryBits", &c.categoryBits}, std::pair{"maskBits", &c.maskBits}}) {
+      const int v = r.integer(key, *bits);
+      if (v < 0 || v > 0xFFFF) r.at(key).fail("an integer from 0 to 65535");
+      *bits = static_cast<uint16_t>(v);
+    }
     made = &c;
   } else if (type == "joint") {
     auto& j = o.add<Joint2D>();

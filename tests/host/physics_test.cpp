@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/scene.h"
+#include "host/scene_loader.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -534,6 +536,54 @@ TEST(Physics, WorldMayGoBeforeTheObjects) {
   Scene empty("empty");
   next.advance(empty, kDt);
   EXPECT_EQ(next.stepsTaken(), 1);
+}
+
+TEST(Physics, SceneFileBodiesCollidersAndJoints) {
+  std::unique_ptr<Scene> scene = loadSceneFile(TREMOR_TEST_DIR "/scenes/physics-test.json");
+  PhysicsWorld physics;
+  physics.sync(*scene);
+  GameObject& barrel = instantiateTemplate(*scene, *scene->templateNamed("Barrel"), nullptr);
+  barrel.setPosition({13.5f, 2, 0});
+  physics.sync(*scene);
+  std::vector<ContactEvent> events;
+  for (int i = 0; i < 150; ++i) {
+    const std::vector<ContactEvent> e = physics.advance(*scene, 1.0f / 30);
+    events.insert(events.end(), e.begin(), e.end());
+  }
+  const auto at = [&](const char* path) -> GameObject& { return *scene->find(path); };
+  const auto near = [](Vec2 p, Vec2 q, float tolerance) {
+    const Vec2 d = p - q;
+    return std::sqrt(d.x * d.x + d.y * d.y) < tolerance;
+  };
+
+  GameObject& crate = at("crate");
+  EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
+  EXPECT_FLOAT_EQ(crate.get<Body2D>().mass(), 2);
+  EXPECT_FLOAT_EQ(crate.get<Body2D>().drag(), 0.1f);
+  const auto entered = std::count_if(events.begin(), events.end(), [&](const ContactEvent& e) {
+    return e.kind == ContactEvent::Kind::TriggerEnter && (e.a.get() == &crate || e.b.get() == &crate);
+  });
+  EXPECT_EQ(entered, 1);
+
+  GameObject& lamp = at("lamp");
+  EXPECT_TRUE(near(lamp.localToWorld({0, 0.3f}), {-5, 4.3f}, 0.05f)) << "hangs on its rod";
+
+  GameObject& cart = at("cart");
+  GameObject& trailer = at("cart/trailer");
+  EXPECT_NEAR(cart.position().y, 0.25f, 0.02f);
+  EXPECT_NEAR(trailer.position().y, 0.25f, 0.02f);
+  EXPECT_TRUE(near(cart.localToWorld({0.75f, 0}), trailer.localToWorld({-0.75f, 0}), 0.02f));
+
+  EXPECT_EQ(at("house").get<Collider2D>().maskBits, 0);
+  EXPECT_NEAR(at("house/roof").position().y, 0, 0.03f) << "fell through its house's press collider";
+  EXPECT_NEAR(barrel.position().y, 0.9f, 0.02f) << "rests on the hill's top edge";
+  EXPECT_NEAR(barrel.get<Body2D>().mass(), 3, 1e-5f);
+
+  GameObject& bridge = at("bridge");
+  EXPECT_EQ(bridge.position().y, 2);
+  bridge.get<Body2D>().setBodyType(Body2D::Type::Dynamic);
+  for (int i = 0; i < 15; ++i) physics.advance(*scene, 1.0f / 30);
+  EXPECT_LT(bridge.position().y, 1);
 }
 
 }  // namespace
