@@ -9,9 +9,31 @@ class energy : public host::Behaviour {
  public:
   float energyF = 0;
   int energyInt = 0;
-  float energyTarget = 0;
+  bool noEnergy = false;
+  int energyTarget = 0;
+
+  static constexpr const char* kLabel = " Energy: ";
+
+  void awake() override;
+  void update() override;
+
+  void saveEnergy();
+  void getAdEnergy();
+  void addEnergy();
+  void getDailyE(int amount);
+  void saveDailyE();
+  void loadEnergy();
 
   static void registerClass(host::ClassBuilder<energy>& c);
+
+ private:
+  void drain(float level);
+  void refreshInt();
+  void refreshTexts();
+
+  // The time-away amount waiting in energyInt until saveDailyE banks it; a new evaluation
+  // replaces it rather than adding to it.
+  int waitingDaily_ = 0;
 };
 
 }  // namespace game

@@ -1,7 +1,9 @@
-// Gold on "gold": stored whole, pays repairs and replacement buildings.
+// Gold on "gold": stored whole, pays repairs and replacement buildings; computes and shows the
+// repair bill of the quake just ended and the gold missing to pay it.
 #pragma once
 
 #include "host/registry.h"
+#include "host/widgets.h"
 
 namespace game {
 
@@ -10,8 +12,33 @@ class gold : public host::Behaviour {
   int goldInt = 0;
   int repairGold = 0;
   int lackGold = 0;
+  host::CompRef<host::Text> repairGoldText;
+  host::CompRef<host::Text> repairGoldText2;
+  host::CompRef<host::Text> lackGoldText;
+
+  static constexpr const char* kLabel = " Gold: ";
+  static constexpr int kRepairPerMagnitude = 350;
+
+  void awake() override;
+
+  void repairCost();
+  void payFixBill();
+  void saveGold();
+  void getAdGold();
+  void getDailyG(int amount);
+  void saveDailyG();
+  void add1000Gold();
+  void getDailyGold();
+  void dispGold();
+
+  // The gold missing for a bill: never negative.
+  static int shortfall(int bill, int goldAmount);
 
   static void registerClass(host::ClassBuilder<gold>& c);
+
+ private:
+  void refreshTexts();
+  void showShortfall();
 };
 
 }  // namespace game

@@ -1,0 +1,23 @@
+// The leaderboard button on "Button_leaderB": opens and closes the leaderboard panel of "Menu03",
+// and holds the shaking while the panel is marked open.
+#pragma once
+
+#include "host/registry.h"
+
+namespace game {
+
+class btn_leaderB : public host::Behaviour {
+ public:
+  bool leaderboardOpen = false;
+
+  void update() override;
+
+  void clickButton();
+  void openLeardeboar();
+  void closeLeardeboar();
+  void turnOff();
+
+  static void registerClass(host::ClassBuilder<btn_leaderB>& c);
+};
+
+}  // namespace game

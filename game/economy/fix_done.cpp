@@ -1,0 +1,30 @@
+#include "game/economy/fix_done.h"
+
+#include "host/animator.h"
+#include "host/engine.h"
+
+namespace game {
+
+namespace {
+const host::ClassRegistration<fixDone> registration("fixDone");
+}
+
+void fixDone::registerClass(host::ClassBuilder<fixDone>& c) {
+  c.method("sound_fix03", &fixDone::sound_fix03)
+      .method("sound_puppy21", &fixDone::sound_puppy21)
+      .method("openSkipFix", &fixDone::openSkipFix)
+      .method("fixEnd", &fixDone::fixEnd);
+}
+
+void fixDone::sound_fix03() { sendMessage("Button sound", "sound_fix03"); }
+
+void fixDone::sound_puppy21() { sendMessage("Button sound", "sound_puppy21"); }
+
+void fixDone::openSkipFix() { find("Button skip").get<host::Animator>().setBool("isWait4skip", true); }
+
+void fixDone::fixEnd() {
+  sendMessage("GameManager", "addFixTimes");
+  sendMessage("LeaderBoardManager", "openReportMenu");
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// "Menu02": opens and closes the time-away energy and daily-gold panels, sets the Chinese texts of
+// its panels, locks the power buttons while a quake runs and closes the replacement menus.
+#pragma once
+
+#include "host/registry.h"
+
+namespace game {
+
+class menu02 : public host::Behaviour {
+ public:
+  bool dailyEmenuOpen = false;
+
+  static constexpr float kEnergyPanelDelay = 1;
+
+  void start() override;
+  void update() override;
+
+  void openDailyE();
+  void openDE();
+  void closeDEmenu();
+  void openDailyG();
+  void closeDGmenu();
+  void closeMenu();
+  void change2Chinese();
+
+  static void registerClass(host::ClassBuilder<menu02>& c);
+};
+
+}  // namespace game
