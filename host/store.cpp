@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 
@@ -47,46 +48,63 @@ SettingsStore::SettingsStore(const std::string& file) : file_(file) {
     moveAsideAndRecreate(fs::is_directory(file_, ec) ? "a folder stands in its place" : "it is empty");
     return;
   }
-  if (!open()) moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
+  const bool readOnly = fs::exists(file_, ec) && access(file_.c_str(), W_OK) != 0;
+  switch (open(readOnly)) {
+    case OpenResult::Ok:
+      if (readOnly)
+        Log::write("settings store " + file_ + " is read-only: play goes on, and changes cannot be saved");
+      break;
+    case OpenResult::Busy:
+      Log::write("settings store " + file_ + " is locked by another process: play goes on, and writes are retried");
+      break;
+    case OpenResult::Unusable:
+      moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
+      break;
+  }
 }
 
 SettingsStore::~SettingsStore() {
   if (db_) sqlite3_close_v2(db_);
 }
 
-bool SettingsStore::open() {
+SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 2000);
+  readOnly_ = readOnly;
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
+  sqlite3_busy_timeout(db_, 250);
+  const auto failure = [&] {
+    const int code = sqlite3_errcode(db_) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Unusable;
+  };
   // WAL with full sync: a write that returned survives a crash of the process or the machine.
-  if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) !=
-      SQLITE_OK)
-    return false;
+  if (!readOnly &&
+      sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return failure();
   {
     Statement check(db_, "PRAGMA quick_check");
-    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return false;
+    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return failure();
     const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
-    if (!result || std::string(result) != "ok") return false;
+    if (!result || std::string(result) != "ok") return OpenResult::Unusable;
   }
   {
     Statement tables(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'settings'");
     Statement settings(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'");
     if (!tables || !settings || sqlite3_step(tables.stmt) != SQLITE_ROW || sqlite3_step(settings.stmt) != SQLITE_ROW)
-      return false;
+      return failure();
     const bool hasSettings = sqlite3_column_int(settings.stmt, 0) > 0;
     const bool hasOthers = sqlite3_column_int(tables.stmt, 0) > 0;
-    if (!hasSettings && hasOthers) return false;  // someone else's database
+    if (!hasSettings && hasOthers) return OpenResult::Unusable;  // someone else's database
+    if (readOnly && !hasSettings) return OpenResult::Ok;
   }
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                   "value) WITHOUT ROWID",
-                   nullptr, nullptr, nullptr) != SQLITE_OK)
-    return false;
+  if (!readOnly && sqlite3_exec(db_,
+                                "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                                "NOT NULL, value) WITHOUT ROWID",
+                                nullptr, nullptr, nullptr) != SQLITE_OK)
+    return failure();
   Statement probe(db_, "SELECT key, kind, value FROM settings LIMIT 1");
-  return static_cast<bool>(probe);
+  return probe ? OpenResult::Ok : OpenResult::Unusable;
 }
 
 void SettingsStore::moveAsideAndRecreate(const std::string& why) {
@@ -96,7 +114,7 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   std::error_code ec;
   fs::rename(file_, aside, ec);
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
-  if (open()) {
+  if (open(false) == OpenResult::Ok) {
     Log::write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
                " and started a fresh store");
   } else {
@@ -152,8 +170,8 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
 }
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
-  if (!db_) {
-    Log::write("settings store unavailable: " + key + " was not saved");
+  if (!db_ || readOnly_) {
+    Log::write("settings store " + std::string(db_ ? "is read-only" : "unavailable") + ": " + key + " was not saved");
     return false;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {

@@ -35,12 +35,14 @@ class SettingsStore {
   bool usable() const { return db_ != nullptr; }
 
  private:
-  bool open();
+  enum class OpenResult { Ok, Busy, Unusable };
+  OpenResult open(bool readOnly);
   void moveAsideAndRecreate(const std::string& why);
   bool write(const std::string& key, Kind kind, const void* value);
 
   std::string file_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
 };
 
 }  // namespace host

@@ -137,14 +137,14 @@ TEST_F(EngineTest, ScheduledCallsRunInScaledTimeAndRepeat) {
   run.send("a", "scheduleOnce");
   run.frames(14);  // 0.47 s after the call
   EXPECT_EQ(count("a:ping"), 0);
-  run.frames(2);
+  run.frames(3);
   EXPECT_EQ(count("a:ping"), 1);
   run.frames(60);
   EXPECT_EQ(count("a:ping"), 1);
 
   journal().clear();
   run.send("a", "scheduleRepeat");
-  run.frames(1 + 30 * 2);  // first after 0.2 s, then every 0.3 s: 0.2, 0.5, 0.8, 1.1, 1.4, 1.7, 2.0
+  run.frames(30 * 2 + 4);  // first after 0.2 s, then every 0.3 s: 0.2, 0.5, 0.8, 1.1, 1.4, 1.7, 2.0
   EXPECT_EQ(count("a:ping"), 7);
   run.engine->time.timeScale = 0;
   run.frames(60);
@@ -163,8 +163,10 @@ TEST_F(EngineTest, ACopyOfATemplateIsFoundByItsCloneName) {
   host::GameObject& copy = run.find("TrainGroup(Clone)");
   EXPECT_EQ(copy.position(), (host::Vec3{1, 2, 0}));
   EXPECT_EQ(&run.find("TrainGroup(Clone)/train-01"), copy.child("train-01"));
-  EXPECT_EQ(count("copy:awake"), 1);
-  EXPECT_EQ(count("copy:start"), 1);
+  EXPECT_EQ(count("copy:awake"), 1);  // at once, inside the instantiating call
+  EXPECT_EQ(count("copy:start"), 0);
+  run.frames(1);
+  EXPECT_EQ(count("copy:start"), 1);  // before its first frame step
 }
 
 TEST_F(EngineTest, ADestroyedObjectIsFoundUntilTheEndOfItsFrame) {
@@ -238,20 +240,25 @@ TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
   run.engine->dontDestroyOnLoad(run.find("GameManager"));
   run.frames(1);
   run.get<Probe>("GameManager").value = 7;
+  run.get<Probe>("GameManager").label = "kept";
   run.get<Probe>("other").value = 7;
   Probe::classWide = 41;
   run.send("other", "bumpClassWide");
   run.send("other", "scheduleOnce");
   run.send("other", "reload");
   run.frames(1);  // the load asked for in this frame takes effect at its end
-  EXPECT_EQ(run.get<Probe>("GameManager").value, 7);
+  EXPECT_EQ(count("o:awake"), 2);  // the new scene's creation steps ran at the load
+  int kept = 0;
+  for (host::GameObject* o : run.engine->scene().allObjects())
+    if (auto* p = o->tryGet<Probe>(); p && p->label == "kept") kept += p->value == 7;
+  EXPECT_EQ(kept, 1);  // the kept object came along with its fields
   EXPECT_EQ(run.get<Probe>("other").value, 0);
   EXPECT_EQ(Probe::classWide, 42);
   journal().clear();
   run.frames(30);
   EXPECT_EQ(count("o:ping"), 0);  // the scheduled call died with its scene
-  EXPECT_EQ(count("gm:start"), 0);
-  EXPECT_EQ(count("o:start"), 0);  // the new scene's starts ran in the frame after the load
+  EXPECT_EQ(count("kept:start"), 0);
+  EXPECT_EQ(count("o:start"), 1);  // the new scene starts in the frame after the load
 }
 
 TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {

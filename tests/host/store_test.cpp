@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -88,6 +90,44 @@ TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
     for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().find("unusable") != std::string::npos;
     EXPECT_GE(aside, 1) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Store, ALockedStoreKeepsItsDataAndReportsWritesItCannotMake) {
+  const std::string dir = testing_support::freshDataDir("locked");
+  const std::string file = dir + "/settings.db";
+  { host::SettingsStore(file).setInt("goldSave", 900); }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  host::Log::clear();
+  {
+    host::SettingsStore s(file);
+    EXPECT_EQ(s.getInt("goldSave"), 900);  // readers are not blocked by the other writer
+    EXPECT_FALSE(s.setInt("goldSave", 1));
+    EXPECT_NE(host::Log::lines().back().find("goldSave"), std::string::npos);  // reported, not silently dropped
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(s.setInt("goldSave", 2));  // retried once the lock is gone
+    EXPECT_EQ(s.getInt("goldSave"), 2);
+  }
+  sqlite3_close(other);
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos);
+}
+
+TEST(Store, AReadOnlyStoreIsReadAndEveryWriteIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only files; run as a user to check this case";
+  const std::string dir = testing_support::freshDataDir("readonly");
+  const std::string file = dir + "/settings.db";
+  { host::SettingsStore(file).setInt("goldSave", 900); }
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  host::Log::clear();
+  host::SettingsStore s(file);
+  EXPECT_EQ(s.getInt("goldSave"), 900);
+  EXPECT_FALSE(s.setInt("goldSave", 1));
+  EXPECT_NE(host::Log::lines().back().find("goldSave was not saved"), std::string::npos);
 }
 
 }  // namespace
