@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -43,6 +46,8 @@ std::string timestamp() {
 }  // namespace
 
 SettingsStore::SettingsStore(const std::string& file) : file_(file) {
+  if (const char* j = std::getenv("TREMOR_STORE_JOURNAL"); j && *j)
+    journalFd_ = ::open(j, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   std::error_code ec;
   if (fs::exists(file_, ec) && (fs::is_directory(file_, ec) || fs::file_size(file_, ec) == 0)) {
     moveAsideAndRecreate(fs::is_directory(file_, ec) ? "a folder stands in its place" : "it is empty");
@@ -65,6 +70,27 @@ SettingsStore::SettingsStore(const std::string& file) : file_(file) {
 
 SettingsStore::~SettingsStore() {
   if (db_) sqlite3_close_v2(db_);
+  if (journalFd_ >= 0) close(journalFd_);
+}
+
+namespace {
+std::string hex(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out.empty() ? "-" : out;
+}
+}  // namespace
+
+void SettingsStore::journal(char phase, const std::string& key, Kind kind, const std::string& value) const {
+  if (journalFd_ < 0) return;
+  const std::string line = std::string(1, phase) + " " + hex(key) + " " + std::to_string(static_cast<int>(kind)) +
+                           " " + hex(value) + "\n";
+  // One write(2) per line: once it returns the line is the kernel's, whatever happens to us next.
+  if (::write(journalFd_, line.data(), line.size()) < 0) return;
 }
 
 SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
@@ -174,6 +200,18 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     Log::write("settings store " + std::string(db_ ? "is read-only" : "unavailable") + ": " + key + " was not saved");
     return false;
   }
+  std::string shown;
+  switch (kind) {
+    case Kind::Int: shown = std::to_string(*static_cast<const int*>(value)); break;
+    case Kind::Float: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*static_cast<const float*>(value)));
+      shown = buf;
+      break;
+    }
+    case Kind::Text: shown = *static_cast<const std::string*>(value); break;
+  }
+  journal('B', key, kind, shown);
   for (int attempt = 0; attempt < 3; ++attempt) {
     Statement s(db_, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value");
@@ -190,7 +228,10 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
       }
     }
     const int rc = sqlite3_step(s.stmt);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+      journal('D', key, kind, shown);
+      return true;
+    }
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
   }
   Log::write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));

@@ -40,8 +40,13 @@ class SettingsStore {
   void moveAsideAndRecreate(const std::string& why);
   bool write(const std::string& key, Kind kind, const void* value);
 
+  // With TREMOR_STORE_JOURNAL set, each write is noted before it starts and after it returns, so a
+  // crash test can tell which writes had returned when the process was killed.
+  void journal(char phase, const std::string& key, Kind kind, const std::string& value) const;
+
   std::string file_;
   sqlite3* db_ = nullptr;
+  int journalFd_ = -1;
   bool readOnly_ = false;
 };
 
