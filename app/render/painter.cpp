@@ -31,27 +31,30 @@ bool inTriangle(SDL_FPoint q, SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
   return !(neg && pos);
 }
 
-SDL_Color transparent(SDL_Color c) { return {c.r, c.g, c.b, 0}; }
+float channelOf(const SDL_Color& c, int ch) {
+  return static_cast<float>(ch == 0 ? c.r : ch == 1 ? c.g : ch == 2 ? c.b : c.a);
+}
 
-// Outward miter directions at each point of a closed path (or an open one, with square ends),
-// scaled so that offsetting by them moves each edge by one unit.
+// Outward unit normal of the edge a-b of a polygon of the given orientation.
+SDL_FPoint edgeNormal(SDL_FPoint a, SDL_FPoint b, float orientation) {
+  float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (len < 1e-6f) return {0, 0};
+  dx /= len;
+  dy /= len;
+  return orientation >= 0 ? SDL_FPoint{dy, -dx} : SDL_FPoint{-dy, dx};
+}
+
+// Outward miter directions at each point of a path (closed, or open with square ends), scaled so
+// that offsetting by them moves each edge by one unit.
 void miters(std::span<const SDL_FPoint> p, bool closed, float orientation, std::vector<SDL_FPoint>& out) {
   const size_t n = p.size();
   out.assign(n, {0, 0});
-  auto edgeNormal = [&](size_t i) {
-    const SDL_FPoint a = p[i], b = p[(i + 1) % n];
-    float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len < 1e-6f) return SDL_FPoint{0, 0};
-    dx /= len;
-    dy /= len;
-    return orientation >= 0 ? SDL_FPoint{dy, -dx} : SDL_FPoint{-dy, dx};
-  };
   for (size_t i = 0; i < n; ++i) {
     const bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
-    const SDL_FPoint n0 = hasPrev ? edgeNormal((i + n - 1) % n) : edgeNormal(i);
-    const SDL_FPoint n1 = hasNext ? edgeNormal(i) : n0;
-    SDL_FPoint m{(n0.x + n1.x) * 0.5f, (n0.y + n1.y) * 0.5f};
+    const SDL_FPoint n1 = hasNext ? edgeNormal(p[i], p[(i + 1) % n], orientation) : SDL_FPoint{0, 0};
+    const SDL_FPoint n0 = hasPrev ? edgeNormal(p[(i + n - 1) % n], p[i], orientation) : n1;
+    SDL_FPoint m{(n0.x + (hasNext ? n1.x : n0.x)) * 0.5f, (n0.y + (hasNext ? n1.y : n0.y)) * 0.5f};
     const float d2 = m.x * m.x + m.y * m.y;
     if (d2 > 1e-6f) {
       const float inv = std::min(1.0f / d2, 4.0f);  // limit spikes at very sharp corners
@@ -61,48 +64,119 @@ void miters(std::span<const SDL_FPoint> p, bool closed, float orientation, std::
   }
 }
 
-}  // namespace
+// Writes pixels of the target's format: source over, or added for glowing effects.
+struct Blender {
+  int rs, gs, bs;
+  Uint32 opaque;
+  bool additive;
 
-int Painter::addVertex(SDL_FPoint p, SDL_Color c) {
-  vertices_.push_back(SDL_Vertex{p, c, {0, 0}});
-  return static_cast<int>(vertices_.size()) - 1;
+  static int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+  Uint32 pack(int r, int g, int b) const {
+    return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs | opaque;
+  }
+  [[gnu::always_inline]] void put(Uint32& d, int r, int g, int b, int a) const {
+    if (a >= 255 && !additive) {
+      d = pack(r, g, b);
+      return;
+    }
+    const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
+              db = static_cast<int>((d >> bs) & 255);
+    if (additive)
+      d = pack(std::min(255, dr + div255(r * a)), std::min(255, dg + div255(g * a)), std::min(255, db + div255(b * a)));
+    else
+      d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
+               db + div255((b - db) * a + 65025) - 255);
+  }
+};
+
+int ceilInt(float x) {  // x is clamped near the surface before this
+  const int i = static_cast<int>(x);
+  return i + (x > static_cast<float>(i) ? 1 : 0);
 }
 
-void Painter::triangulate(std::span<const SDL_FPoint> p, int first) {
+}  // namespace
+
+void Painter::addPolygon(std::span<const SDL_FPoint> points, const Planes& channel) {
+  if (points.size() < 3) return;
+  Polygon poly;
+  poly.first = static_cast<int>(points_.size());
+  poly.count = static_cast<int>(points.size());
+  for (int ch = 0; ch < 4; ++ch) poly.channel[ch] = channel[ch];
+  poly.additive = additive_;
+  points_.insert(points_.end(), points.begin(), points.end());
+  polygons_.push_back(poly);
+}
+
+// The planes through three coloured points; false when the points lie on a line.
+static bool planesThrough(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb, SDL_FPoint c, SDL_Color cc,
+                          float (&at)[4], float (&dx)[4], float (&dy)[4]) {
+  const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+  if (std::fabs(det) < 1e-6f) return false;
+  for (int ch = 0; ch < 4; ++ch) {
+    const float c0 = channelOf(ca, ch), d1 = channelOf(cb, ch) - c0, d2 = channelOf(cc, ch) - c0;
+    dx[ch] = (d1 * (c.y - a.y) - d2 * (b.y - a.y)) / det;
+    dy[ch] = (d2 * (b.x - a.x) - d1 * (c.x - a.x)) / det;
+    at[ch] = c0 - dx[ch] * a.x - dy[ch] * a.y;
+  }
+  return true;
+}
+
+void Painter::addTriangle(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb, SDL_FPoint c, SDL_Color cc) {
+  float at[4], dx[4], dy[4];
+  if (!planesThrough(a, ca, b, cb, c, cc, at, dx, dy)) return;
+  Planes planes;
+  for (int ch = 0; ch < 4; ++ch) planes[ch] = {at[ch], dx[ch], dy[ch]};
+  const SDL_FPoint tri[3] = {a, b, c};
+  addPolygon(tri, planes);
+}
+
+void Painter::addRim(SDL_FPoint innerA, SDL_FPoint innerB, SDL_FPoint outerB, SDL_FPoint outerA, SDL_FPoint n,
+                     float width, const Planes& rgb, float alpha) {
+  if (width <= 0 || alpha <= 0 || (n.x == 0 && n.y == 0)) return;
+  // Alpha falls linearly with the distance across the rim, to nothing on the outer rail.
+  const float k = alpha / width;
+  Planes planes = {rgb[0], rgb[1], rgb[2], {k * (n.x * outerA.x + n.y * outerA.y), -k * n.x, -k * n.y}};
+  const SDL_FPoint quad[4] = {innerA, innerB, outerB, outerA};
+  addPolygon(quad, planes);
+}
+
+void Painter::fillInterior(std::span<const SDL_FPoint> p, const Planes& channel) {
   const int n = static_cast<int>(p.size());
   const float orientation = signedArea2(p) >= 0 ? 1.0f : -1.0f;
   if (isConvex(p, orientation)) {
-    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {first, first + i, first + i + 1});
+    addPolygon(p, channel);
     return;
   }
   // Ear clipping: small polygons only, so the quadratic search is cheap.
   remaining_.resize(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) remaining_[static_cast<size_t>(i)] = i;
+  auto at = [&](int i) { return p[static_cast<size_t>(i)]; };
   while (remaining_.size() > 3) {
     const size_t m = remaining_.size();
     bool clipped = false;
     for (size_t k = 0; k < m; ++k) {
       const int ia = remaining_[(k + m - 1) % m], ib = remaining_[k], ic = remaining_[(k + 1) % m];
-      const SDL_FPoint a = p[static_cast<size_t>(ia)], b = p[static_cast<size_t>(ib)], c = p[static_cast<size_t>(ic)];
-      if (cross(a, b, c) * orientation <= 0) continue;
+      if (cross(at(ia), at(ib), at(ic)) * orientation <= 0) continue;
       bool empty = true;
       for (int j : remaining_) {
-        if (j == ia || j == ib || j == ic) continue;
-        if (inTriangle(p[static_cast<size_t>(j)], a, b, c)) {
+        if (j != ia && j != ib && j != ic && inTriangle(at(j), at(ia), at(ib), at(ic))) {
           empty = false;
           break;
         }
       }
       if (!empty) continue;
-      indices_.insert(indices_.end(), {first + ia, first + ib, first + ic});
+      const SDL_FPoint tri[3] = {at(ia), at(ib), at(ic)};
+      addPolygon(tri, channel);
       remaining_.erase(remaining_.begin() + static_cast<long>(k));
       clipped = true;
       break;
     }
     if (!clipped) break;  // a self-touching outline: fan the rest rather than drop it
   }
-  for (size_t i = 1; i + 1 < remaining_.size(); ++i)
-    indices_.insert(indices_.end(), {first + remaining_[0], first + remaining_[i], first + remaining_[i + 1]});
+  for (size_t i = 1; i + 1 < remaining_.size(); ++i) {
+    const SDL_FPoint tri[3] = {at(remaining_[0]), at(remaining_[i]), at(remaining_[i + 1])};
+    addPolygon(tri, channel);
+  }
 }
 
 void Painter::fillPolygon(std::span<const SDL_FPoint> p, std::span<const SDL_Color> c, float feather) {
@@ -111,20 +185,47 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> p, std::span<const SDL_Col
   const float area = signedArea2(p);
   if (std::fabs(area) < 1e-6f) return;
   const float orientation = area >= 0 ? 1.0f : -1.0f;
+
+  // Colours of our shapes are flat or linear gradients, so three spread points give the planes.
+  Planes planes;
+  bool flat = true;
+  for (size_t i = 1; i < n && flat; ++i)
+    flat = c[i].r == c[0].r && c[i].g == c[0].g && c[i].b == c[0].b && c[i].a == c[0].a;
+  bool found = false;
+  if (!flat) {
+    size_t far = 0, third = 0;
+    float best = 0;
+    for (size_t i = 1; i < n; ++i) {
+      const float d = (p[i].x - p[0].x) * (p[i].x - p[0].x) + (p[i].y - p[0].y) * (p[i].y - p[0].y);
+      if (d > best) best = d, far = i;
+    }
+    best = 0;
+    for (size_t i = 1; i < n; ++i) {
+      const float a = std::fabs(cross(p[0], p[far], p[i]));
+      if (a > best) best = a, third = i;
+    }
+    float at[4], dx[4], dy[4];
+    if (planesThrough(p[0], c[0], p[far], c[far], p[third], c[third], at, dx, dy)) {
+      for (int ch = 0; ch < 4; ++ch) planes[ch] = {at[ch], dx[ch], dy[ch]};
+      found = true;
+    }
+  }
+  if (!found)
+    for (int ch = 0; ch < 4; ++ch) planes[ch] = {channelOf(c[0], ch), 0, 0};
+
   miters(p, true, orientation, normals_);
   const float half = feather * 0.5f;
   path_.resize(n);
   for (size_t i = 0; i < n; ++i) path_[i] = {p[i].x - normals_[i].x * half, p[i].y - normals_[i].y * half};
-  const int inner = static_cast<int>(vertices_.size());
-  for (size_t i = 0; i < n; ++i) addVertex(path_[i], c[i]);
-  triangulate(path_, inner);
+  fillInterior(path_, planes);
   if (feather <= 0) return;
-  const int outer = static_cast<int>(vertices_.size());
-  for (size_t i = 0; i < n; ++i)
-    addVertex({p[i].x + normals_[i].x * half, p[i].y + normals_[i].y * half}, transparent(c[i]));
-  for (int i = 0, m = static_cast<int>(n); i < m; ++i) {
-    const int j = (i + 1) % m;
-    indices_.insert(indices_.end(), {inner + i, inner + j, outer + j, inner + i, outer + j, outer + i});
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    const SDL_FPoint outerI{p[i].x + normals_[i].x * half, p[i].y + normals_[i].y * half};
+    const SDL_FPoint outerJ{p[j].x + normals_[j].x * half, p[j].y + normals_[j].y * half};
+    const float mx = (p[i].x + p[j].x) * 0.5f, my = (p[i].y + p[j].y) * 0.5f;
+    addRim(path_[i], path_[j], outerJ, outerI, edgeNormal(p[i], p[j], orientation), feather, planes,
+           std::clamp(planes[3](mx, my), 0.0f, 255.0f));
   }
 }
 
@@ -138,20 +239,24 @@ void Painter::strokePath(std::span<const SDL_FPoint> p, bool closed, float width
   if (n < 2 || width <= 0) return;
   const float orientation = closed && signedArea2(p) < 0 ? -1.0f : 1.0f;
   miters(p, closed, orientation, normals_);
-  // Four rails across the line: transparent rim, solid, solid, transparent rim.
+  // Three bands across the line: a fading rim, the solid core, a fading rim.
   const float core = std::max(width * 0.5f - 0.5f, 0.0f), rim = core + 1.0f;
-  const SDL_Color alpha = width < 1 ? SDL_Color{color.r, color.g, color.b, static_cast<Uint8>(color.a * width)} : color;
-  const int base = static_cast<int>(vertices_.size());
-  const float offsets[4] = {rim, core, -core, -rim};
-  for (size_t i = 0; i < n; ++i)
-    for (int r = 0; r < 4; ++r)
-      addVertex({p[i].x + normals_[i].x * offsets[r], p[i].y + normals_[i].y * offsets[r]},
-                r == 0 || r == 3 ? transparent(alpha) : alpha);
+  const float alpha = static_cast<float>(color.a) * std::min(width, 1.0f);
+  const Planes planes = {{static_cast<float>(color.r), 0, 0}, {static_cast<float>(color.g), 0, 0},
+                         {static_cast<float>(color.b), 0, 0}, {alpha, 0, 0}};
+  auto rail = [&](size_t i, float offset) {
+    return SDL_FPoint{p[i].x + normals_[i].x * offset, p[i].y + normals_[i].y * offset};
+  };
   const size_t segments = closed ? n : n - 1;
   for (size_t i = 0; i < segments; ++i) {
-    const int a = base + static_cast<int>(i) * 4, b = base + static_cast<int>((i + 1) % n) * 4;
-    for (int r = 0; r < 3; ++r)
-      indices_.insert(indices_.end(), {a + r, b + r, b + r + 1, a + r, b + r + 1, a + r + 1});
+    const size_t j = (i + 1) % n;
+    const SDL_FPoint normal = edgeNormal(p[i], p[j], orientation);
+    if (core > 0) {
+      const SDL_FPoint band[4] = {rail(i, core), rail(j, core), rail(j, -core), rail(i, -core)};
+      addPolygon(band, planes);
+    }
+    addRim(rail(i, core), rail(j, core), rail(j, rim), rail(i, rim), normal, 1, planes, alpha);
+    addRim(rail(i, -core), rail(j, -core), rail(j, -rim), rail(i, -rim), {-normal.x, -normal.y}, 1, planes, alpha);
   }
 }
 
@@ -167,7 +272,7 @@ void Painter::roundRectPath(const SDL_FRect& r, float radius, int segments, std:
                                  {r.x + r.w - radius, r.y + r.h - radius},
                                  {r.x + radius, r.y + r.h - radius}};
   for (int corner = 0; corner < 4; ++corner) {
-    const float start = kPi + corner * kPi * 0.5f;
+    const float start = kPi + static_cast<float>(corner) * kPi * 0.5f;
     for (int s = 0; s <= segments; ++s) {
       const float a = start + (kPi * 0.5f) * static_cast<float>(s) / static_cast<float>(segments);
       out.push_back({centres[corner].x + std::cos(a) * radius, centres[corner].y + std::sin(a) * radius});
@@ -205,20 +310,20 @@ void Painter::fillCircle(SDL_FPoint centre, float radius, SDL_Color color, float
 void Painter::fillCircle(SDL_FPoint centre, float radius, SDL_Color inner, SDL_Color outer, float feather) {
   if (radius <= 0) return;
   circlePath(centre, radius, shape_);
-  const std::vector<SDL_FPoint>& pts = shape_;
-  const int middle = addVertex(centre, inner);
-  const int first = static_cast<int>(vertices_.size());
-  const int n = static_cast<int>(pts.size());
-  for (const SDL_FPoint& p : pts) addVertex(p, outer);
-  for (int i = 0; i < n; ++i) indices_.insert(indices_.end(), {middle, first + i, first + (i + 1) % n});
+  const size_t n = shape_.size();
+  for (size_t i = 0; i < n; ++i) addTriangle(centre, inner, shape_[i], outer, shape_[(i + 1) % n], outer);
   if (feather <= 0) return;
-  const int rim = static_cast<int>(vertices_.size());
+  const Planes planes = {{static_cast<float>(outer.r), 0, 0}, {static_cast<float>(outer.g), 0, 0},
+                         {static_cast<float>(outer.b), 0, 0}, {}};
   const float grow = (radius + feather) / radius;
-  for (const SDL_FPoint& p : pts)
-    addVertex({centre.x + (p.x - centre.x) * grow, centre.y + (p.y - centre.y) * grow}, transparent(outer));
-  for (int i = 0; i < n; ++i) {
-    const int j = (i + 1) % n;
-    indices_.insert(indices_.end(), {first + i, first + j, rim + j, first + i, rim + j, rim + i});
+  auto outward = [&](size_t i) {
+    return SDL_FPoint{centre.x + (shape_[i].x - centre.x) * grow, centre.y + (shape_[i].y - centre.y) * grow};
+  };
+  const float orientation = signedArea2(shape_) >= 0 ? 1.0f : -1.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    addRim(shape_[i], shape_[j], outward(j), outward(i), edgeNormal(shape_[i], shape_[j], orientation), feather,
+           planes, outer.a);
   }
 }
 
@@ -232,20 +337,124 @@ void Painter::line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color color) {
   strokePath(pts, false, width, color);
 }
 
-void Painter::setAdditive(bool additive) {
-  if (additive == additive_) return;
-  flush();
-  additive_ = additive;
-}
+void Painter::setAdditive(bool additive) { additive_ = additive; }
 
 void Painter::flush() {
-  if (!indices_.empty()) {
-    SDL_SetRenderDrawBlendMode(renderer_, additive_ ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
+  if (polygons_.empty()) return;
+  SDL_RenderFlush(renderer_);  // textures queued before these shapes land first
+  const bool lock = SDL_MUSTLOCK(target_);
+  if (lock) SDL_LockSurface(target_);
+  for (const Polygon& poly : polygons_) fill(poly);
+  if (lock) SDL_UnlockSurface(target_);
+  points_.clear();
+  polygons_.clear();
+}
+
+void Painter::fill(const Polygon& poly) {
+  const SDL_FPoint* p = points_.data() + poly.first;
+  const int n = poly.count;
+  const int w = target_->w, h = target_->h;
+  // The polygon is walked down its two chains from the topmost point (ties to the left) to the
+  // bottommost. Every edge is evaluated from its upper end, so two shapes sharing an edge agree to
+  // the bit on which pixel centres lie inside.
+  auto above = [](SDL_FPoint a, SDL_FPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
+  int top = 0, bottom = 0;
+  for (int i = 1; i < n; ++i) {
+    if (above(p[i], p[top])) top = i;
+    if (above(p[bottom], p[i])) bottom = i;
   }
-  vertices_.clear();
-  indices_.clear();
+  if (p[bottom].y < 0 || p[top].y > static_cast<float>(h) || p[bottom].y - p[top].y < 1e-6f) return;
+
+  struct Chain {
+    int at, step;
+    float x0 = 0, y0 = 0, slope = 0, endY = 0;
+  };
+  auto setEdge = [&](Chain& c) {
+    const int next = (c.at + c.step + n) % n;
+    const SDL_FPoint a = p[c.at], b = p[next];
+    const SDL_FPoint hi = above(a, b) ? a : b, lo = above(a, b) ? b : a;
+    c.x0 = hi.x;
+    c.y0 = hi.y;
+    c.slope = lo.y == hi.y ? 0.0f : (lo.x - hi.x) / (lo.y - hi.y);
+    c.endY = b.y;
+  };
+  Chain left{top, 1}, right{top, -1};
+  setEdge(left);
+  setEdge(right);
+
+  const Plane* ch = poly.channel;
+  const bool flat = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 &&
+                    ch[2].dy == 0 && ch[3].dx == 0 && ch[3].dy == 0;
+  const bool oneRgb = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
+  const float steepest = std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
+
+  const SDL_PixelFormat* f = target_->format;
+  const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Amask, poly.additive};
+  const bool additive = poly.additive;
+  auto fillSpan = [&](Uint32* row, int xs, int xe, int r, int g, int b, int a) {
+    if (a <= 0) return;
+    if (a >= 255 && !additive) {
+      std::fill(row + xs, row + xe, blend.pack(r, g, b));
+      return;
+    }
+    for (int x = xs; x < xe; ++x) blend.put(row[x], r, g, b, a);
+  };
+  auto toByte = [](float x) { return std::clamp(static_cast<int>(x + 0.5f), 0, 255); };
+  auto fixed = [](float x) { return static_cast<int>(x * 65536.0f); };
+  auto fromFixed = [](int x) { return std::clamp((x + 32768) >> 16, 0, 255); };
+
+  const float fw = static_cast<float>(w);
+  const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
+  const int yEnd = std::min(h, ceilInt(std::min(p[bottom].y, static_cast<float>(h) + 1) - 0.5f));
+  for (int y = yStart; y < yEnd; ++y) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    while (left.endY <= yc && left.at != bottom) {
+      left.at = (left.at + 1) % n;
+      setEdge(left);
+    }
+    while (right.endY <= yc && right.at != bottom) {
+      right.at = (right.at + n - 1) % n;
+      setEdge(right);
+    }
+    const float xa = left.x0 + (yc - left.y0) * left.slope, xb = right.x0 + (yc - right.y0) * right.slope;
+    const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
+    const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
+    if (xs >= xe) continue;
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + static_cast<ptrdiff_t>(y) * target_->pitch);
+    if (flat) {
+      fillSpan(row, xs, xe, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
+      continue;
+    }
+    const float xc = static_cast<float>(xs) + 0.5f;
+    if (steepest * static_cast<float>(xe - xs) < 0.5f) {
+      // The colour does not change along the span (vertical gradients).
+      fillSpan(row, xs, xe, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)), toByte(ch[3](xc, yc)));
+      continue;
+    }
+    // Fixed point, 16 fractional bits, stepping one pixel at a time.
+    int a = fixed(ch[3](xc, yc));
+    const int da = fixed(ch[3].dx);
+    if (oneRgb) {
+      // Rims and shadows: one colour whose coverage fades.
+      const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
+      for (int x = xs; x < xe; ++x, a += da) {
+        const int alpha = fromFixed(a);
+        if (alpha > 0) blend.put(row[x], r, g, b, alpha);
+      }
+      continue;
+    }
+    int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
+    const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
+    if (!additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+      // An opaque gradient turned by its shape's rotation.
+      for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db) row[x] = blend.pack(fromFixed(r), fromFixed(g), fromFixed(b));
+      continue;
+    }
+    for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db, a += da) {
+      const int alpha = fromFixed(a);
+      if (alpha > 0) blend.put(row[x], fromFixed(r), fromFixed(g), fromFixed(b), alpha);
+    }
+  }
 }
 
 }  // namespace app

@@ -1,6 +1,9 @@
-// Filled and stroked shapes in screen pixels (origin top left), batched into SDL_RenderGeometry
-// calls. Every fill gets a feathered rim that fades to transparent, which antialiases edges at one
-// pixel and turns into a soft shadow when wider.
+// Filled and stroked shapes in screen pixels (origin top left), batched as coloured triangles and
+// rasterized straight into the renderer's target surface. Every fill gets a feathered rim that
+// fades to transparent, which antialiases edges at one pixel and turns into a soft shadow when
+// wider. SDL's own software triangle filler scans each triangle's bounding box and allocates a
+// scratch surface per blended triangle (about 10 ms for one full-screen gradient), so triangles are
+// filled here by spans instead; textures still go through the SDL renderer, in drawing order.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -12,7 +15,8 @@ namespace app {
 
 class Painter {
  public:
-  explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  // Draws onto `target`, the surface that `renderer` (a software renderer) draws on.
+  Painter(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {}
 
   // A simple polygon (convex or not, either winding) with one colour per point.
   void fillPolygon(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, float feather = 1);
@@ -27,7 +31,8 @@ class Painter {
 
   // Additive blending for glowing particles; switching flushes the batch.
   void setAdditive(bool additive);
-  // Hands the batched triangles to the renderer; call before drawing textures.
+  // Fills the batched triangles, after whatever the renderer still has queued; call before
+  // drawing textures through the renderer.
   void flush();
 
   // Points of a rounded rectangle, clockwise on screen from the top left corner's arc.
@@ -36,12 +41,34 @@ class Painter {
   static void circlePath(SDL_FPoint centre, float radius, std::vector<SDL_FPoint>& out);
 
  private:
-  int addVertex(SDL_FPoint p, SDL_Color c);
-  void triangulate(std::span<const SDL_FPoint> points, int firstVertex);
+  // A channel that varies linearly over the screen: value = at + dx x + dy y.
+  struct Plane {
+    float at = 0, dx = 0, dy = 0;
+    float operator()(float x, float y) const { return at + dx * x + dy * y; }
+  };
+  using Planes = Plane[4];  // red, green, blue, alpha, 0..255
+  // A convex polygon of points_[first, first + count) with its colour planes, filled in order.
+  struct Polygon {
+    int first = 0, count = 0;
+    Planes channel;
+    bool additive = false;
+  };
+
+  void addPolygon(std::span<const SDL_FPoint> points, const Planes& channel);
+  void addTriangle(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb, SDL_FPoint c, SDL_Color cc);
+  // The fading rim of an edge: the quad between its inner rail (inner A, inner B) and its outer
+  // rail, `width` apart along the edge's outward unit normal n; coloured by the rgb planes, with
+  // `alpha` on the inner rail fading to nothing on the outer one.
+  void addRim(SDL_FPoint innerA, SDL_FPoint innerB, SDL_FPoint outerB, SDL_FPoint outerA, SDL_FPoint n, float width,
+              const Planes& rgb, float alpha);
+  // Fills a simple polygon with one set of planes: in one piece when convex, else by ear clipping.
+  void fillInterior(std::span<const SDL_FPoint> points, const Planes& channel);
+  void fill(const Polygon& polygon);
 
   SDL_Renderer* renderer_;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
+  SDL_Surface* target_;
+  std::vector<SDL_FPoint> points_;
+  std::vector<Polygon> polygons_;
   bool additive_ = false;
   // Scratch buffers reused between shapes.
   std::vector<SDL_FPoint> path_, normals_, shape_;

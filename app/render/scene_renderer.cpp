@@ -117,7 +117,7 @@ struct SceneRenderer::Impl {
     if (!surface) throw RenderError(std::string("cannot create the drawing surface: ") + SDL_GetError());
     renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) throw RenderError(std::string("cannot create the software renderer: ") + SDL_GetError());
-    painter = std::make_unique<Painter>(renderer);
+    painter = std::make_unique<Painter>(renderer, surface);
     texts = std::make_unique<TextCache>(renderer, face);
   }
 
@@ -465,32 +465,28 @@ void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const
 
 void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold, bool outline, TextAlign align,
                                      SDL_FRect rect, float scaleX, float scaleY, const Color& color, int wrapWidth) {
-  const int outlinePixels = outline ? std::max(1, static_cast<int>(std::lround(pixels / 12.0f))) : 0;
-  const TextImage* img = texts->get({s, pixels, bold, outlinePixels, wrapWidth, align});
+  TextKey key{s, pixels, bold, 0, wrapWidth, align};
+  if (outline) {
+    // Light texts get a dark rim and dark texts a light one, so both read over any background.
+    key.outline = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) / 12.0f)));
+    key.fill = toSdl(withAlpha(color, 1));
+    key.rim = toSdl(luminance(color) > 0.45f ? Color{0.08f, 0.06f, 0.12f, 0.85f} : Color{1, 1, 1, 0.85f});
+  }
+  const TextImage* img = texts->get(key);
   if (!img) return;
   const float w = static_cast<float>(img->width) * scaleX, h = static_cast<float>(img->height) * scaleY;
   const float x = align == TextAlign::Left    ? rect.x
                   : align == TextAlign::Right ? rect.x + rect.w - w
                                               : rect.x + (rect.w - w) / 2;
-  const SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
-  if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + w < 0 || dst.y + h < 0) return;
+  const float ox = static_cast<float>(img->outlinePixels) * scaleX, oy = static_cast<float>(img->outlinePixels) * scaleY;
+  const SDL_FRect dst{x - ox, rect.y + (rect.h - h) / 2 - oy, w + 2 * ox, h + 2 * oy};
+  if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + dst.w < 0 || dst.y + dst.h < 0)
+    return;
   painter->flush();
-  const SDL_Color fill = toSdl(color);
-  if (img->outline) {
-    // Light texts get a dark rim and dark texts a light one, so both read over any background.
-    const SDL_Color rim = toSdl(luminance(color) > 0.45f ? Color{0.08f, 0.06f, 0.12f, color.a * 0.85f}
-                                                         : Color{1, 1, 1, color.a * 0.85f});
-    const float ox = static_cast<float>(img->outlinePixels) * scaleX, oy = static_cast<float>(img->outlinePixels) * scaleY;
-    int ow = 0, oh = 0;
-    SDL_QueryTexture(img->outline, nullptr, nullptr, &ow, &oh);
-    const SDL_FRect back{dst.x - ox, dst.y - oy, static_cast<float>(ow) * scaleX, static_cast<float>(oh) * scaleY};
-    SDL_SetTextureColorMod(img->outline, rim.r, rim.g, rim.b);
-    SDL_SetTextureAlphaMod(img->outline, rim.a);
-    SDL_RenderCopyF(renderer, img->outline, nullptr, &back);
-  }
-  SDL_SetTextureColorMod(img->fill, fill.r, fill.g, fill.b);
-  SDL_SetTextureAlphaMod(img->fill, fill.a);
-  SDL_RenderCopyF(renderer, img->fill, nullptr, &dst);
+  const SDL_Color tint = outline ? SDL_Color{255, 255, 255, channel(color.a)} : toSdl(color);
+  SDL_SetTextureColorMod(img->texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(img->texture, tint.a);
+  SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
 }
 
 SceneRenderer::SceneRenderer(int width, int height) : impl_(std::make_unique<Impl>()) {

@@ -1,5 +1,7 @@
 #include "app/render/text_cache.h"
 
+#include <cmath>
+
 namespace app {
 namespace {
 
@@ -11,10 +13,8 @@ constexpr long kUnusedFrames = 90;    // frames a text may go unused and still b
 TextCache::TextCache(SDL_Renderer* renderer, FontFace face) : renderer_(renderer), face_(std::move(face)) {}
 
 TextCache::~TextCache() {
-  for (auto& [key, entry] : entries_) {
-    if (entry.image.fill) SDL_DestroyTexture(entry.image.fill);
-    if (entry.image.outline) SDL_DestroyTexture(entry.image.outline);
-  }
+  for (auto& [key, entry] : entries_)
+    if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
 }
 
@@ -36,26 +36,31 @@ std::string TextCache::keyOf(const TextKey& k) {
   s += '\x1f';
   s += std::to_string(k.pixels) + ',' + (k.bold ? 'b' : 'r') + ',' + std::to_string(k.outline) + ',' +
        std::to_string(k.wrapWidth) + ',' + std::to_string(static_cast<int>(k.align));
+  if (k.outline > 0)
+    for (const SDL_Color& c : {k.fill, k.rim})
+      s += ',' + std::to_string(c.r << 24 | c.g << 16 | c.b << 8 | c.a);
   return s;
 }
 
-SDL_Texture* TextCache::render(TTF_Font* f, const TextKey& key, int& w, int& h) {
+SDL_Surface* TextCache::render(TTF_Font* f, const TextKey& key) {
   const SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* surface = nullptr;
-  const bool multiline = key.wrapWidth > 0 || key.text.find('\n') != std::string::npos;
-  if (multiline) {
+  SDL_Surface* rendered = nullptr;
+  if (key.wrapWidth > 0 || key.text.find('\n') != std::string::npos) {
     TTF_SetFontWrappedAlign(f, key.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
-    surface = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, static_cast<Uint32>(key.wrapWidth));
+    rendered = TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, static_cast<Uint32>(key.wrapWidth));
   } else {
-    surface = TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
+    rendered = TTF_RenderUTF8_Blended(f, key.text.c_str(), white);
   }
-  if (!surface) return nullptr;
+  if (!rendered) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(rendered);
+  return argb;
+}
+
+SDL_Texture* TextCache::upload(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  w = surface->w;
-  h = surface->h;
-  SDL_FreeSurface(surface);
   if (texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -63,27 +68,67 @@ SDL_Texture* TextCache::render(TTF_Font* f, const TextKey& key, int& w, int& h) 
   return texture;
 }
 
+namespace {
+
+// Lays the letters (white, alpha only) in their colour over the rim (likewise) in its colour, in
+// straight alpha, into the rim's surface.
+void compose(SDL_Surface* rim, const SDL_Surface* letters, SDL_Color fill, SDL_Color rimColor) {
+  const int ox = (rim->w - letters->w) / 2, oy = (rim->h - letters->h) / 2;
+  for (int y = 0; y < rim->h; ++y) {
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(rim->pixels) + static_cast<ptrdiff_t>(y) * rim->pitch);
+    const int ly = y - oy;
+    const Uint32* in = ly >= 0 && ly < letters->h
+                           ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(letters->pixels) +
+                                                             static_cast<ptrdiff_t>(ly) * letters->pitch)
+                           : nullptr;
+    for (int x = 0; x < rim->w; ++x) {
+      const int lx = x - ox;
+      const float af = in && lx >= 0 && lx < letters->w ? static_cast<float>(in[lx] >> 24) / 255.0f : 0.0f;
+      const float ar = static_cast<float>(out[x] >> 24) / 255.0f * static_cast<float>(rimColor.a) / 255.0f;
+      const float a = af + ar * (1 - af);
+      if (a <= 0) {
+        out[x] = 0;
+        continue;
+      }
+      auto mix = [&](Uint8 f, Uint8 r) {
+        return static_cast<Uint32>(std::lround((static_cast<float>(f) * af + static_cast<float>(r) * ar * (1 - af)) / a));
+      };
+      out[x] = static_cast<Uint32>(std::lround(a * 255)) << 24 | mix(fill.r, rimColor.r) << 16 |
+               mix(fill.g, rimColor.g) << 8 | mix(fill.b, rimColor.b);
+    }
+  }
+}
+
+}  // namespace
+
 const TextImage* TextCache::get(const TextKey& key) {
   if (key.text.empty() || key.pixels <= 0) return nullptr;
   const std::string k = keyOf(key);
   if (auto it = entries_.find(k); it != entries_.end()) {
     it->second.lastUsed = frame_;
-    return it->second.image.fill ? &it->second.image : nullptr;
+    return it->second.image.texture ? &it->second.image : nullptr;
   }
   Entry entry;
   entry.lastUsed = frame_;
-  if (TTF_Font* f = font(key.pixels, key.bold, 0)) {
-    entry.image.fill = render(f, key, entry.image.width, entry.image.height);
-    if (entry.image.fill && key.outline > 0) {
-      if (TTF_Font* o = font(key.pixels, key.bold, key.outline)) {
-        int ow = 0, oh = 0;
-        entry.image.outline = render(o, key, ow, oh);
-        entry.image.outlinePixels = key.outline;
-      }
+  TTF_Font* f = font(key.pixels, key.bold, 0);
+  SDL_Surface* letters = f ? render(f, key) : nullptr;
+  if (letters) {
+    entry.image.width = letters->w;
+    entry.image.height = letters->h;
+    TTF_Font* o = key.outline > 0 ? font(key.pixels, key.bold, key.outline) : nullptr;
+    SDL_Surface* rim = o ? render(o, key) : nullptr;
+    if (rim) {
+      compose(rim, letters, key.fill, key.rim);
+      entry.image.texture = upload(rim);
+      entry.image.outlinePixels = (rim->w - letters->w) / 2;
+      SDL_FreeSurface(rim);
+    } else {
+      entry.image.texture = upload(letters);
     }
+    SDL_FreeSurface(letters);
   }
   const auto it = entries_.emplace(k, entry).first;
-  return it->second.image.fill ? &it->second.image : nullptr;
+  return it->second.image.texture ? &it->second.image : nullptr;
 }
 
 bool TextCache::measure(const std::string& text, int pixels, bool bold, int& width, int& height) {
@@ -96,8 +141,7 @@ void TextCache::endFrame() {
   if (entries_.size() <= kKeepAtMost) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kUnusedFrames) {
-      if (it->second.image.fill) SDL_DestroyTexture(it->second.image.fill);
-      if (it->second.image.outline) SDL_DestroyTexture(it->second.image.outline);
+      if (it->second.image.texture) SDL_DestroyTexture(it->second.image.texture);
       it = entries_.erase(it);
     } else {
       ++it;

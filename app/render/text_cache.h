@@ -1,5 +1,6 @@
-// Rendered texts as textures of one renderer, kept between frames. Texts are rendered white and
-// tinted when drawn, so one texture serves every colour of the same string, size and style.
+// Rendered texts as textures of one renderer, kept between frames. Plain texts are rendered white
+// and tinted when drawn, so one texture serves every colour of the same string, size and style;
+// outlined texts are composed once with their rim, in their colour, so each draws in one blit.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -23,13 +24,14 @@ struct TextKey {
   int outline = 0;    // outline thickness in pixels, 0 for none
   int wrapWidth = 0;  // wrap at this width; 0 breaks lines at newlines only
   TextAlign align = TextAlign::Center;
+  SDL_Color fill{255, 255, 255, 255};  // outlined texts only: the colours baked into the texture
+  SDL_Color rim{0, 0, 0, 255};
 };
 
-// A rendered text: the fill, and its outline when asked, which is `outline` pixels larger on
-// every side.
+// A rendered text. An outlined one is `outlinePixels` larger than its letters on every side;
+// width and height are the letters' own.
 struct TextImage {
-  SDL_Texture* fill = nullptr;
-  SDL_Texture* outline = nullptr;
+  SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   int outlinePixels = 0;
 };
@@ -55,7 +57,8 @@ class TextCache {
     long lastUsed = 0;
   };
   TTF_Font* font(int pixels, bool bold, int outline);
-  SDL_Texture* render(TTF_Font* font, const TextKey& key, int& w, int& h);
+  SDL_Surface* render(TTF_Font* font, const TextKey& key);
+  SDL_Texture* upload(SDL_Surface* surface);
   static std::string keyOf(const TextKey& key);
 
   SDL_Renderer* renderer_;
