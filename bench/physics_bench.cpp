@@ -39,7 +39,8 @@ std::unique_ptr<Scene> tower(int scenery) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
       GameObject& box = scene->create("box");
-      box.setPosition({(static_cast<float>(col) - kColumns / 2.0f) * 1.05f, 0.5f + static_cast<float>(row) * 1.02f, 0});
+      box.setPosition(
+          {(static_cast<float>(col) - kColumns / 2.0f) * 1.05f, 0.5f + static_cast<float>(row) * 1.02f, 0});
       box.add<host::Body2D>();
       box.add<Collider2D>();
       box.add<host::SpriteRenderer>();

@@ -22,14 +22,21 @@ constexpr int kPositionIterations = 3;
 // Polygons thinner than this are dropped: Box2D cannot give them a mass.
 constexpr float kMinPolygonArea = 1e-5f;
 
-b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
-Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 toB2(Vec2 v) {
+  return {v.x, v.y};
+}
+Vec2 fromB2(b2Vec2 v) {
+  return {v.x, v.y};
+}
 
 b2BodyType toB2(Body2D::Type t) {
   switch (t) {
-    case Body2D::Type::Dynamic: return b2_dynamicBody;
-    case Body2D::Type::Kinematic: return b2_kinematicBody;
-    case Body2D::Type::Static: break;
+    case Body2D::Type::Dynamic:
+      return b2_dynamicBody;
+    case Body2D::Type::Kinematic:
+      return b2_kinematicBody;
+    case Body2D::Type::Static:
+      break;
   }
   return b2_staticBody;
 }
@@ -40,7 +47,7 @@ struct Affine {
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // This map applied after `in`.
   Affine after(const Affine& in) const {
-    return {a * in.a + c * in.b, b * in.a + d * in.b, a * in.c + c * in.d,
+    return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
             b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
   }
   // How a circle's radius grows under the map: by the longer of the two scaled axes.
@@ -68,9 +75,13 @@ Affine bodyFrame(const GameObject& o, const GameObject& bodyObject) {
   return Affine{s.x, 0, 0, s.y, 0, 0}.after(chainTo(o, &bodyObject));
 }
 
-bool objectLive(const GameObject& o) { return !o.destroyed() && o.activeInHierarchy(); }
+bool objectLive(const GameObject& o) {
+  return !o.destroyed() && o.activeInHierarchy();
+}
 
-float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Convex hull, counter-clockwise, without collinear or near-duplicate points.
 std::vector<Vec2> convexHull(std::vector<Vec2> p) {
@@ -183,7 +194,8 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& hull) {
   for (size_t i = 1; i + 1 < hull.size();) {
     const size_t last = std::min(i + b2_maxPolygonVertices - 2, hull.size() - 1);
     std::vector<Vec2> piece{hull[0]};
-    piece.insert(piece.end(), hull.begin() + static_cast<long>(i), hull.begin() + static_cast<long>(last) + 1);
+    piece.insert(piece.end(), hull.begin() + static_cast<long>(i),
+                 hull.begin() + static_cast<long>(last) + 1);
     pieces.push_back(std::move(piece));
     i = last;
   }
@@ -199,9 +211,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     Body2D* body = nullptr;  // null for a static body of an object's own
     GameObject* object = nullptr;
     b2Body* b2 = nullptr;
-    b2Vec2 lastPos;     // the pose last written to or read from the object
+    b2Vec2 lastPos;  // the pose last written to or read from the object
     float lastAngle = 0;
-    int users = 0;      // colliders built on it
+    int users = 0;  // colliders built on it
     std::optional<float> appliedMass;
     b2MassData lastMass{1, b2Vec2(0, 0), 1.0f / 6};  // a unit box until it has a shape
   };
@@ -243,8 +255,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (!b2TestOverlap(fixture->GetShape(), 0, other->GetShape(), 0, fixture->GetBody()->GetTransform(),
                          other->GetBody()->GetTransform()))
         return true;
-      world->overlapsNow.push_back(trigger->serial < o->serial ? Overlap{trigger->serial, o->serial, trigger, o}
-                                                                : Overlap{o->serial, trigger->serial, o, trigger});
+      world->overlapsNow.push_back(trigger->serial < o->serial
+                                       ? Overlap{trigger->serial, o->serial, trigger, o}
+                                       : Overlap{o->serial, trigger->serial, o, trigger});
       return true;
     }
   };
@@ -254,7 +267,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::vector<ColliderRec*> found;
     bool ReportFixture(b2Fixture* f) override {
       ColliderRec* r = of(f);
-      if (r && !f->IsSensor() && f->TestPoint(point) && std::find(found.begin(), found.end(), r) == found.end())
+      if (r && !f->IsSensor() && f->TestPoint(point) &&
+          std::find(found.begin(), found.end(), r) == found.end())
         found.push_back(r);
       return true;
     }
@@ -303,8 +317,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const int n = contact->GetManifold()->pointCount;
     Vec2 point;
     for (int i = 0; i < n; ++i) point = point + fromB2(m.points[i]) * (1.0f / static_cast<float>(n));
-    events.push_back({ContactEvent::Kind::CollisionEnter, &a->collider->gameObject(), &b->collider->gameObject(),
-                      a->collider, b->collider, point});
+    events.push_back({ContactEvent::Kind::CollisionEnter, &a->collider->gameObject(),
+                      &b->collider->gameObject(), a->collider, b->collider, point});
   }
 
   void EndContact(b2Contact* contact) override {
@@ -323,7 +337,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   BodyRec* ownerOf(const GameObject& o) const {
     for (const GameObject* at = &o; at; at = at->parent())
-      if (const Body2D* b = at->body(); b && b->handle) return recOf(*b);
+      if (const Body2D* b = at->body(); b && b->handle && recOf(*b)->world == this) return recOf(*b);
     return nullptr;
   }
 
@@ -379,8 +393,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.b2->GetMassData(&m);
     // Box2D leaves a body without solid mass (its colliders off, or only edges) frozen in place: it
     // keeps the mass it had instead, and falls.
-    if (m.mass > 0) r.lastMass = m;
-    else m = r.lastMass;
+    if (m.mass > 0)
+      r.lastMass = m;
+    else
+      m = r.lastMass;
     if (r.body->massOverride && *r.body->massOverride > 0) {
       const float k = *r.body->massOverride / m.mass;
       m.mass = *r.body->massOverride;
@@ -411,7 +427,6 @@ struct PhysicsWorld::Impl : b2ContactListener {
     def.gravityScale = b.gravityScale_;
     def.fixedRotation = b.fixedRotation;
     def.enabled = bodyLive(*rec);
-    def.userData.pointer = reinterpret_cast<uintptr_t>(rec.get());
     rec->b2 = world.CreateBody(&def);
     rec->lastPos = def.position;
     rec->lastAngle = def.angle;
@@ -649,6 +664,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
   }
 
+  void sync(Scene& scene) {
+    discover(scene);
+    refresh();
+  }
+
   // Forces added during the last frame act in the first step of this one, as Box2D clears them
   // after each step.
   void applyPendingForces() {
@@ -683,15 +703,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
     overlapsNow.erase(std::unique(overlapsNow.begin(), overlapsNow.end()), overlapsNow.end());
     // Exits before enters, so that a trigger moving from one collider to the next ends touching.
     for (const Overlap& o : overlaps)
-      if (!std::binary_search(overlapsNow.begin(), overlapsNow.end(), o)) push(ContactEvent::Kind::TriggerExit, o);
+      if (!std::binary_search(overlapsNow.begin(), overlapsNow.end(), o))
+        push(ContactEvent::Kind::TriggerExit, o);
     for (const Overlap& o : overlapsNow)
       if (!std::binary_search(overlaps.begin(), overlaps.end(), o)) push(ContactEvent::Kind::TriggerEnter, o);
     std::swap(overlaps, overlapsNow);
   }
 
   void push(ContactEvent::Kind kind, const Overlap& o) {
-    events.push_back({kind, &o.a->collider->gameObject(), &o.b->collider->gameObject(), o.a->collider,
-                      o.b->collider, {}});
+    events.push_back(
+        {kind, &o.a->collider->gameObject(), &o.b->collider->gameObject(), o.a->collider, o.b->collider, {}});
   }
 
   // Moving bodies hand their poses to their objects; a body below another body's object is written
@@ -746,7 +767,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const auto involves = [&](const Overlap& o) { return o.a == &r || o.b == &r; };
     overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(), involves), overlaps.end());
     r.collider->handle = nullptr;
-    colliders.erase(std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; }));
+    colliders.erase(
+        std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; }));
   }
 
   void forgetJoint(JointRec& j) {
@@ -761,7 +783,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const auto key = [](const ColliderRec* r) {
       const GameObject& o = r->collider->gameObject();
       for (const GameObject* at = &o; at; at = at->parent())
-        if (const auto* s = at->tryGet<SpriteRenderer>()) return std::make_tuple(s->sortingOrder, at->id(), o.id(), r->serial);
+        if (const auto* s = at->tryGet<SpriteRenderer>())
+          return std::make_tuple(s->sortingOrder, at->id(), o.id(), r->serial);
       return std::make_tuple(0, o.id(), o.id(), r->serial);
     };
     return key(x) > key(y);
@@ -770,9 +793,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
 namespace {
 using Impl = PhysicsWorld::Impl;
-Impl::BodyRec* bodyRec(const Body2D& b) { return static_cast<Impl::BodyRec*>(b.handle); }
-Impl::ColliderRec* colliderRec(const Collider2D& c) { return static_cast<Impl::ColliderRec*>(c.handle); }
-Impl::JointRec* jointRec(const Joint2D& j) { return static_cast<Impl::JointRec*>(j.handle); }
+Impl::BodyRec* bodyRec(const Body2D& b) {
+  return static_cast<Impl::BodyRec*>(b.handle);
+}
+Impl::ColliderRec* colliderRec(const Collider2D& c) {
+  return static_cast<Impl::ColliderRec*>(c.handle);
+}
+Impl::JointRec* jointRec(const Joint2D& j) {
+  return static_cast<Impl::JointRec*>(j.handle);
+}
 }  // namespace
 
 Body2D::Body2D() = default;
@@ -817,8 +846,10 @@ Vec2 Body2D::velocity() const {
 }
 
 void Body2D::setVelocity(Vec2 v) {
-  if (auto* r = bodyRec(*this)) r->b2->SetLinearVelocity(toB2(v));
-  else velocity_ = v;
+  if (auto* r = bodyRec(*this))
+    r->b2->SetLinearVelocity(toB2(v));
+  else
+    velocity_ = v;
 }
 
 float Body2D::angularVelocity() const {
@@ -827,17 +858,25 @@ float Body2D::angularVelocity() const {
 }
 
 void Body2D::setAngularVelocity(float degreesPerSecond) {
-  if (auto* r = bodyRec(*this)) r->b2->SetAngularVelocity(degToRad(degreesPerSecond));
-  else angularVelocity_ = degreesPerSecond;
+  if (auto* r = bodyRec(*this))
+    r->b2->SetAngularVelocity(degToRad(degreesPerSecond));
+  else
+    angularVelocity_ = degreesPerSecond;
 }
 
-void Body2D::addForce(Vec2 force) { pendingForce_ = pendingForce_ + force; }
+void Body2D::addForce(Vec2 force) {
+  pendingForce_ = pendingForce_ + force;
+}
 
-void Body2D::addTorque(float torque) { pendingTorque_ += torque; }
+void Body2D::addTorque(float torque) {
+  pendingTorque_ += torque;
+}
 
 void Body2D::addImpulse(Vec2 impulse) {
-  if (auto* r = bodyRec(*this)) r->b2->ApplyLinearImpulseToCenter(toB2(impulse), true);
-  else pendingImpulse_ = pendingImpulse_ + impulse;
+  if (auto* r = bodyRec(*this))
+    r->b2->ApplyLinearImpulseToCenter(toB2(impulse), true);
+  else
+    pendingImpulse_ = pendingImpulse_ + impulse;
 }
 
 float Body2D::mass() const {
@@ -896,12 +935,14 @@ bool Collider2D::overlapsPoint(Vec2 worldPoint) const {
   worldOutline(*this, points, radius);
   switch (shape) {
     case Shape::Box:
-    case Shape::Polygon: return insideConvex(convexHull(points), worldPoint);
+    case Shape::Polygon:
+      return insideConvex(convexHull(points), worldPoint);
     case Shape::Circle: {
       const Vec2 e = worldPoint - points[0];
       return e.x * e.x + e.y * e.y <= radius * radius;
     }
-    case Shape::Edge: break;
+    case Shape::Edge:
+      break;
   }
   return false;
 }
@@ -919,13 +960,12 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::sync(Scene& scene) {
-  impl->discover(scene);
-  impl->refresh();
+  impl->sync(scene);
   synced_ = true;
 }
 
 std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
-  if (!synced_) sync(scene);
+  if (!synced_) impl->sync(scene);
   synced_ = false;
   Impl& w = *impl;
   w.world.SetGravity(toB2(gravity));
@@ -948,7 +988,7 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
 }
 
 std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
-  sync(scene);
+  impl->sync(scene);
   Impl::PointQuery query;
   query.point = toB2(worldPoint);
   b2AABB box;

@@ -58,7 +58,7 @@ class Body2D final : public Component {
   // Box2D lets a body that has come to rest sleep until something touches or moves it.
   bool isSleeping() const;
   bool fixedRotation = false;
-  float density = 1;        // used when mass is not given
+  float density = 1;  // used when mass is not given
   std::optional<float> massOverride;
 
   // The object was moved by hand: the body follows it.
@@ -92,8 +92,8 @@ class Collider2D final : public Component {
   Shape shape = Shape::Box;
   Vec2 size{1, 1};  // box
   Vec2 offset;
-  float radius = 0.5f;        // circle
-  std::vector<Vec2> points;   // polygon (convex; more than 8 points are split) or edge chain
+  float radius = 0.5f;       // circle
+  std::vector<Vec2> points;  // polygon (convex; more than 8 points are split) or edge chain
   bool isTrigger = false;
   float friction = 0.6f;
   float bounciness = 0;
@@ -113,10 +113,10 @@ class Collider2D final : public Component {
 
 struct JointDef {
   enum class Kind { Revolute, Distance, Weld } kind = Kind::Revolute;
-  ObjectRef other;     // the connected body; none joins to the world
-  Vec2 anchor;         // in this body's local space
-  Vec2 otherAnchor;    // in the other body's local space, or in world space when joined to the world
-  float length = -1;   // distance joints: negative keeps the current distance
+  ObjectRef other;    // the connected body; none joins to the world
+  Vec2 anchor;        // in this body's local space
+  Vec2 otherAnchor;   // in the other body's local space, or in world space when joined to the world
+  float length = -1;  // distance joints: negative keeps the current distance
   bool collideConnected = false;
 };
 
@@ -133,10 +133,10 @@ class Joint2D final : public Component {
 // Contacts collected during a step and delivered after it.
 struct ContactEvent {
   enum class Kind { TriggerEnter, TriggerExit, CollisionEnter } kind;
-  ObjectRef a, b;          // the objects of the two colliders
+  ObjectRef a, b;  // the objects of the two colliders
   Collider2D* colliderA = nullptr;
   Collider2D* colliderB = nullptr;
-  Vec2 point;
+  Vec2 point;  // where a collision began; triggers leave it at the origin
 };
 
 class PhysicsWorld {
@@ -150,14 +150,14 @@ class PhysicsWorld {
   static constexpr int kMaxStepsPerFrame = 5;
 
   // Creates the Box2D bodies, fixtures and joints of the objects not yet in the world, and brings
-  // the world in line with the components. hitTest runs it first, and so does advance unless it
-  // has just run.
+  // the world in line with the components. hitTest does the same first, and so does advance unless
+  // sync ran since the last advance.
   void sync(Scene& scene);
   // Runs fixed steps over the scaled frame time; returns the contacts to deliver.
   std::vector<ContactEvent> advance(Scene& scene, float scaledDt);
   // Solid colliders under a world point, the one drawn on top first.
   std::vector<Collider2D*> hitTest(Scene& scene, Vec2 worldPoint);
-  void forget(Component& c);  // a body, collider or joint being destroyed
+  void forget(Component& c);                      // a body, collider or joint being destroyed
   int stepsTaken() const { return stepsTaken_; }  // by the last advance
   // Seconds spent inside Box2D's own step during the last advance, for profiling.
   double lastStepSeconds() const { return lastStepSeconds_; }

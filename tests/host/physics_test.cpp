@@ -56,7 +56,8 @@ struct Rig {
   int count(ContactEvent::Kind kind, const GameObject& x, const GameObject& y) const {
     int n = 0;
     for (const ContactEvent& e : events)
-      if (e.kind == kind && ((e.a.get() == &x && e.b.get() == &y) || (e.a.get() == &y && e.b.get() == &x))) ++n;
+      if (e.kind == kind && ((e.a.get() == &x && e.b.get() == &y) || (e.a.get() == &y && e.b.get() == &x)))
+        ++n;
     return n;
   }
   int count(ContactEvent::Kind kind) const {
@@ -69,7 +70,9 @@ struct Rig {
 using Kind = ContactEvent::Kind;
 
 // An object's rotation as a signed angle in (-180, 180].
-float tilt(const GameObject& o) { return 180 - wrapDegrees(180 - o.rotation()); }
+float tilt(const GameObject& o) {
+  return 180 - wrapDegrees(180 - o.rotation());
+}
 
 TEST(Physics, FallingBoxComesToRestOnGroundWithOneCollision) {
   // The ground as a collider alone (a static body of its own), as a static body, and as an edge
@@ -191,8 +194,10 @@ TEST(Physics, BodyOutOfSimulationOrInactiveIsOutOfTheWorld) {
     rig.run(1);
     ASSERT_EQ(rig.count(Kind::TriggerEnter, zone, box), 1);
     const auto setIn = [&](bool in) {
-      if (byActiveFlag) box.setActive(in);
-      else box.get<Body2D>().setSimulated(in);
+      if (byActiveFlag)
+        box.setActive(in);
+      else
+        box.get<Body2D>().setSimulated(in);
     };
     setIn(false);
     rig.run(25);
@@ -348,7 +353,8 @@ TEST(Physics, HitTestPutsWhatIsDrawnOnTopFirst) {
 }
 
 TEST(Physics, JointsHoldTheirBodies) {
-  for (const JointDef::Kind kind : {JointDef::Kind::Revolute, JointDef::Kind::Distance, JointDef::Kind::Weld}) {
+  for (const JointDef::Kind kind :
+       {JointDef::Kind::Revolute, JointDef::Kind::Distance, JointDef::Kind::Weld}) {
     SCOPED_TRACE(static_cast<int>(kind));
     Rig rig;
     GameObject& a = rig.dynamicBox("a", {0, 5});
@@ -462,7 +468,8 @@ TEST(Physics, IdenticalRunsGiveIdenticalPoses) {
     std::vector<GameObject*> boxes;
     for (int row = 0; row < 8; ++row)
       for (int col = 0; col < 4; ++col)
-        boxes.push_back(&rig.dynamicBox("b", {static_cast<float>(col) * 1.02f, 0.5f + static_cast<float>(row)}));
+        boxes.push_back(
+            &rig.dynamicBox("b", {static_cast<float>(col) * 1.02f, 0.5f + static_cast<float>(row)}));
     GameObject& zone = rig.box("zone", {1.5f, 3}, {1, 1}, nullptr, true);
     (void)zone;
     std::mt19937 rng(7);
