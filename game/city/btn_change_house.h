@@ -1,4 +1,5 @@
-// The change-mode button on "Button_change".
+// The change-mode button on "Button_change": while change mode is on, a press on a building opens
+// its replacement menu and the shake level is held at 0.
 #pragma once
 
 #include "host/registry.h"
@@ -9,7 +10,22 @@ class btn_changeHouse : public host::Behaviour {
  public:
   bool startChangeHouse = false;
 
+  void update() override;
+
+  void isChangeHouse();
+  void stopEditHouse();
+  void turnOff();
+  void turnOffOtherUI();
+  void turnOnOtherUI();
+  void closeMenu();
+  void closeFixMenu();
+
   static void registerClass(host::ClassBuilder<btn_changeHouse>& c);
+
+ private:
+  void leaveChangeMode();
+  void enterChangeMode();
+  void setOtherUI(bool interactable);
 };
 
 }  // namespace game

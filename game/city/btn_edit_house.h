@@ -1,4 +1,5 @@
-// The edit-mode button on "Button_move".
+// The edit-mode button on "Button_move": while edit mode is on, buildings can be dragged along the
+// ground and the shake level is held at 0.
 #pragma once
 
 #include "host/registry.h"
@@ -8,6 +9,13 @@ namespace game {
 class btn_editHouse : public host::Behaviour {
  public:
   bool startEditHouse = false;
+
+  void update() override;
+
+  void isEditHouse();
+  void stopChangeHouse();
+  void turnOff();
+  void closeMenu();
 
   static void registerClass(host::ClassBuilder<btn_editHouse>& c);
 };

@@ -1,0 +1,23 @@
+// What the three sway behaviours of building pieces share: the frame-time factor of their push and
+// the credit of a piece that has sunk far enough.
+#pragma once
+
+#include "host/behaviour.h"
+
+namespace game::sway {
+
+// Only a shake level above this pushes the pieces.
+constexpr float kPushFromLevel = 8;
+
+// The push's compensation for slow frames against 55 frames a second: 1 at 55, about 1.33 at 30.
+// A factor above 10 (frames slower than about 0.43 s) counts as 2.
+float frameFactor(float unscaledDt);
+
+// The shake level of the shake meter and the highest magnitude of this quake, from "/Main Camera".
+float shakeLevel(const host::Behaviour& piece);
+float highestMagnitude(const host::Behaviour& piece);
+
+// Credits a sunk piece: its building's badge, the player's experience total, then the badge pops up.
+void creditSink(const host::Behaviour& piece, int value);
+
+}  // namespace game::sway
