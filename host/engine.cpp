@@ -501,7 +501,18 @@ struct WidgetFrame {
   Vec2 min, max;  // the widget's rect in its own local units
 };
 
-bool widgetFrame(const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
+bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
+  if (auto* canvas = o.tryGet<Canvas>(); canvas && canvas->worldSpace) {
+    GameObject* cam = engine.mainCamera();
+    const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+    const Vec3 ls = o.lossyScale();
+    const float s = screenH / (2 * half) / canvas->pixelsPerUnit;
+    out.origin = engine.worldToScreen(o.position().xy());
+    out.scale = {s * ls.x, s * ls.y};
+    out.min = {-50, -50};
+    out.max = {50, 50};
+    return true;
+  }
   if (auto* canvas = o.tryGet<Canvas>()) {
     (void)canvas;
     float s = screenH / 720.0f;
@@ -518,7 +529,7 @@ bool widgetFrame(const GameObject& o, float screenW, float screenH, WidgetFrame&
   }
   if (!o.parent()) return false;
   WidgetFrame parent;
-  if (!widgetFrame(*o.parent(), screenW, screenH, parent)) return false;
+  if (!widgetFrame(engine, *o.parent(), screenW, screenH, parent)) return false;
   const Vec3 ls = o.localScale();
   if (auto* r = o.tryGet<RectTransform>()) {
     const Vec2 psize = parent.max - parent.min;
@@ -541,7 +552,7 @@ bool widgetFrame(const GameObject& o, float screenW, float screenH, WidgetFrame&
 
 bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
   WidgetFrame f;
-  if (!widgetFrame(o, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight), f))
+  if (!widgetFrame(*this, o, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight), f))
     return false;
   const Vec2 a{f.origin.x + f.scale.x * f.min.x, f.origin.y + f.scale.y * f.min.y};
   const Vec2 b{f.origin.x + f.scale.x * f.max.x, f.origin.y + f.scale.y * f.max.y};

@@ -344,6 +344,8 @@ void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
   } else if (type == "canvas") {
     auto& c = o.add<Canvas>();
     c.sortingOrder = r.integer("order", 0);
+    c.worldSpace = r.boolean("world", false);
+    c.pixelsPerUnit = r.number("pixelsPerUnit", c.pixelsPerUnit);
     made = &c;
   } else if (type == "scaler") {
     auto& c = o.add<CanvasScaler>();

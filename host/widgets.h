@@ -57,6 +57,10 @@ class Canvas : public Component {
  public:
   const char* kindName() const override { return "canvas"; }
   int sortingOrder = 0;
+  // A world-space canvas (a score badge above a building) sits at its object's world position and
+  // moves with the camera; `pixelsPerUnit` reference pixels make one world unit.
+  bool worldSpace = false;
+  float pixelsPerUnit = 100;
 };
 
 class CanvasScaler : public Component {
