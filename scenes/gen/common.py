@@ -399,3 +399,10 @@ def push_button(name, label, anchor=(0.5, 0.5), pos=(0, 0), size=(180, 56), colo
 def label(name, value, anchor=(0.5, 0.5), pos=(0, 0), size=(300, 40), font=24, color=TEXT_DARK, align="center",
           bold=False, enabled=True, outline=False):
     return ui(name, anchor, pos, size, comps=[text(value, font, color, align, bold, outline, enabled)])
+
+
+def world_canvas(name="Canvas", children=(), order=30, pixels_per_unit=100, pos=(0, 0, 0)):
+    """A canvas drawn in the world at its object's position (score badges above buildings and boats):
+    its widgets' rects are in reference pixels, `pixels_per_unit` of them to a world unit."""
+    return obj(name, pos=pos, comps=[{"type": "canvas", "order": order, "world": True,
+                                      "pixelsPerUnit": pixels_per_unit}], children=children)
