@@ -7,6 +7,13 @@ namespace game {
 
 class sparkle : public host::Behaviour {
  public:
+  // One flash chance in this many frames, won by the draw kSparkDraw.
+  static constexpr int kSparkChances = 300;
+  static constexpr int kSparkDraw = 2;
+
+  void update() override;
+  void random_spark();
+
   static void registerClass(host::ClassBuilder<sparkle>& c);
 };
 

@@ -1,0 +1,28 @@
+#include "game/traffic/click.h"
+
+#include "game/disasters/btn_auto.h"
+#include "game/disasters/btn_wave.h"
+#include "game/quake/shake_degree_ui.h"
+#include "game/traffic/kick.h"
+#include "host/engine.h"
+
+namespace game {
+
+namespace {
+const host::ClassRegistration<Click> registration("Click");
+}  // namespace
+
+void Click::registerClass(host::ClassBuilder<Click>& c) {
+  c.field("clickwave", &Click::clickwave);
+}
+
+void Click::update() {
+  if (!engine().input.getMouseButtonUp(0)) return;
+  if (!quakeRunning(*this) || find("Button_auto").get<btn_auto>().autoEQing) return;
+  sendMessage("Button sound", "sound_impact");
+  if (find("Button_wave").get<btn_wave>().waveCount < 1) return;
+  spawnAtTouch(*this, clickwave, kRippleDepth, gameObject().rotation());
+  find("Main Camera").get<shakeDegreeUI>().currentLevel += kSuperTapStep;
+}
+
+}  // namespace game

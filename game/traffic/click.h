@@ -1,0 +1,23 @@
+// Tap releases during a hand-shaken quake: the impact sound and, with Super shake, a ripple at the
+// touch point and a little more shaking.
+#pragma once
+
+#include "host/registry.h"
+
+namespace game {
+
+class Click : public host::Behaviour {
+ public:
+  host::ObjectRef clickwave;
+
+  // Super shake's extra rise of the shake level per tap.
+  static constexpr float kSuperTapStep = 0.155f;
+  // Depth of the ripple in front of the camera: the z = 0 plane.
+  static constexpr float kRippleDepth = 15.48f;
+
+  void update() override;
+
+  static void registerClass(host::ClassBuilder<Click>& c);
+};
+
+}  // namespace game
