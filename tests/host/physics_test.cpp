@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/behaviour.h"
+#include "host/registry.h"
 #include "host/scene.h"
 #include "host/scene_loader.h"
 #include "host/widgets.h"
+#include "tests/support/game_run.h"
 
 namespace host {
 namespace {
@@ -591,6 +594,43 @@ TEST(Physics, SceneFileBodiesCollidersAndJoints) {
   bridge.get<Body2D>().setBodyType(Body2D::Type::Dynamic);
   for (int i = 0; i < 15; ++i) physics.advance(*scene, 1.0f / 30);
   EXPECT_LT(bridge.position().y, 1);
+}
+
+// Notes the contact and press steps the engine gives its object.
+class ContactProbe : public Behaviour {
+ public:
+  std::vector<std::string> seen;
+  void onTriggerEnter2D(Collider2D& other) override { seen.push_back("enter " + other.gameObject().name()); }
+  void onTriggerExit2D(Collider2D& other) override { seen.push_back("exit " + other.gameObject().name()); }
+  void onCollisionEnter2D(const Collision2D& c) override { seen.push_back("hit " + c.gameObject->name()); }
+  void onMouseDown() override { seen.push_back("press"); }
+  static void registerClass(ClassBuilder<ContactProbe>&) {}
+};
+const ClassRegistration<ContactProbe> contactProbeRegistration("ContactProbe");
+
+TEST(Physics, EngineDeliversContactsToBothObjectsAndPressesToTheTopCollider) {
+  testing_support::GameRun run;
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "Main Camera", "position": [0, 0, -15.48], "components": [{"type": "camera", "size": 5.5}]},
+    {"name": "ground", "position": [0, -2.5],
+     "components": [{"type": "collider", "size": [20, 1]}, {"behaviour": "ContactProbe"}]},
+    {"name": "zone", "position": [0, -1.5],
+     "components": [{"type": "collider", "size": [3, 1], "trigger": true}, {"behaviour": "ContactProbe"}]},
+    {"name": "crate", "position": [0, 2],
+     "components": [{"type": "body"}, {"type": "collider"}, {"behaviour": "ContactProbe"}]}]})");
+  run.frames(60);
+  const auto seen = [&](const char* path) { return run.get<ContactProbe>(path).seen; };
+  EXPECT_NEAR(run.find("crate").position().y, -1.5f, 0.02f);
+  EXPECT_EQ(seen("crate"), (std::vector<std::string>{"enter zone", "hit ground"}));
+  // The zone rests on the ground: a trigger meets colliders whatever their bodies.
+  EXPECT_EQ(seen("zone"), (std::vector<std::string>{"enter ground", "enter crate"}));
+  EXPECT_EQ(seen("ground"), (std::vector<std::string>{"enter zone", "hit crate"}));
+
+  run.click("crate");
+  run.frames(1);
+  EXPECT_EQ(seen("crate").back(), "press");
+  EXPECT_EQ(seen("zone").size(), 2u) << "a trigger takes no press";
+  EXPECT_EQ(seen("ground").size(), 2u);
 }
 
 }  // namespace
