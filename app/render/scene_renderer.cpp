@@ -66,8 +66,16 @@ float particleSeed(const host::ParticleEmitter::Particle& p) {
   return v - std::floor(v);
 }
 
-// The scale the canvas maps reference pixels with, as the engine's layout does.
-float canvasScaleOf(const GameObject& canvas, float w, float h) {
+// The scale the canvas maps reference pixels with, as the engine's layout does: a world canvas
+// follows the camera's zoom and its own object's scale.
+float canvasScaleOf(const host::Engine& engine, const GameObject& canvas, float w, float h) {
+  const auto& c = canvas.get<host::Canvas>();
+  if (c.worldSpace) {
+    const GameObject* cam = engine.mainCamera();
+    const float half = cam ? cam->get<host::Camera>().orthographicSize : 5;
+    const host::Vec3 s = canvas.lossyScale();
+    return h / (2 * half) / c.pixelsPerUnit * std::sqrt(std::fabs(s.x * s.y));
+  }
   if (auto* scaler = canvas.tryGet<host::CanvasScaler>()) {
     const float m = scaler->matchWidthOrHeight;
     return std::exp((1 - m) * std::log(w / scaler->referenceResolution.x) +
@@ -357,7 +365,7 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
   });
   for (const GameObject* canvas : canvases) {
     WidgetContext ctx;
-    ctx.canvasScale = canvasScaleOf(*canvas, static_cast<float>(width), static_cast<float>(height));
+    ctx.canvasScale = canvasScaleOf(engine, *canvas, static_cast<float>(width), static_cast<float>(height));
     drawWidget(engine, *canvas, ctx, true);
   }
 }
