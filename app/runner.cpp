@@ -380,9 +380,9 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       audio.advance(o.dt);
       for (const auto& s : shots) shoot(s);
       if (trace) {
-        Json line = {{"frame", frame}, {"scene", engine.scene().name()}};
-        for (const auto& w : o.watches) line[w] = watchJson(engine, w);
-        trace << toJsonText(line) << "\n";
+        std::string line = "{\"frame\": " + std::to_string(frame) + ", \"scene\": " + Json(engine.scene().name()).dump();
+        for (const auto& w : o.watches) line += ", " + Json(w).dump() + ": " + watchValue(engine, w);
+        trace << line << "}\n";
       }
       if (quit || engine.quitRequested()) {
         ++frame;
@@ -394,12 +394,13 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (!o.screenshot.empty()) shoot(o.screenshot);
-  Json report = {{"frames", frame}, {"scene", engine.scene().name()}};
-  Json watch = Json::object();
-  for (const auto& w : o.watches) watch[w] = watchJson(engine, w);
-  report["watch"] = watch;
-  report["log"] = host::Log::lines();
-  out << toJsonText(report) << "\n";
+  // The report's members in their documented order: frames, scene, watch (in flag order), log.
+  std::string report = "{\"frames\": " + std::to_string(frame) + ", \"scene\": " + Json(engine.scene().name()).dump() +
+                       ", \"watch\": {";
+  for (size_t i = 0; i < o.watches.size(); ++i)
+    report += (i ? ", " : "") + Json(o.watches[i]).dump() + ": " + watchValue(engine, o.watches[i]);
+  report += "}, \"log\": " + toJsonText(host::Log::lines()) + "}";
+  out << report << "\n";
   return 0;
 }
 

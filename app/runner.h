@@ -12,6 +12,9 @@
 namespace app {
 
 
+// A frame time the game reads back exactly: 1/30 gives 30 frames per second, not 29.
+float heldFrameTime(double seconds);
+
 struct RunOptions {
   bool headless = false;
   std::string scene = "scene-title";
@@ -21,7 +24,7 @@ struct RunOptions {
   uint64_t seed = 1;
   std::optional<std::string> now;
   long frames = 3000;
-  float dt = 1.0f / 30;
+  float dt = heldFrameTime(1.0 / 30);
   int width = 1280, height = 720;
   std::string inputFile;
   std::vector<std::string> watches;
@@ -33,8 +36,6 @@ struct RunOptions {
 };
 
 RunOptions parseArgs(const std::vector<std::string>& args);  // throws UsageError
-// A frame time the game reads back exactly: 1/30 gives 30 frames per second, not 29.
-float heldFrameTime(double seconds);
 std::string scenesDirectory();
 std::string defaultDataDirectory();
 

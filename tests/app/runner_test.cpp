@@ -112,3 +112,11 @@ TEST_F(RunnerRun, ABadSceneFileStopsWithItsMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunnerFlags, TheDefaultFrameTimeIsHeldToo) {
+  EXPECT_EQ(static_cast<int>(1.0f / app::parseArgs({"--headless"}).dt), 30);
+}
+
+}  // namespace
