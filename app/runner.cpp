@@ -293,9 +293,9 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   host::Log::clear();
+  RecordingAudio audio;  // outlives the engine, whose sources stop their voices as they go
   host::Engine engine(makeConfig(o));
   engine.clock.simulate(o.now ? parseNow(*o.now) : std::chrono::system_clock::now());
-  RecordingAudio audio;
   engine.audio = &audio;
   std::unique_ptr<SceneRenderer> renderer;
   const bool wantsPictures =
@@ -423,8 +423,8 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 3;
   }
   host::Log::setEcho(true);
+  MixerAudio audio;  // outlives the engine, whose sources stop their voices as they go
   host::Engine engine(makeConfig(o));
-  MixerAudio audio;
   engine.audio = &audio;
   try {
     engine.loadSceneNow(o.scene);
