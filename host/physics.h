@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "host/object.h"
@@ -58,7 +57,9 @@ class Body2D final : public Component {
   // Box2D lets a body that has come to rest sleep until something touches or moves it.
   bool isSleeping() const;
   bool fixedRotation = false;
-  float density = 1;  // used when mass is not given
+  // Mass from the colliders' areas times density, unless given; a body whose colliders are all off
+  // keeps the mass it had, and falls.
+  float density = 1;
   std::optional<float> massOverride;
 
   // The object was moved by hand: the body follows it.

@@ -473,8 +473,7 @@ TEST(Physics, IdenticalRunsGiveIdenticalPoses) {
       for (int col = 0; col < 4; ++col)
         boxes.push_back(
             &rig.dynamicBox("b", {static_cast<float>(col) * 1.02f, 0.5f + static_cast<float>(row)}));
-    GameObject& zone = rig.box("zone", {1.5f, 3}, {1, 1}, nullptr, true);
-    (void)zone;
+    rig.box("zone", {1.5f, 3}, {1, 1}, nullptr, true);  // trigger tests take part too
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> push(-30, 30);
     for (int frame = 0; frame < 120; ++frame) {
