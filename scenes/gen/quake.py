@@ -4,6 +4,8 @@ the countdown, the sound player and sound switch, the game manager and the low-b
 Wiring the code leaves to the scene is listed in docs/scene-notes-quake.md.
 """
 
+import os
+
 from common import *  # noqa: F401,F403
 
 # Seconds a hand-made quake lasts: the countdown's length.
@@ -82,14 +84,17 @@ def finish_main(scene):
     kids.append(panel_obj)
 
 
-def build_title(scene):
-    """The title's low-battery panel, on a canvas of its own above the title's. The game manager is
-    made here too: the title is the app's first scene, so this is the one kept across loads."""
-    scene.add(obj("GameManager", comps=[
-        behaviour("GameManager", batteryText="/Canvas-notice/Menu03/" + LOW_BATTERY_PANEL + "/batteryText")]))
-    scene.add(obj("Canvas-notice", comps=[{"type": "canvas", "order": 40}, {"type": "scaler"}],
-                  children=[ui("Menu03", size=(1280, 720))]))
-    low_battery_panel(scene, "/Canvas-notice/Menu03", "BatteryMenu_open")
+# The title's panel joins the title scene once that scene has its own module; until then the app
+# keeps starting in the main scene.
+if os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), "title.py")):
+    def build_title(scene):
+        """The title's low-battery panel, on a canvas of its own above the title's. The game manager is
+        made here too: the title is the app's first scene, so this is the one kept across loads."""
+        scene.add(obj("GameManager", comps=[
+            behaviour("GameManager", batteryText="/Canvas-notice/Menu03/" + LOW_BATTERY_PANEL + "/batteryText")]))
+        scene.add(obj("Canvas-notice", comps=[{"type": "canvas", "order": 40}, {"type": "scaler"}],
+                      children=[ui("Menu03", size=(1280, 720))]))
+        low_battery_panel(scene, "/Canvas-notice/Menu03", "BatteryMenu_open")
 
 
 # ---- the magnitude panel ----
