@@ -21,6 +21,7 @@
 #include "game/sound/sound_control.h"
 #include "game/sound/sound_fx.h"
 #include "host/animator.h"
+#include "host/format.h"
 #include "host/physics.h"
 #include "tests/support/game_run.h"
 
@@ -839,3 +840,64 @@ TEST(Shakers, TheSwingFadesInHoldsFadesOutAndReturnsToItsRest) {
 }
 
 }  // namespace
+
+// ---- one quake on "scene-main" ----
+
+TEST(QuakeFlow, TapsRaiseTheMagnitudeTheCountdownStopsTheQuakeAndTheSoundsFollow) {
+  game::GameManager::battLowTimes = -1;
+  GameRun run;
+  run.load("scene-main");
+  run.frames(2);
+  auto& meter = run.get<game::shakeDegreeUI>("Main Camera");
+  const auto rumble = [&] { return run.find("QuakeRumble").get<host::AudioSource>().volume; };
+  EXPECT_TRUE(run.find("wait4shake").get<host::Animator>().getBool("isWait4Shake"));
+  EXPECT_FLOAT_EQ(rumble(), 0);
+
+  float highest = 0;
+  for (int i = 0; i < 60; ++i) {
+    run.tap();
+    run.frames(2);
+    highest = std::max(highest, meter.currentLevel);
+  }
+  const auto& panel = run.get<game::UI>("Main Camera");
+  EXPECT_GT(highest, 21);
+  EXPECT_GE(panel.maxEQ, 6);
+  EXPECT_EQ(run.find("Text_Degree").get<host::Text>().text, host::formatNumber(panel.maxEQ));
+  EXPECT_TRUE(run.find("info_Box_BG").get<host::Image>().enabled);
+  EXPECT_EQ(run.find("CountDown").get<host::Animator>().currentState(), "counting");
+  EXPECT_NEAR(rumble(), meter.currentLevel / 15, 0.05f);
+  EXPECT_TRUE(run.find("Button sound/alarm02").get<host::AudioSource>().isPlaying());
+
+  // The countdown runs out 15 s after it started, whatever the level does meanwhile.
+  run.frames(30 * 10);
+  EXPECT_FALSE(meter.stopShake);
+  run.frames(30 * 2);
+  EXPECT_TRUE(meter.stopShake);
+  EXPECT_NE(run.find("CountDown").get<host::Animator>().currentState(), "counting");
+  int beats = 0;
+  for (const Call& c : run.audio.calls()) beats += c.kind == Kind::OneShot && (c.clip == "ding" || c.clip == "dong");
+  EXPECT_EQ(beats, 14);
+}
+
+TEST(QuakeFlow, TheSoundSwitchMutesTheGameAndIsRememberedAtTheNextStart) {
+  GameRunOptions o;
+  o.dataDir = testing_support::freshDataDir("quake-flow-sound");
+  {
+    GameRun run(o);
+    run.load("scene-main");
+    run.frames(2);
+    run.click("Button Sound2");
+    run.frames(2);
+    EXPECT_FLOAT_EQ(run.audio.masterVolume(), 0);
+    EXPECT_EQ(run.find("Button Sound2").get<host::Animator>().currentState(), "off");
+  }
+  GameRun run(o);
+  run.load("scene-main");
+  run.frames(2);
+  EXPECT_FLOAT_EQ(run.audio.masterVolume(), 0);
+  EXPECT_EQ(run.find("Button Sound2").get<host::Animator>().currentState(), "off");
+  run.click("Button Sound2");
+  run.frames(2);
+  EXPECT_FLOAT_EQ(run.audio.masterVolume(), 1);
+  EXPECT_EQ(run.find("Button Sound2").get<host::Animator>().currentState(), "on");
+}
