@@ -175,7 +175,7 @@ ObjectRef resolvePath(Scene& scene, GameObject* owner, const std::string& path) 
   GameObject* found = nullptr;
   if (path.rfind("template:", 0) == 0) {
     found = scene.templateNamed(path.substr(9));
-  } else if (path == "." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
+  } else if (path == "." || path == ".." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0) {
     found = owner ? owner->findRelative(path) : nullptr;
   } else if (!path.empty() && path[0] == '/') {
     found = walkFrom(scene.roots(), path.substr(1));

@@ -131,8 +131,13 @@ def body(kind="dynamic", gravity=1.0, drag=0.0, mass=None, density=None, simulat
 
 
 def collider(shape="box", size=(1, 1), offset=None, radius=None, points=None, trigger=False, friction=None,
-             bounciness=None, enabled=True):
+             bounciness=None, enabled=True, category_bits=None, mask_bits=None):
+    """mask_bits=0 makes a collider that touches nothing but still takes presses (a building root's)."""
     c = {"type": "collider", "shape": shape}
+    if category_bits is not None:
+        c["categoryBits"] = category_bits
+    if mask_bits is not None:
+        c["maskBits"] = mask_bits
     if shape == "box":
         c["size"] = list(size)
     if offset is not None:
