@@ -4,6 +4,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "app/desktop/imgui_gui.h"
@@ -63,7 +64,7 @@ void Inspector::draw(host::Engine& engine) {
   }
   host::Scene& scene = engine.scene();
   text("scene \"" + scene.name() + "\"  frame " + std::to_string(engine.frameIndex()) + "  " +
-       formatNumber(1.0f / std::max(engine.time.unscaledDeltaTime, 1e-4f)) + " fps");
+       std::to_string(std::lround(1.0f / std::max(engine.time.unscaledDeltaTime, 1e-4f))) + " fps");
   ImGui::SliderFloat("time scale", &engine.time.timeScale, 0, 4);
   ImGui::InputTextWithHint("##filter", "filter by name", &filter_);
   font_.note(filter_);

@@ -89,6 +89,18 @@ struct Blender {
   }
 };
 
+// Copies the points without repeats (a pill's arcs meet in one point), which would have no
+// direction and throw their rim out into a spike.
+bool samePoint(SDL_FPoint a, SDL_FPoint b) { return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f; }
+
+std::span<const SDL_FPoint> withoutRepeats(std::span<const SDL_FPoint> p, bool closed, std::vector<SDL_FPoint>& out) {
+  out.clear();
+  for (const SDL_FPoint& q : p)
+    if (out.empty() || !samePoint(out.back(), q)) out.push_back(q);
+  while (closed && out.size() > 1 && samePoint(out.front(), out.back())) out.pop_back();
+  return out;
+}
+
 int ceilInt(float x) {  // x is clamped near the surface before this
   const int i = static_cast<int>(x);
   return i + (x > static_cast<float>(i) ? 1 : 0);
@@ -179,9 +191,24 @@ void Painter::fillInterior(std::span<const SDL_FPoint> p, const Planes& channel)
   }
 }
 
-void Painter::fillPolygon(std::span<const SDL_FPoint> p, std::span<const SDL_Color> c, float feather) {
+void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, float feather) {
+  if (colors.size() < points.size()) return;
+  // Drop repeated points together with their colours.
+  unique_.clear();
+  uniqueColors_.clear();
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (!unique_.empty() && samePoint(unique_.back(), points[i])) continue;
+    unique_.push_back(points[i]);
+    uniqueColors_.push_back(colors[i]);
+  }
+  while (unique_.size() > 1 && samePoint(unique_.front(), unique_.back())) {
+    unique_.pop_back();
+    uniqueColors_.pop_back();
+  }
+  const std::span<const SDL_FPoint> p = unique_;
+  const std::span<const SDL_Color> c = uniqueColors_;
   const size_t n = p.size();
-  if (n < 3 || c.size() < n) return;
+  if (n < 3) return;
   const float area = signedArea2(p);
   if (std::fabs(area) < 1e-6f) return;
   const float orientation = area >= 0 ? 1.0f : -1.0f;
@@ -234,7 +261,8 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> p, SDL_Color color, float 
   fillPolygon(p, colors_, feather);
 }
 
-void Painter::strokePath(std::span<const SDL_FPoint> p, bool closed, float width, SDL_Color color) {
+void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float width, SDL_Color color) {
+  const std::span<const SDL_FPoint> p = withoutRepeats(points, closed, unique_);
   const size_t n = p.size();
   if (n < 2 || width <= 0) return;
   const float orientation = closed && signedArea2(p) < 0 ? -1.0f : 1.0f;

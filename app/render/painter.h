@@ -72,7 +72,8 @@ class Painter {
   bool additive_ = false;
   // Scratch buffers reused between shapes.
   std::vector<SDL_FPoint> path_, normals_, shape_;
-  std::vector<SDL_Color> colors_, shapeColors_;
+  std::vector<SDL_FPoint> unique_;
+  std::vector<SDL_Color> colors_, shapeColors_, uniqueColors_;
   std::vector<int> remaining_;
 };
 

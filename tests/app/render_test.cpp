@@ -177,6 +177,25 @@ TEST_F(RenderTest, PanelsScaleAboutTheirPivotAsTheyOpen) {
   EXPECT_TRUE(near(pixel(kWidth / 2 + 56, kHeight / 2), {51, 102, 204}));
 }
 
+TEST_F(RenderTest, RoundEndedPanelsCastNoSpikesSideways) {
+  // A pill: its corner radius is half its height, so its arcs meet in single points. The scaler
+  // makes reference pixels screen pixels.
+  canvas().add<host::CanvasScaler>().referenceResolution = {kWidth, kHeight};
+  GameObject& pill = widget("Pill", canvas(), {200, 40});
+  auto& image = pill.add<host::Image>();
+  image.color = {0.2f, 0.2f, 0.3f, 1};
+  image.corner = 20;
+  image.shadow = true;
+  draw();
+  const Rgb sky{51, 102, 204};
+  for (int dy = -10; dy <= 16; dy += 2)
+    for (int dx = 12; dx < 60; dx += 2) {
+      EXPECT_TRUE(near(pixel(kWidth / 2 + 100 + dx, kHeight / 2 + dy), sky, 6)) << dx << "," << dy;
+      EXPECT_TRUE(near(pixel(kWidth / 2 - 100 - dx, kHeight / 2 + dy), sky, 6)) << dx << "," << dy;
+    }
+  EXPECT_TRUE(near(pixel(kWidth / 2 + 95, kHeight / 2), {51, 51, 77}));
+}
+
 TEST_F(RenderTest, ButtonsLookDifferentWhenPressedAndWhenLocked) {
   GameObject& b = widget("Button", canvas(), {300, 200});
   b.add<host::Image>().color = {0.2f, 0.7f, 0.3f, 1};
