@@ -162,7 +162,7 @@ def count_down(scene):
 
 def shake_prompt(scene):
     """A pill over the city asking for a shake or a tap; it pulses while shown."""
-    prompt = ui("wait4shake", anchor=(0.5, 0.5), pos=(0, 150), size=(470, 70),
+    prompt = ui("wait4shake", anchor=(0.5, 0.5), pos=(0, 205), size=(470, 70),
                 comps=[image(PROMPT_BG, corner=35, shadow=True, raycast=False)],
                 children=[ui("t_Wait_or_Click", size=(450, 60),
                              comps=[clear_image(), text("Shake the phone or tap", 30, TEXT_LIGHT, bold=True)])])
@@ -219,17 +219,18 @@ def rgba(hex_colour):
 def low_battery_panel(scene, menu_path, watch_class):
     """The low-battery panel under `menu_path`, with the object of `watch_class` (the behaviour that
     freezes the shaking) active only while the panel shows."""
-    w, h = 520, 340
+    w, h = 520, 320
     p = panel(LOW_BATTERY_PANEL, "NOTICE", size=(w, h), children=[
         battery_icon(),
-        label("Text-low", "Battery too low", anchor=(0.5, 1), pos=(40, -104), size=(320, 40), font=30,
+        label("Text-low", "Battery too low", anchor=(0.5, 1), pos=(60, -108), size=(300, 40), font=30,
               color=BUTTON_RED, bold=True),
-        ui("batteryText", anchor=(0.5, 1), pos=(10, -150), size=(120, 40),
-           comps=[text(" 100", 30, TEXT_DARK, "right", bold=True)]),
-        label("Text-percent", "%", anchor=(0.5, 1), pos=(90, -150), size=(40, 40), font=30, bold=True),
-        label("Text-charge", "This may keep quakes from happening. Please charge.", anchor=(0.5, 1),
-              pos=(0, -206), size=(w - 60, 40), font=20),
-        ui("Button_close", anchor=(0.5, 0), pos=(0, 50), size=(180, 56),
+        ui("batteryText", anchor=(0.5, 1), pos=(10, -152), size=(120, 44),
+           comps=[text(" 100", 36, TEXT_DARK, "right", bold=True)]),
+        label("Text-percent", "%", anchor=(0.5, 1), pos=(92, -152), size=(40, 44), font=30, align="left",
+              bold=True),
+        label("Text-charge", "Quakes may fail to start. Please charge.", anchor=(0.5, 1),
+              pos=(0, -212), size=(w - 40, 36), font=18),
+        ui("lowBattery_close", anchor=(0.5, 0), pos=(0, 50), size=(180, 56),
            comps=[image(BUTTON_GREEN, corner=16),
                   button([(menu_path + "/" + LOW_BATTERY_PANEL + "/" + BATTERY_WATCH, "closeLowBattMenu")])],
            children=[caption("Text", "OK", size=(172, 52), font=26, color=TEXT_LIGHT, bold=True)]),
@@ -250,7 +251,7 @@ def low_battery_panel(scene, menu_path, watch_class):
 
 def battery_icon():
     """A battery nearly empty: a body, a cap and one red bar."""
-    return ui("batteryIcon", anchor=(0.5, 1), pos=(-150, -150), size=(96, 52),
+    return ui("batteryIcon", anchor=(0.5, 1), pos=(-140, -130), size=(96, 52),
               comps=[image(TEXT_DARK, corner=8, raycast=False)],
               children=[
                   ui("inside", size=(84, 40), comps=[image(PANEL, corner=5, raycast=False)]),

@@ -901,3 +901,30 @@ TEST(QuakeFlow, TheSoundSwitchMutesTheGameAndIsRememberedAtTheNextStart) {
   EXPECT_FLOAT_EQ(run.audio.masterVolume(), 1);
   EXPECT_EQ(run.find("Button Sound2").get<host::Animator>().currentState(), "on");
 }
+
+TEST(QuakeFlow, TheLowBatteryPanelFreezesTheShakingUntilItsButtonClosesIt) {
+  game::GameManager::battLowTimes = -1;
+  GameRunOptions o;
+  o.battery = 0.12f;
+  GameRun run(o);
+  run.load("scene-main");
+  run.frames(15);
+  EXPECT_TRUE(run.find("Menu03").get<host::Animator>().getBool("lowBattery_open"));
+  EXPECT_TRUE(run.find("Menu03").findChild("lowBatteryMenu/BatteryWatch").activeSelf());
+  EXPECT_EQ(run.find("batteryText").get<host::Text>().text, " 12");
+  auto& meter = run.get<game::shakeDegreeUI>("Main Camera");
+  for (int i = 0; i < 10; ++i) {
+    run.tap();
+    run.frames(1);
+  }
+  EXPECT_LT(meter.currentLevel, 1);  // each frame starts again from 0
+  run.click("lowBattery_close");
+  run.frames(15);
+  EXPECT_FALSE(run.find("Menu03").get<host::Animator>().getBool("lowBattery_open"));
+  EXPECT_FALSE(run.find("Menu03").findChild("lowBatteryMenu/BatteryWatch").activeSelf());
+  for (int i = 0; i < 10; ++i) {
+    run.tap();
+    run.frames(1);
+  }
+  EXPECT_GT(meter.currentLevel, 4);
+}
