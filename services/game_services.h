@@ -41,8 +41,9 @@ class GameServices {
   virtual void pump() = 0;
 };
 
-// Answers waiting for delivery. An answer queued before one pump is delivered by the next, so it
-// always reaches the game in a later frame than its request, whichever step made the request.
+// Answers waiting for delivery. An answer is delivered by the second pump that starts after it was
+// queued, so it reaches the game in a later frame than its request, whichever step of the frame
+// made the request (before or after the pump).
 class AnswerQueue {
  public:
   void push(std::function<void()> answer);

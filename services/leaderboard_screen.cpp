@@ -50,8 +50,12 @@ void paint(host::GameObject& o, host::Color color, float corner, bool shadow = f
   image.shadow = shadow;
 }
 
+// A text that lets presses through to what lies under it (a label on a button, say).
 void write(host::GameObject& o, const std::string& value, float size, host::Color color, host::Text::Align align,
            bool bold = false) {
+  auto& clear = o.add<host::Image>();
+  clear.color = {0, 0, 0, 0};
+  clear.raycastTarget = false;
   auto& t = o.add<host::Text>();
   t.text = value;
   t.fontSize = size;

@@ -1,0 +1,296 @@
+// The game-services client: its answer queue, the local leaderboard over services.db, unusable
+// files, the service settings file, and the leaderboard screen.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "host/engine.h"
+#include "host/log.h"
+#include "host/scene_loader.h"
+#include "host/widgets.h"
+#include "services/game_services.h"
+#include "services/leaderboard_screen.h"
+#include "services/local_game_services.h"
+#include "services/service_settings.h"
+#include "tests/support/game_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using services::LocalGameServices;
+using services::ScoreEntry;
+
+std::string freshDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("tremor-services-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+void writeFile(const fs::path& file, const std::string& content) {
+  std::ofstream out(file, std::ios::binary);
+  out << content;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+LocalGameServices::ScreenPresenter noScreen() {
+  return [](const std::vector<ScoreEntry>&, const std::string&) {};
+}
+
+// Signs in and delivers the answer.
+void signIn(LocalGameServices& client) {
+  client.signIn([](bool) {});
+  client.pump();
+  client.pump();
+}
+
+std::vector<ScoreEntry> load(LocalGameServices& client, const std::string& board) {
+  std::vector<ScoreEntry> got;
+  client.loadScores(board, [&](std::vector<ScoreEntry> e) { got = std::move(e); });
+  client.pump();
+  client.pump();
+  return got;
+}
+
+TEST(AnswerQueue, AnAnswerComesWithTheNextPumpNeverTheSameOne) {
+  services::AnswerQueue q;
+  std::vector<int> got;
+  q.push([&] { got.push_back(1); });
+  q.pump();
+  EXPECT_TRUE(got.empty()) << "queued before this pump, but made in the same frame";
+  q.push([&] {
+    got.push_back(2);
+    q.push([&] { got.push_back(4); });
+  });
+  q.push([&] { got.push_back(3); });
+  q.pump();
+  EXPECT_EQ(got, (std::vector<int>{1}));
+  q.pump();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
+  q.pump();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3})) << "queued during a pump, it waits for the second one after";
+  q.pump();
+  EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(AnswerQueue, AnAnswerThatThrowsLeavesTheRestForTheNextPump) {
+  services::AnswerQueue q;
+  int ran = 0;
+  q.push([] { throw std::runtime_error("gone"); });
+  q.push([&] { ++ran; });
+  q.pump();
+  EXPECT_THROW(q.pump(), std::runtime_error);
+  EXPECT_EQ(ran, 0);
+  q.pump();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(LocalGameServices, TheUserIsMadeOnceAndEachUsersBestScoreIsKept) {
+  const std::string file = freshDir("best") + "/services.db";
+  std::string id;
+  {
+    LocalGameServices client(file, true, noScreen());
+    id = client.localUserId();
+    EXPECT_EQ(id.rfind("local-", 0), 0u) << id;
+    signIn(client);
+    for (const int64_t score : {50, 30}) client.postScore("board", score, [](bool ok) { EXPECT_TRUE(ok); });
+    client.pump();
+    client.pump();
+  }
+  LocalGameServices again(file, true, noScreen());
+  EXPECT_EQ(again.localUserId(), id);
+  EXPECT_FALSE(again.isSignedIn()) << "signing in is per run";
+  signIn(again);
+  auto scores = load(again, "board");
+  ASSERT_EQ(scores.size(), 1u);
+  EXPECT_EQ(scores[0].userId, id);
+  EXPECT_EQ(scores[0].score, 50);
+  EXPECT_EQ(scores[0].rank, 1);
+  again.postScore("board", 80, [](bool) {});
+  EXPECT_EQ(load(again, "board")[0].score, 80);
+  EXPECT_TRUE(load(again, "other board").empty());
+}
+
+TEST(LocalGameServices, ScoresComeInRankOrderAndEqualScoresShareARank) {
+  const std::string file = freshDir("ranks") + "/services.db";
+  {
+    LocalGameServices client(file, true, noScreen());
+    signIn(client);
+    client.postScore("board", 70, [](bool) {});
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO scores VALUES('board','a','Ann',90),('board','b','Ben',70),"
+                         "('board','c','Cy',10)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  LocalGameServices client(file, true, noScreen());
+  signIn(client);
+  const auto scores = load(client, "board");
+  ASSERT_EQ(scores.size(), 4u);
+  EXPECT_EQ(scores[0].userId, "a");
+  EXPECT_EQ(scores[0].rank, 1);
+  EXPECT_EQ(scores[1].rank, 2);
+  EXPECT_EQ(scores[2].rank, 2);
+  EXPECT_EQ(scores[3].userId, "c");
+  EXPECT_EQ(scores[3].rank, 4);
+}
+
+TEST(LocalGameServices, OfflineOrSignedOutNothingGetsThrough) {
+  for (const bool online : {false, true}) {
+    LocalGameServices client(":memory:", online, noScreen());
+    bool signedIn = !online, posted = true;
+    if (!online) client.signIn([&](bool ok) { signedIn = ok; });
+    client.postScore("board", 10, [&](bool ok) { posted = ok; });
+    client.pump();
+    client.pump();
+    EXPECT_FALSE(signedIn) << online;
+    EXPECT_FALSE(client.isSignedIn()) << online;
+    EXPECT_FALSE(posted) << online;
+    EXPECT_TRUE(load(client, "board").empty()) << online;
+  }
+}
+
+TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
+  for (const std::string kind : {"garbage", "empty", "foreign"}) {
+    const std::string dir = freshDir("unusable-" + kind);
+    const std::string file = dir + "/services.db";
+    if (kind == "garbage") writeFile(file, std::string(4096, 'x'));
+    if (kind == "empty") writeFile(file, "");
+    if (kind == "foreign") {
+      sqlite3* db = nullptr;
+      sqlite3_open(file.c_str(), &db);
+      sqlite3_exec(db, "CREATE TABLE photos(id INTEGER)", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    host::Log::clear();
+    LocalGameServices client(file, true, noScreen());
+    ASSERT_EQ(host::Log::lines().size(), 1u) << kind;
+    EXPECT_NE(host::Log::lines()[0].find("was unusable"), std::string::npos) << host::Log::lines()[0];
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().rfind("services.db.unusable-", 0) == 0;
+    EXPECT_EQ(aside, 1) << kind;
+    signIn(client);
+    bool posted = false;
+    client.postScore("board", 5, [&](bool ok) { posted = ok; });
+    client.pump();
+    client.pump();
+    EXPECT_TRUE(posted) << kind;
+  }
+}
+
+TEST(LocalGameServices, TheScreenIsShownWithTheScoresInALaterPump) {
+  std::vector<ScoreEntry> shown;
+  std::string who;
+  LocalGameServices client(":memory:", true, [&](const std::vector<ScoreEntry>& e, const std::string& id) {
+    shown = e;
+    who = id;
+  });
+  client.showLeaderboard("board");
+  client.pump();
+  client.pump();
+  EXPECT_TRUE(who.empty()) << "no screen before signing in";
+  signIn(client);
+  client.postScore("board", 12, [](bool) {});
+  client.showLeaderboard("board");
+  client.pump();
+  EXPECT_TRUE(who.empty());
+  client.pump();
+  EXPECT_EQ(who, client.localUserId());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].score, 12);
+}
+
+// ---- the settings file ----
+
+TEST(ServiceSettings, AMissingFileIsCreatedWithPlaceholders) {
+  const std::string dir = freshDir("settings-missing") + "/config";
+  const services::ServiceSettings s = services::readServiceSettings(dir);
+  EXPECT_FALSE(s.leaderboardId.empty());
+  EXPECT_FALSE(s.adAppId.empty());
+  EXPECT_FALSE(s.adRewardedUnitId.empty());
+  const auto written = nlohmann::json::parse(readFile(dir + "/settings.json"));
+  EXPECT_EQ(written["leaderboardId"], s.leaderboardId);
+  EXPECT_EQ(services::readServiceSettings(dir).adRewardedUnitId, s.adRewardedUnitId);
+}
+
+TEST(ServiceSettings, AMalformedFileIsReportedWithItsPathAndWhatWasExpected) {
+  const struct {
+    const char* content;
+    const char* says;
+  } cases[] = {
+      {"{\"leaderboardId\": \"x\",", "not valid JSON"},
+      {"[1, 2]", "expected an object"},
+      {R"({"adAppId": "a", "adRewardedUnitId": "u"})", "/leaderboardId: expected a non-empty string (it is missing)"},
+      {R"({"leaderboardId": 5, "adAppId": "a", "adRewardedUnitId": "u"})", "/leaderboardId: expected a non-empty string"},
+      {R"({"leaderboardId": "b", "adAppId": "", "adRewardedUnitId": "u"})", "/adAppId: expected a non-empty string"},
+  };
+  const std::string dir = freshDir("settings-bad");
+  for (const auto& c : cases) {
+    writeFile(dir + "/settings.json", c.content);
+    try {
+      services::readServiceSettings(dir);
+      ADD_FAILURE() << c.content;
+    } catch (const services::ServiceSettingsError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(dir + "/settings.json: "), std::string::npos) << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(ServiceSettings, AMalformedFileStopsTheGameWhenTheSceneHasLoaded) {
+  const std::string dir = freshDir("settings-stop");
+  writeFile(dir + "/settings.json", "{oops");
+  host::EngineConfig config;
+  config.dataDir = dir + "/data";
+  config.options["configDir"] = dir;
+  host::Engine engine(config);
+  const auto scene = nlohmann::json::parse(R"({"name": "t", "objects": [
+    {"name": "LeaderBoardManager", "components": [{"behaviour": "LeaderBoardManager"}]}]})");
+  try {
+    engine.startScene(host::loadSceneJson(scene, "t"));
+    ADD_FAILURE() << "the scene load should stop";
+  } catch (const host::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("settings.json: not valid JSON"), std::string::npos) << e.what();
+  }
+}
+
+// ---- the leaderboard screen ----
+
+TEST(LeaderboardScreen, ListsTheTopRowsAndThePlayerBelowThem) {
+  testing_support::GameRun run;
+  run.loadJson(R"({"name": "t", "objects": []})");
+  std::vector<ScoreEntry> entries;
+  for (int i = 0; i < 12; ++i)
+    entries.push_back({"u" + std::to_string(i), "P" + std::to_string(i), 1000 - i, i + 1});
+  services::showLeaderboardScreen(*run.engine, entries, "u10");
+  run.frames(1);
+  host::GameObject& card = run.find(std::string("/") + services::kLeaderboardScreenName + "/Card");
+  EXPECT_EQ(card.findChild("Row1/Player").get<host::Text>().text, "P0");
+  EXPECT_EQ(card.findChild("Row8/Score").get<host::Text>().text, "993");
+  EXPECT_EQ(card.findChild("Row9/Rank").get<host::Text>().text, "11");
+  EXPECT_EQ(card.findChild("Row9/Player").get<host::Text>().text, "P10 (you)");
+  EXPECT_EQ(card.findRelative("Row10"), nullptr);
+  services::showLeaderboardScreen(*run.engine, {}, "u10");
+  run.frames(1);
+  const auto& roots = run.engine->scene().roots();
+  EXPECT_EQ(std::count_if(roots.begin(), roots.end(),
+                          [](const host::GameObject* o) { return o->name() == services::kLeaderboardScreenName; }),
+            1)
+      << "showing the screen again replaces it";
+  EXPECT_EQ(run.find(std::string("/") + services::kLeaderboardScreenName + "/Card/Empty").get<host::Text>().text,
+            "No scores yet");
+}
+
+}  // namespace
