@@ -1,6 +1,6 @@
 // One frame of drawing at 1280x720: 500 world shapes of every kind and 50 text widgets, a few of
-// which change every frame as the game's counters do. The frame budget at 30 frames per second is
-// 33 ms; drawing should take at most a quarter of it.
+// which change every frame as the game's counters do; and a frame of the main scene itself. The
+// frame budget at 30 frames per second is 33 ms; drawing should take at most a quarter of it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "app/render/scene_renderer.h"
 #include "host/engine.h"
+#include "host/scene_loader.h"
 #include "host/widgets.h"
 
 namespace {
@@ -98,5 +99,27 @@ void BM_DrawCityFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawCityFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The main scene after a second of play, drawn again and again.
+void BM_DrawMainScene(benchmark::State& state) {
+  host::EngineConfig c;
+  c.scenesDir = std::string(TREMOR_SOURCE_DIR) + "/scenes";
+  c.dataDir = (fs::temp_directory_path() / "tremor-render-bench" / "data").string();
+  c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
+  host::Engine engine(c);
+  try {
+    engine.loadSceneNow("scene-main");
+  } catch (const host::SceneError& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (int i = 0; i < 30; ++i) engine.frame(1.0f / 30);
+  app::SceneRenderer renderer(1280, 720);
+  for (auto _ : state) {
+    renderer.draw(engine);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawMainScene)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
