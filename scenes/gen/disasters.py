@@ -65,8 +65,9 @@ QUAY_TOP = -2.15
 BASIN_TOP = -1.62            # the harbour water in front of the moored boat: its hull sinks in here
 MOORING = (8.55, -1.58)
 BIG_MOORING = (8.35, -1.7)
-# The wave's height for a magnitude-10 quake, where the big boat ends up on the quay.
+# The wave's height for a magnitude-10 quake, where the big boat ends up in the harbour.
 TASUMI_TOP = 0.6
+WAVE_FOOT = -2.0             # the wave's leading edge, left of its origin
 
 # ---- the ground's fault ----
 
@@ -190,7 +191,7 @@ def volcano(scene):
                                                points=[(0.3, 0.15), (0.75, 0.1), (1.0, -1.2), (1.35, -2.4),
                                                        (1.9, -3.9), (2.6, -5.05), (2.15, -4.35), (1.45, -3.1),
                                                        (0.9, -1.6), (0.55, -0.6)])]),
-        obj("craterGlow", pos=(0, -0.1, 0), comps=[sprite("circle", (2.0, 2.0), "#ffb24000", ORDER_VOLCANO - 1)]),
+        obj("craterGlow", pos=(0, -0.2, 0), comps=[sprite("circle", (1.5, 1.5), "#ffb24000", ORDER_VOLCANO - 1)]),
     ])
     rocks = obj("Particle rock", pos=(0, RIM_Y - 0.1, 0),
                 comps=[effect_anchor(ORDER_VOLCANO + 2),
@@ -277,14 +278,14 @@ def volcano_animation(scene):
         track("active", [[0, 1]], "fountain", step=True),
         track("scale", [[0, 1, 0], [3.0, 1, 1]], "flowL", ease=True),
         track("scale", [[0, 1, 0], [0.4, 1, 0], [3.0, 1, 1]], "flowR", ease=True),
-        track("color", [[0] + rgba("#ffb24000"), [0.3] + rgba("#ffb240dd"), [3.0] + rgba("#ff9a30aa")], "craterGlow"),
+        track("color", [[0] + rgba("#ffb24000"), [0.3] + rgba("#ffb240cc"), [3.0] + rgba("#ff9a3099")], "craterGlow"),
     ])
     glowing = scene.clip("disasters:smoke glowing", 1.6, [
         track("active", [[0, 1]], "plume", step=True),
         track("active", [[0, 1]], "fountain", step=True),
         track("scale", [[0, 1, 1]], "flowL"),
         track("scale", [[0, 1, 1]], "flowR"),
-        track("color", [[0] + rgba("#ff9a30aa"), [0.8] + rgba("#ffc050ee"), [1.6] + rgba("#ff9a30aa")],
+        track("color", [[0] + rgba("#ff9a3099"), [0.8] + rgba("#ffc050cc"), [1.6] + rgba("#ff9a3099")],
               "craterGlow", ease=True),
         track("color", [[0] + rgba(LAVA), [0.8] + rgba("#ff9a36"), [1.6] + rgba(LAVA)], "flowL", ease=True),
         track("color", [[0] + rgba("#ff9a36"), [0.8] + rgba(LAVA), [1.6] + rgba("#ff9a36")], "flowR", ease=True),
@@ -380,11 +381,14 @@ def tasumi_group():
 
     boat_shape = [(-0.62, 0.05), (-0.5, -0.2), (0.45, -0.2), (0.6, 0.12), (0.25, 0.12), (0.25, 0.42), (0.1, 0.42),
                   (0.1, 0.78), (0.05, 0.78), (0.05, 0.42), (-0.32, 0.42), (-0.32, 0.05)]
-    boat = obj("boat", pos=local(*MOORING) + (0,),
-               comps=[sprite("polygon", color="#ffffff", order=ORDER_SEA + 3, points=boat_shape, gradient=BUTTON_RED)],
-               children=[boat_badge("+20", (0, 1.15, 0))])
+    # One sprite draws the whole boat, so that the one renderer the code hides takes all of it.
+    boat = obj("boat", pos=local(*MOORING) + (0,), scale=[1.25, 1.25],
+               comps=[sprite("polygon", color="#fdfbf6", order=ORDER_SEA + 3, points=boat_shape, gradient="#24406e",
+                             outline="#1b2a44", outline_width=0.025)],
+               children=[boat_badge("+20", (0, 1.0, 0))])
     big_hull = [(-1.55, 0.25), (-1.35, -0.38), (1.3, -0.38), (1.6, 0.32), (1.1, 0.32), (1.1, 0.25)]
-    big_boat = obj("Big_Boat", pos=local(*BIG_MOORING) + (0,), active=False, children=[
+    big_boat = obj("Big_Boat", pos=local(*BIG_MOORING) + (0,), scale=[0.8, 0.8], active=False, children=[
+        boat_badge("+50", (0.2, 2.1, 0)),
         obj("hull", comps=[sprite("polygon", color="#2f4a7a", order=ORDER_SEA + 4, points=big_hull,
                                   gradient="#1f3152")]),
         obj("stripe", comps=[sprite("polygon", color=BUTTON_RED, order=ORDER_SEA + 4,
@@ -403,19 +407,20 @@ def tasumi_group():
                                                           corner=0.03)])
          for i, (x, y) in enumerate([(-0.75, 0.55), (-0.45, 0.55), (-0.15, 0.55), (0.15, 0.55), (0.45, 0.55),
                                      (-0.6, 0.95), (-0.3, 0.95), (0.0, 0.95), (-0.45, 1.28), (-0.25, 1.28)])])
-    wave_shape = [(-3.4, -2.6), (-3.4, 0), (-2.7, 0.45), (-2.1, 1.2), (-1.7, 1.9), (-1.45, 2.3), (-1.2, 2.5),
-                  (-0.85, 2.55), (-0.4, 2.45), (0.3, 2.15), (1.3, 1.6), (2.6, 0.95), (4.2, 0.4), (6.0, 0.1),
-                  (7.5, 0), (7.5, -2.6)]
-    foam_shape = [(-2.15, 1.15), (-1.75, 1.85), (-1.47, 2.27), (-1.2, 2.48), (-0.85, 2.53), (-0.4, 2.43),
-                  (0.3, 2.13), (1.2, 1.66), (1.25, 1.54), (0.3, 1.98), (-0.4, 2.27), (-0.85, 2.36), (-1.15, 2.33),
-                  (-1.4, 2.16), (-1.7, 1.78), (-2.05, 1.2)]
+    # The wave's foot is its left edge: the course keeps it inside the harbour.
+    wave_shape = [(WAVE_FOOT, -2.6), (WAVE_FOOT, 0), (-1.75, 0.6), (-1.55, 1.3), (-1.4, 1.85), (-1.2, 2.25),
+                  (-0.95, 2.5), (-0.6, 2.58), (-0.2, 2.5), (0.5, 2.2), (1.5, 1.65), (2.8, 1.0), (4.4, 0.45),
+                  (6.2, 0.12), (7.8, 0), (7.8, -2.6)]
+    foam_shape = [(-1.6, 1.15), (-1.42, 1.85), (-1.22, 2.22), (-0.96, 2.47), (-0.6, 2.55), (-0.2, 2.47),
+                  (0.5, 2.17), (1.4, 1.7), (1.45, 1.58), (0.5, 2.02), (-0.2, 2.3), (-0.6, 2.37), (-0.92, 2.3),
+                  (-1.15, 2.1), (-1.35, 1.78), (-1.5, 1.2)]
     water = obj("water", pos=(15.0, -3.4, 0), scale=[1, 0.3],
                 comps=[sprite("polygon", color=WAVE_TOP, order=ORDER_SEA + 2, points=wave_shape, gradient=SEA_DEEP,
                               enabled=False)],
                 children=[
                     obj("foam", comps=[sprite("polygon", color=FOAM, order=ORDER_SEA + 5, points=foam_shape,
                                               enabled=False)]),
-                    obj("spray", pos=(-1.2, 2.5, 0), active=False,
+                    obj("spray", pos=(-0.95, 2.5, 0), active=False,
                         comps=[effect_anchor(ORDER_SEA + 5),
                                particles("dust", rate=40, lifetime=1.1, speed=2.2, direction=140, spread=40,
                                          gravity=0.25, size=0.22, color="#ffffffdd", colorEnd="#d9f0ff00")]),
@@ -448,22 +453,24 @@ def tsunami_animation(scene):
     def loc(x, y):
         return [round(x - ox, 4), round(y - oy, 4)]
 
-    # The boat's course in world terms for a magnitude-8 wave; stronger waves run higher.
-    boat_course = [(0, mx, my - 0.6), (0.9, mx + 0.05, my - 0.72), (1.6, 8.55, -0.35), (2.6, 7.75, 0.35),
-                   (3.6, 7.6, -0.1), (4.4, 8.0, -0.9), (5.2, 9.2, -1.25), (6.0, 10.7, -1.4), (6.5, 11.6, -1.45)]
-    boat_turn = [[0, 0], [0.9, -4], [1.6, 11], [2.6, -6], [3.6, -12], [4.4, 8], [5.2, 5], [6.5, 3]]
-    # The big boat's course in world terms for the magnitude-10 wave it comes with: it is left on the quay.
-    big_course = [(0, 10.6, 1.2), (2.2, 8.6, 0.9), (2.6, 7.8, 1.45), (3.6, 7.6, 0.95), (4.6, 7.95, -0.9),
-                  (5.4, 8.05, QUAY_TOP + 0.38), (6.5, 8.05, QUAY_TOP + 0.38)]
-    big_turn = [[0, 5], [2.2, 8], [2.6, -4], [3.6, -8], [4.6, 6], [5.4, 3.5], [6.5, 3.5]]
-    water_course = [[0, 15.0, -3.4], [1.6, 9.7, -1.95], [2.6, 8.8, -1.6], [3.6, 8.4, -1.95], [4.8, 9.2, -2.7],
-                    [6.0, 11.0, -3.6], [6.5, 12.0, -3.9]]
+    # The boat's course in world terms for a magnitude-8 wave; stronger waves run higher. The sea draws
+    # back, the wave lifts the boat to its crest and takes it back out to sea.
+    boat_course = [(0, mx, my - 0.6), (0.9, mx + 0.05, my - 0.72), (1.6, 8.5, -1.45), (2.6, 8.55, 0.45),
+                   (3.6, 8.6, -0.4), (4.4, 9.0, -1.1), (5.2, 9.9, -1.5), (6.0, 10.9, -1.6), (6.5, 11.6, -1.6)]
+    boat_turn = [[0, 0], [0.9, -4], [1.6, 14], [2.6, -3], [3.6, -10], [4.4, -5], [5.2, 0], [6.5, 0]]
+    # The big boat's course in world terms for the magnitude-10 wave it comes with: it is left in the harbour.
+    big_course = [(0, 10.6, 1.8), (2.2, 8.7, 1.6), (2.6, 8.55, 1.8), (3.6, 8.55, 0.85), (4.6, 8.5, -0.9),
+                  (5.4, 8.45, QUAY_TOP + 0.3), (6.5, 8.45, QUAY_TOP + 0.3)]
+    big_turn = [[0, 5], [2.2, 8], [2.6, -3], [3.6, -8], [4.6, 5], [5.4, 3], [6.5, 3]]
+    # The wave in world x, its foot kept right of the harbour's edge; heights are the group's own.
+    water_course = [(0, 15.0, -3.4), (1.6, 10.2, -1.95), (2.6, 9.45, -1.6), (3.6, 9.3, -1.95), (4.8, 9.8, -2.7),
+                    (6.0, 11.5, -3.6), (6.5, 12.5, -3.9)]
     water_height = [[0, 1, 0.3], [1.6, 1, 1.0], [2.6, 1.1, 1.15], [3.6, 1.05, 0.9], [4.8, 1, 0.5], [6.0, 1, 0.2]]
     surge = scene.clip("disasters:harbour wave", 6.5, [
         track("enabled.renderer", [[0, 1], [6.4, 0]], "water", step=True),
         track("enabled.renderer", [[0, 1], [6.4, 0]], "water/foam", step=True),
         track("active", [[0, 0], [1.0, 1], [4.4, 0]], "water/spray", step=True),
-        track("position", water_course, "water", ease=False),
+        track("position", [[t, round(x - ox, 4), y] for t, x, y in water_course], "water"),
         track("scale", water_height, "water", ease=True),
         track("position", [[t] + loc(x, y) for t, x, y in boat_course], "boat", ease=True),
         track("rotation", boat_turn, "boat", ease=True),
@@ -496,18 +503,18 @@ def fault_art():
               (-0.05, -2.3), (-0.3, -1.6), (-0.05, -1.0), (-0.35, -0.45)]
     right = [(-0.3, 0), (0.35, 0), (0.1, -0.6), (0.32, -1.1), (0.0, -1.7), (0.15, -2.5), (-0.2, -2.9),
              (-0.12, -2.4), (-0.3, -1.7), (-0.05, -1.1), (-0.25, -0.6)]
-    seam = [(-1.6, 0.0), (-0.9, -0.1), (-0.4, 0.05), (0.3, -0.08), (0.9, 0.04), (1.6, -0.05), (1.6, -0.12),
-            (0.9, -0.04), (0.3, -0.17), (-0.4, -0.05), (-0.9, -0.2), (-1.6, -0.08)]
+    seam = [(-1.0, 0.02), (-0.6, -0.08), (-0.3, 0.04), (0.1, -0.1), (0.45, 0.03), (1.0, -0.06), (1.0, -0.16),
+            (0.45, -0.1), (0.1, -0.24), (-0.3, -0.1), (-0.6, -0.22), (-1.0, -0.1)]
     pit = [(-0.7, 0), (0.7, 0), (0.55, -0.25), (0.2, -0.42), (-0.25, -0.4), (-0.58, -0.22)]
     return obj("Fault", children=[
         crack("cracks_L2", -7.3, left),
         crack("cracks_M", -1.2, middle),
         crack("cracks_R2", 2.4, right, [behaviour("fault_R")]),
-        obj("fault", pos=(-4.2, GROUND_Y - 1.75, 0), comps=[behaviour("fault")], children=[
+        obj("fault", pos=(2.0, GROUND_Y - 2.0, 0), comps=[behaviour("fault")], children=[
             obj("crackLine", scale=[0, 0], comps=[sprite("polygon", color=CRACK, order=ORDER_ROAD + 2, points=seam,
                                                          outline=CRACK_EDGE, outline_width=0.03)]),
         ]),
-        obj("hole", pos=(0.6, GROUND_Y - 2.35, 0), comps=[behaviour("hole")], children=[
+        obj("hole", pos=(1.8, GROUND_Y - 2.75, 0), comps=[behaviour("hole")], children=[
             obj("pit", scale=[0, 0], comps=[sprite("polygon", color=CRACK, order=ORDER_ROAD + 2, points=pit,
                                                    outline=CRACK_EDGE, outline_width=0.04)]),
             obj("rubble", active=False, comps=[effect_anchor(ORDER_ROAD + 3),
@@ -568,13 +575,13 @@ def power_buttons():
     # the menu's own refresh.
     checks = [("/Canvas-top/switchMenu/%s/Button_magnitude%d" % (AUTO_MENU, m), "checkE") for m, _ in AUTO_PRICES]
     return [
-        power_button("Button_auto", "btn_auto", AUTO_ORANGE, "↻", "AUTO", [(BUTTON_AUTO, "isOpenMenu")] + checks, y=171),
+        power_button("Button_auto", "btn_auto", AUTO_ORANGE, "↻", "AUTO", [(BUTTON_AUTO, "isOpenMenu")] + checks, y=160),
         power_button("Button_Vocano", "btn_volcano", VOLCANO_RED, "▲", "VOLCANO", [(BUTTON_VOLCANO, "isOpenMenu")], "VcountText",
-                     "#7a1f12", y=57),
+                     "#7a1f12", y=48),
         power_button("Button_fault", "btn_fault", FAULT_BROWN, "↯", "FAULT", [(BUTTON_FAULT, "isOpenMenu")], "FcountText",
-                     "#5a3a1a", y=-57),
+                     "#5a3a1a", y=-64),
         power_button("Button_wave", "btn_wave", BUTTON_BLUE, "≈", "SUPER", [(BUTTON_WAVE, "isOpenMenu")], "WcountText",
-                     "#22508a", y=-171),
+                     "#22508a", y=-176),
     ]
 
 
