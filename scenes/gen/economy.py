@@ -112,6 +112,23 @@ def path_of(objects, name, prefix=""):
     return None
 
 
+def modal_layer(scene, owner, panel_name, param, hide_param=None):
+    """The panel's open and close layer, with a shade over the screen behind the panel while it shows: the
+    shade dims the game and takes the presses meant for what lies under it."""
+    siblings = scene.find(owner)["children"]
+    at = next(i for i, o in enumerate(siblings) if o["name"] == panel_name)
+    shade = panel_name + " shade"
+    siblings.insert(at, ui(shade, size=(4000, 4000), scale=[0, 0], comps=[image("#1b1f2a66", corner=0)]))
+    layer = scene.panel_layer(owner, panel_name, param)
+    if hide_param:
+        hide_with(scene, layer, owner, hide_param)
+    shown = {"closed": [[0, 0, 0]], "opening": [[0, 1, 1]], "open": [[0, 1, 1]],
+             "closing": [[0, 1, 1], [scene.clips[layer["states"][3]["clip"]]["length"], 0, 0]]}
+    for st in layer["states"]:
+        scene.clips[st["clip"]]["tracks"].append(track("scale", shown[st["name"]], shade, step=True))
+    return layer
+
+
 def call_attention_layer(scene, path, param, key):
     """A button hidden until `param` is set, then popping in and pulsing; it hides again when cleared."""
     hidden = scene.clip(key + ":hidden", 0, [track("scale", [[0, 0, 0]]), track("interactable", [[0, 0]], step=True)])
@@ -159,7 +176,7 @@ def hud(scene):
     scene.add(round_button("Button_addGold", "+", (0, 1), (310, -100), 46, BUTTON_GREEN,
                            [(TOP + "/Button_addGold", "isOpenMenu")]), TOP)
     scene.find(TOP + "/Button_addGold")["components"].append(behaviour("btn_addGold"))
-    scene.add(round_button("Button_leaderB", "♛", (1, 1), (-130, -48), 64, "#8e5cc4",
+    scene.add(round_button("Button_leaderB", "★", (1, 1), (-130, -48), 64, "#8e5cc4",
                            [(TOP + "/Button_leaderB", "clickButton")], glyph_size=36), TOP)
     scene.find(TOP + "/Button_leaderB")["components"].append(behaviour("btn_leaderB"))
 
@@ -198,8 +215,8 @@ def daily_energy_panel():
         bolt("icon", anchor=(0.5, 1), pos=(-80, -252), size=48),
         caption("Text_addEnergy", "+0", anchor=(0.5, 1), pos=(40, -252), size=(180, 56), font=44, color="#1f8fb0",
                 bold=True, align="left", outline=True),
-        press_button("Button_collect", "Collect", anchor=(0.5, 0), pos=(0, 48), color=BUTTON_GREEN,
-                    on_click=[(MENU02, "closeDEmenu")]),
+        press_button("Button_collect", "✔", anchor=(0.5, 0), pos=(0, 48), color=BUTTON_GREEN,
+                     on_click=[(MENU02, "closeDEmenu")], label_size=34),
     ])
 
 
@@ -211,8 +228,8 @@ def daily_gold_panel():
         coin("icon", anchor=(0.5, 1), pos=(-90, -166), size=52),
         caption("Text_amount", "+5000", anchor=(0.5, 1), pos=(40, -166), size=(200, 60), font=46, color="#c08a00",
                 bold=True, align="left", outline=True),
-        press_button("Button_collect", "Collect", anchor=(0.5, 0), pos=(0, 48), color=BUTTON_GREEN,
-                    on_click=[(MENU02, "closeDGmenu")]),
+        press_button("Button_collect", "✔", anchor=(0.5, 0), pos=(0, 48), color=BUTTON_GREEN,
+                     on_click=[(MENU02, "closeDGmenu")], label_size=34),
     ], title_color="#d9a21e")
 
 
@@ -222,8 +239,11 @@ def seismogram_box():
     for m in range(1, 11):
         bands.append(ui("band%d" % m, anchor=(0.5, 0), pos=(0, 0), size=(SEISMO_WIDTH, 10), pivot=(0.5, 0),
                         comps=[image("#f4e4c8" if m % 2 else "#fbf1de", corner=0, raycast=False)],
-                        children=[caption("Label", str(m), anchor=(0, 0.5), pos=(-14, 0), size=(24, 14), font=12,
-                                          color=INK_SOFT, bold=True)]))
+                        # Odd bands are labelled on the left, even ones on the right, so that the
+                        # narrow top bands keep their numbers apart.
+                        children=[caption("Label", str(m), anchor=(0 if m % 2 else 1, 0.5),
+                                          pos=(-14 if m % 2 else 14, 0), size=(24, 14), font=12, color=INK_SOFT,
+                                          bold=True)]))
     step = SEISMO_WIDTH / SEISMO_COLUMNS
     columns = [ui("c%d" % i, anchor=(0, 0), pos=(round(step * (i + 0.5), 2), 0), size=(round(step - 1.2, 2), 0),
                   pivot=(0.5, 0), comps=[image(BUTTON_GREEN, corner=0, enabled=False, raycast=False)])
@@ -237,10 +257,6 @@ def seismogram_box():
                   ui("Trace", size=(SEISMO_WIDTH, SEISMO_HEIGHT), comps=[clear_image()], children=columns),
                   ui("Baseline", anchor=(0.5, 0), pos=(0, 0), size=(SEISMO_WIDTH, 2), pivot=(0.5, 0),
                      comps=[image(TEXT_DARK, corner=0, raycast=False)]),
-                  caption("Caption", "SEISMOGRAM", anchor=(0, 1), pos=(60, 18), size=(140, 20), font=14,
-                          color=INK_SOFT, bold=True),
-                  caption("Magnitude", "magnitude", anchor=(1, 1), pos=(-50, 18), size=(120, 20), font=13,
-                          color=INK_SOFT, align="right"),
               ])
     return plot
 
@@ -253,13 +269,13 @@ def report_panel():
         *row("Text-EQexp", "Quake experience: +", "Text_score", "0", -150, value_color="#2f8f3a"),
         *row("Text-total", "Total experience: ", "Text_total", "0", -196),
         *row("Text-global", "World rank: ", "Text_rank", "-", -242, value_color=RANK_BLUE),
-        caption("T-rank", "Sign in to get a rank", anchor=(0.5, 1), pos=(-90, -288), size=(360, 28), font=18,
+        caption("T-rank", "Sign in to get a rank", anchor=(0.5, 1), pos=(-60, -288), size=(360, 28), font=18,
                 color=INK_SOFT),
-        press_button("Button_signin", "Sign in", anchor=(0.5, 1), pos=(180, -288), size=(130, 38),
-                    color=BUTTON_BLUE, on_click=[(LEADERBOARD, "Login")], label_size=18),
+        press_button("Button_signin", "→", anchor=(0.5, 1), pos=(150, -288), size=(70, 38),
+                     color=BUTTON_BLUE, on_click=[(LEADERBOARD, "Login")], label_size=26),
         seismogram_box(),
-        press_button("Button_close", "Next quake", anchor=(0.5, 0), pos=(0, 44), size=(220, 56), color=BUTTON,
-                    on_click=[(LEADERBOARD, "closeReportMenu")]),
+        press_button("Button_close", "▶", anchor=(0.5, 0), pos=(0, 44), size=(200, 56), color=BUTTON,
+                     on_click=[(LEADERBOARD, "closeReportMenu")], label_size=30),
     ]
     return titled_panel("EQ report", "EARTHQUAKE BULLETIN", (w, h), kids, title_color="#c0392b")
 
@@ -267,9 +283,9 @@ def report_panel():
 def menu02(scene):
     scene.add(ui("Menu02", size=(1280, 720), comps=[behaviour("menu02")],
                  children=[daily_energy_panel(), daily_gold_panel(), report_panel()]), TOP)
-    scene.panel_layer(MENU02, "DailyE_menu", "dailyE_open")
-    scene.panel_layer(MENU02, "DailyG_menu", "dailyG_open")
-    scene.panel_layer(MENU02, "EQ report", "EQreport_open")
+    modal_layer(scene, MENU02, "DailyE_menu", "dailyE_open")
+    modal_layer(scene, MENU02, "DailyG_menu", "dailyG_open")
+    modal_layer(scene, MENU02, "EQ report", "EQreport_open")
 
 
 # ---- the leaderboard manager ----
@@ -411,8 +427,7 @@ def repair_groups(scene):
 def ad_button(name, loading_name, y):
     """The rewarded video's button and its loading text; the video's own behaviour binds the press."""
     return [
-        press_button(name, "▶  Watch", anchor=(0.5, 1), pos=(0, y), size=(220, 60), color=BUTTON_BLUE,
-                    label_size=26),
+        press_button(name, "▶", anchor=(0.5, 1), pos=(0, y), size=(180, 60), color=BUTTON_BLUE, label_size=30),
         caption(loading_name, "Loading...", anchor=(0.5, 1), pos=(0, y - 50), size=(220, 30), font=18,
                 color=INK_SOFT, enabled=False),
     ]
@@ -427,23 +442,23 @@ def add_energy_panels():
         caption("Text-T11", "Watch an advert to get energy", anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
                 font=22),
         *ad_button("adEnergy_btn", "text_loadingE", -214),
-        press_button("Button_close", "Close", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
-                    on_click=[(TOP + "/Button_addEnergy", "closeE_Menu")]),
+        press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
+                    on_click=[(TOP + "/Button_addEnergy", "closeE_Menu")], label_size=30),
     ], title_color="#1f8fb0")
     earned = titled_panel("addEnergy ok", "ENERGY", (w, 320), [
         caption("Text-T11", "Energy received", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
         caption("Text_amount", "+2000", anchor=(0.5, 1), pos=(0, -154), size=(300, 56), font=46, color="#1f8fb0",
                 bold=True, outline=True),
-        press_button("Button_ok", "OK", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
-                    on_click=[(TOP + "/Button_addEnergy", "closeEarnedE_Menu")]),
+        press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
+                    on_click=[(TOP + "/Button_addEnergy", "closeEarnedE_Menu")], label_size=34),
     ], title_color="#1f8fb0")
     none_left = titled_panel("NoEnergyMenu", "ENERGY", (w, 330), [
         caption("Text-no E", "Not enough energy", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 40), font=30,
                 color=BUTTON_RED, bold=True),
         caption("Text-T11", "Press  +  to get energy ", anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 36),
                 font=24),
-        press_button("Button_ok", "OK", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
-                    on_click=[(TOP + "/Button_addEnergy", "closeNoE_Menu")]),
+        press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
+                    on_click=[(TOP + "/Button_addEnergy", "closeNoE_Menu")], label_size=34),
     ], title_color=BUTTON_RED)
     return add, earned, none_left
 
@@ -457,15 +472,15 @@ def add_gold_panels():
         caption("Text-T11", "Watch an advert to get funds", anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
                 font=22),
         *ad_button("adGold_btn", "text_loading", -214),
-        press_button("Button_close", "Close", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
-                    on_click=[(TOP + "/Button_addGold", "closeGoldMenu")]),
+        press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
+                    on_click=[(TOP + "/Button_addGold", "closeGoldMenu")], label_size=30),
     ], title_color="#d9a21e")
     earned = titled_panel("addGold ok", "FUNDS", (w, 320), [
         caption("Text-T11", "Funds received", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
         caption("Text_amount", "+15000", anchor=(0.5, 1), pos=(0, -154), size=(300, 56), font=46, color="#c08a00",
                 bold=True, outline=True),
-        press_button("Button_ok", "OK", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
-                    on_click=[(TOP + "/Button_addGold", "closeEarnedGoldMenu")]),
+        press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
+                    on_click=[(TOP + "/Button_addGold", "closeEarnedGoldMenu")], label_size=34),
     ], title_color="#d9a21e")
     return add, earned
 
@@ -475,10 +490,10 @@ def leaderboard_panel():
     return titled_panel("leaderBoard", "LEADERBOARD", (w, 420), [
         *row("Text-total", "Total experience: ", "Text_total", "0", -100, shift=-40),
         *row("Text-rank", "World rank: ", "Text_rank", "0", -150, value_color=RANK_BLUE, shift=-40),
-        press_button("Button_show", "Show leaderboard", anchor=(0.5, 1), pos=(0, -236), size=(300, 60),
-                    color="#8e5cc4", on_click=[(LEADERBOARD, "ShowLeaderboard")], label_size=24),
-        press_button("Button_close", "Close", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
-                    on_click=[(TOP + "/Button_leaderB", "closeLeardeboar")]),
+        press_button("Button_show", "★  ▶", anchor=(0.5, 1), pos=(0, -236), size=(200, 60),
+                     color="#8e5cc4", on_click=[(LEADERBOARD, "ShowLeaderboard")], label_size=30),
+        press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
+                    on_click=[(TOP + "/Button_leaderB", "closeLeardeboar")], label_size=30),
     ], title_color="#8e5cc4")
 
 
@@ -491,12 +506,12 @@ def menu03_panels(scene):
     add_g, earned_g = add_gold_panels()
     for p in (add_e, earned_e, no_e, add_g, earned_g, leaderboard_panel()):
         scene.add(p, menu03)
-    scene.panel_layer(menu03, "addEnergy", "addEnergy_open")
-    scene.panel_layer(menu03, "addEnergy ok", "addEnergy ok_open")
-    scene.panel_layer(menu03, "NoEnergyMenu", "NoEnergy_open")
-    hide_with(scene, scene.panel_layer(menu03, "addGold", "addGold_open"), menu03, "hideMenu")
-    scene.panel_layer(menu03, "addGold ok", "addGold ok_open")
-    scene.panel_layer(menu03, "leaderBoard", "leaderBoard_open")
+    modal_layer(scene, menu03, "addEnergy", "addEnergy_open")
+    modal_layer(scene, menu03, "addEnergy ok", "addEnergy ok_open")
+    modal_layer(scene, menu03, "NoEnergyMenu", "NoEnergy_open")
+    modal_layer(scene, menu03, "addGold", "addGold_open", hide_param="hideMenu")
+    modal_layer(scene, menu03, "addGold ok", "addGold ok_open")
+    modal_layer(scene, menu03, "leaderBoard", "leaderBoard_open")
 
 
 def hide_with(scene, layer, owner, param):
@@ -524,10 +539,10 @@ def repair_panels(scene):
         caption("Text_bill", "0", anchor=(0.5, 1), pos=(70, -112), size=(170, 56), font=42, color="#c08a00",
                 bold=True, align="left"),
         caption("Text-T11", "to repair the city", anchor=(0.5, 1), pos=(0, -172), size=(w - 60, 36), font=24),
-        press_button("Button_fix", "Repair", anchor=(0.5, 0), pos=(-100, 48), size=(180, 58), color=BUTTON_GREEN,
-                    on_click=[("/Main Camera", "startFix")]),
-        press_button("Button_close", "Later", anchor=(0.5, 0), pos=(100, 48), size=(160, 58), color=STEEL,
-                    on_click=[(switch, "closeFixMenu")]),
+        press_button("Button_fix", "✔", anchor=(0.5, 0), pos=(-100, 48), size=(160, 58), color=BUTTON_GREEN,
+                     on_click=[("/Main Camera", "startFix")], label_size=34),
+        press_button("Button_close", "✖", anchor=(0.5, 0), pos=(100, 48), size=(160, 58), color=STEEL,
+                     on_click=[(switch, "closeFixMenu")], label_size=30),
     ], title_color=BUTTON_GREEN)
     short = titled_panel("FixMenu02", "REPAIR", (w, 470), [
         caption("Text-pay", "Pay", anchor=(0.5, 1), pos=(-150, -104), size=(120, 44), font=28, align="right"),
@@ -540,11 +555,12 @@ def repair_panels(scene):
         caption("Text_lack", "0", anchor=(0.5, 1), pos=(150, -204), size=(140, 40), font=30, color=BUTTON_RED,
                 bold=True, align="left"),
         *ad_button("adGold_btn_R", "text_loading_R", -256),
-        press_button("Button_close", "Close", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
-                    on_click=[(switch, "closeFixMenu02")]),
+        press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
+                    on_click=[(switch, "closeFixMenu02")], label_size=30),
     ], title_color=BUTTON_GREEN)
     scene.add(pay, switch)
     scene.add(short, switch)
+    # No shade here: the add-gold button of the HUD stays within reach while a repair is offered.
     scene.panel_layer(switch, "FixMenu", "FixMenuOpen")
     scene.panel_layer(switch, "FixMenu02", "FixMenu02_Open")
 
