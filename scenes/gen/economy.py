@@ -9,8 +9,8 @@ import math
 from common import *  # noqa: F401,F403
 
 # What a first run starts with, so that a new player can shake and repair at once.
-FIRST_ENERGY = 300.0
-FIRST_GOLD = 3000
+FIRST_ENERGY = 600.0
+FIRST_GOLD = 5000
 
 TOP = "/Canvas-top"
 MENU02 = TOP + "/Menu02"
@@ -275,7 +275,7 @@ def report_panel():
                      color=BUTTON_BLUE, on_click=[(LEADERBOARD, "Login")], label_size=26),
         seismogram_box(),
         press_button("Button_close", "▶", anchor=(0.5, 0), pos=(0, 44), size=(200, 56), color=BUTTON,
-                     on_click=[(LEADERBOARD, "closeReportMenu")], label_size=30),
+                     on_click=[(LEADERBOARD, "closeReportMenu")], label_size=44),
     ]
     return titled_panel("EQ report", "EARTHQUAKE BULLETIN", (w, h), kids, title_color="#c0392b")
 
@@ -427,7 +427,7 @@ def repair_groups(scene):
 def ad_button(name, loading_name, y):
     """The rewarded video's button and its loading text; the video's own behaviour binds the press."""
     return [
-        press_button(name, "▶", anchor=(0.5, 1), pos=(0, y), size=(180, 60), color=BUTTON_BLUE, label_size=30),
+        press_button(name, "▶", anchor=(0.5, 1), pos=(0, y), size=(180, 60), color=BUTTON_BLUE, label_size=44),
         caption(loading_name, "Loading...", anchor=(0.5, 1), pos=(0, y - 50), size=(220, 30), font=18,
                 color=INK_SOFT, enabled=False),
     ]
@@ -550,7 +550,7 @@ def repair_panels(scene):
         caption("Text_bill", "0", anchor=(0.5, 1), pos=(70, -104), size=(170, 56), font=42, color="#c08a00",
                 bold=True, align="left"),
         caption("Text-T11", "to repair the city", anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 34), font=22),
-        caption("Text_need more", "Not enough money", anchor=(0.5, 1), pos=(-60, -204), size=(280, 40), font=26,
+        caption("Text_need more", "Not enough money", anchor=(0.5, 1), pos=(-72, -204), size=(280, 40), font=26,
                 color=BUTTON_RED, bold=True, align="right"),
         caption("Text_lack", "0", anchor=(0.5, 1), pos=(150, -204), size=(140, 40), font=30, color=BUTTON_RED,
                 bold=True, align="left"),
