@@ -24,11 +24,13 @@ REST_GRAVITY = 0.15  # the quake panel's gravity scale at rest
 PIECE_FRICTION = 0.8
 TILT_19 = -5.03      # the leaning tower, as newTower places it
 
-# Sway behaviour, density (mass per unit of area) and collapse settings of each size.
+# Sway behaviour, mass of each piece and collapse settings of each size. Every piece of a size gets the
+# same push whatever its bulk, so pieces weigh alike: heavy enough that they only rock and slide below
+# magnitude 7 and begin to jump above it.
 SIZES = {
-    "small": {"sway": "shake_house_small", "density": 4.0, "maxChance": 3, "startCollapse": 8},
-    "standard": {"sway": "shake_houseA", "density": 6.0, "maxChance": 3, "startCollapse": 7},
-    "big": {"sway": "shake_house_big", "density": 8.0, "maxChance": 2, "startCollapse": 7},
+    "small": {"sway": "shake_house_small", "mass": 2.4, "maxChance": 3, "startCollapse": 8},
+    "standard": {"sway": "shake_houseA", "mass": 3.6, "maxChance": 3, "startCollapse": 7},
+    "big": {"sway": "shake_house_big", "mass": 5.2, "maxChance": 2, "startCollapse": 7},
 }
 GROUP_SIZE = {1: "small", 2: "standard", 3: "big"}
 GROUP_TAG = {1: "triggerT1", 2: "triggerT2", 3: "triggerT3"}
@@ -168,64 +170,67 @@ def storey(name, w, h, color, cols, rows=1, win=WINDOW, door_=False, trim=None, 
     return Piece(name, w, h, art)
 
 
-def roof_piece(name, maker, w, h, color, **kw):
+def roof_piece(name, maker, w, h, color, top=(), **kw):
+    """A roof with a convex collider; `top` adds art above it (a finial or a spire)."""
     pts, art = maker(w, h, color, **kw)
-    return Piece(name, w, h, art, points=pts, mass_scale=0.6)
+    return Piece(name, w, h, list(top) + art, points=pts, mass_scale=0.8)
 
 
 def types():
     t = []
     # Houses and shops: the small buildings of slots 11 to 19.
-    t.append(BuildingType(3, "Cottage", 1, 300, [
+    t.append(BuildingType(3, "Cottage", 1, 250, [
         storey("walls", 0.58, 0.46, WALL_WARM[0], 2, door_=False, extra=door(0.46, x=0.0)),
         roof_piece("roof", gable, 0.66, 0.32, ROOF[0], chimney=True)], body=WALL_WARM[0]))
-    t.append(BuildingType(4, "Townhouse", 1, 450, [
+    t.append(BuildingType(4, "Townhouse", 1, 400, [
         storey("ground", 0.52, 0.4, "#9ec5d6", 2, door_=True),
         storey("upper", 0.52, 0.38, "#9ec5d6", 2, trim="#ffffff"),
         Piece("cornice", 0.58, 0.1, [wall(0.58, 0.1, "#5d7f93")])], body="#9ec5d6"))
-    t.append(BuildingType(9, "Corner shop", 1, 600, [
+    t.append(BuildingType(9, "Corner shop", 1, 550, [
         Piece("shop", 0.6, 0.42, [wall(0.6, 0.42, WALL_WARM[2]), rect_at(0, -0.05, 0.46, 0.2, GLASS),
                                   rect_at(0, -0.05, 0.02, 0.2, "#ffffff88")] + awning(0.62, 0.12)),
         storey("flat", 0.6, 0.38, WALL_WARM[2], 2, trim=ROOF[2])], body=WALL_WARM[2]))
-    t.append(BuildingType(12, "Bakery", 1, 750, [
+    t.append(BuildingType(12, "Bakery", 1, 700, [
         Piece("shop", 0.58, 0.44, [wall(0.58, 0.44, "#f6e3c5"), rect_at(-0.12, -0.04, 0.2, 0.2, WINDOW),
                                    rect_at(0.14, -0.09, 0.14, 0.26, DOOR)] + awning(0.6, 0.15, 4)),
         roof_piece("roof", gable, 0.64, 0.3, "#7a4e35", chimney=True)], body="#f6e3c5"))
-    t.append(BuildingType(13, "Twin house", 1, 900, [
+    t.append(BuildingType(13, "Twin house", 1, 850, [
         storey("ground", 0.6, 0.38, WALL_WARM[4], 2, door_=True),
         storey("upper", 0.6, 0.36, WALL_WARM[4], 2),
         roof_piece("roof", hip, 0.64, 0.24, ROOF[1])], body=WALL_WARM[4]))
 
     # Apartments, offices, a temple, a store, a hotel and the town hall: slots 21 to 29.
-    t.append(BuildingType(1, "Apartments", 2, 1200, [
+    t.append(BuildingType(1, "Apartments", 2, 1000, [
         storey("floor1", 0.72, 0.5, WALL_WARM[1], 3, door_=True),
         storey("floor2", 0.72, 0.5, WALL_WARM[1], 3, extra=[band(0.76, -0.22, 0.04, "#ffffff66")]),
         storey("floor3", 0.72, 0.5, WALL_WARM[1], 3, extra=[band(0.76, -0.22, 0.04, "#ffffff66")]),
         storey("floor4", 0.72, 0.5, WALL_WARM[1], 3, trim=ROOF[3])], body=WALL_WARM[1]))
-    t.append(BuildingType(2, "Offices", 2, 1800, [
+    t.append(BuildingType(2, "Offices", 2, 1500, [
         storey("lobby", 0.7, 0.46, GLASS_DARK, 3, win=GLASS, door_=True)] +
         [storey("floor%d" % i, 0.7, 0.44, GLASS_DARK, 3, win=GLASS, frame="#ffffff55") for i in range(2, 6)] +
         [Piece("crown", 0.5, 0.12, [wall(0.5, 0.12, CONCRETE_DARK)])], body=GLASS_DARK))
-    t.append(BuildingType(10, "Temple", 2, 2500, [
+    t.append(BuildingType(10, "Temple", 2, 2200, [
         Piece("hall", 0.66, 0.42, [wall(0.66, 0.42, TEMPLE_RED)] +
               [rect_at(x, 0, 0.05, 0.42, GOLD_TRIM) for x in (-0.25, 0.25)] + door(0.42, w=0.2, h=0.28)),
         roof_piece("eaves", eaves, 0.78, 0.2, TEMPLE_ROOF),
         Piece("shrine", 0.44, 0.3, [wall(0.44, 0.3, TEMPLE_RED), rect_at(0, 0, 0.22, 0.14, GOLD_TRIM)]),
-        roof_piece("crown", eaves, 0.6, 0.2, TEMPLE_ROOF),
-        Piece("finial", 0.06, 0.2, [wall(0.06, 0.2, GOLD_TRIM)], mass_scale=0.5)], body=TEMPLE_RED))
-    t.append(BuildingType(16, "Store", 2, 2000, [
+        roof_piece("crown", eaves, 0.6, 0.2, TEMPLE_ROOF, top=[rect_at(0, 0.2, 0.05, 0.2, GOLD_TRIM),
+                                                                 sprite("circle", (0.09, 0.09), GOLD_TRIM,
+                                                                        ORDER_PIECES, offset=(0, 0.3))])],
+        body=TEMPLE_RED))
+    t.append(BuildingType(16, "Store", 2, 1800, [
         Piece("hall", 0.76, 0.56, [wall(0.76, 0.56, CONCRETE), rect_at(0, -0.08, 0.6, 0.26, GLASS)] +
               awning(0.78, 0.12, 6) + door(0.56, w=0.18, h=0.24)),
         storey("floor2", 0.76, 0.52, CONCRETE, 4, win=GLASS),
         Piece("sign", 0.6, 0.2, [wall(0.6, 0.2, BUTTON_RED), rect_at(0, 0, 0.48, 0.07, "#ffffff")])],
         body=CONCRETE))
-    t.append(BuildingType(17, "Hotel", 2, 2200, [
+    t.append(BuildingType(17, "Hotel", 2, 2000, [
         storey("lobby", 0.7, 0.5, "#e9d9f2", 3, door_=True, trim=GOLD_TRIM)] +
         [storey("floor%d" % i, 0.7, 0.48, "#e9d9f2", 3, extra=[rect_at(x, -0.19, 0.16, 0.04, "#8e6fa8")
                                                               for x in (-0.22, 0, 0.22)]) for i in range(2, 5)] +
         [Piece("sign", 0.42, 0.16, [wall(0.42, 0.16, "#8e6fa8"), rect_at(0, 0, 0.32, 0.05, GOLD)])],
         body="#e9d9f2"))
-    t.append(BuildingType(18, "Town hall", 2, 3000, [
+    t.append(BuildingType(18, "Town hall", 2, 2500, [
         storey("hall", 0.76, 0.56, MARBLE, 4, door_=False, extra=door(0.56, w=0.2, h=0.3) +
                [rect_at(x, 0, 0.04, 0.56, MARBLE_SHADE) for x in (-0.3, -0.1, 0.1, 0.3)]),
         Piece("clock", 0.42, 0.5, [wall(0.42, 0.5, MARBLE), sprite("circle", (0.3, 0.3), "#ffffff", ORDER_PIECES,
@@ -234,37 +239,35 @@ def types():
         roof_piece("spire", gable, 0.5, 0.5, GREEN_ROOF)], body=MARBLE))
 
     # Towers, a stadium and the leaning tower: slots 31 to 39.
-    t.append(BuildingType(5, "Skyscraper", 3, 4000,
-                          [storey("floor%d" % i, 0.86, 0.5, "#7fa6c9", 3, win="#d7ecfa", frame="#ffffff44",
-                                  door_=i == 1) for i in range(1, 8)] +
-                          [Piece("mast", 0.08, 0.5, [wall(0.08, 0.5, STEEL),
-                                                     sprite("circle", (0.1, 0.1), BUTTON_RED, ORDER_PIECES,
-                                                            offset=(0, 0.25))], mass_scale=0.5)],
+    t.append(BuildingType(5, "Skyscraper", 3, 3500,
+                          [storey("floor%d" % i, 0.8, 0.5, "#7fa6c9", 3, win="#d7ecfa", frame="#ffffff44",
+                                  door_=i == 1) for i in range(1, 7)] +
+                          [storey("floor7", 0.8, 0.5, "#7fa6c9", 3, win="#d7ecfa", frame="#ffffff44",
+                                  extra=[rect_at(0, 0.5, 0.07, 0.5, STEEL),
+                                         sprite("circle", (0.1, 0.1), BUTTON_RED, ORDER_PIECES, offset=(0, 0.76))])],
                           body="#7fa6c9"))
-    t.append(BuildingType(6, "TV tower", 3, 5000, [
-        Piece("base", 0.86, 0.42, [wall(0.86, 0.42, CONCRETE)] + window_grid(0.86, 0.42, 4, 1) + door(0.42)),
-        Piece("shaft1", 0.3, 0.7, [wall(0.3, 0.7, CONCRETE_DARK), rect_at(0, 0, 0.06, 0.7, "#ffffff44")]),
-        Piece("shaft2", 0.3, 0.7, [wall(0.3, 0.7, CONCRETE_DARK), rect_at(0, 0, 0.06, 0.7, "#ffffff44")]),
-        Piece("shaft3", 0.3, 0.7, [wall(0.3, 0.7, CONCRETE_DARK), rect_at(0, 0, 0.06, 0.7, "#ffffff44")]),
-        Piece("pod", 0.76, 0.34, [sprite("roundrect", (0.76, 0.34), BUTTON_RED, ORDER_PIECES, corner=0.12),
-                                  rect_at(0, 0.02, 0.6, 0.08, "#ffe8a8")]),
-        Piece("antenna", 0.08, 0.7, [wall(0.08, 0.7, "#eeeeee"), rect_at(0, 0.1, 0.08, 0.1, BUTTON_RED),
-                                     rect_at(0, -0.15, 0.08, 0.1, BUTTON_RED)], mass_scale=0.5)],
+    t.append(BuildingType(6, "TV tower", 3, 4000, [
+        Piece("base", 0.8, 0.42, [wall(0.8, 0.42, CONCRETE)] + window_grid(0.8, 0.42, 4, 1) + door(0.42)),
+        Piece("shaft1", 0.42, 0.62, [wall(0.42, 0.62, CONCRETE_DARK), rect_at(0, 0, 0.08, 0.62, "#ffffff44")]),
+        Piece("shaft2", 0.38, 0.62, [wall(0.38, 0.62, CONCRETE_DARK), rect_at(0, 0, 0.08, 0.62, "#ffffff44")]),
+        Piece("shaft3", 0.34, 0.62, [wall(0.34, 0.62, CONCRETE_DARK), rect_at(0, 0, 0.08, 0.62, "#ffffff44")]),
+        Piece("pod", 0.76, 0.34, [rect_at(0, 0.52, 0.07, 0.7, "#eeeeee"), rect_at(0, 0.62, 0.07, 0.1, BUTTON_RED),
+                                  rect_at(0, 0.37, 0.07, 0.1, BUTTON_RED),
+                                  sprite("roundrect", (0.76, 0.34), BUTTON_RED, ORDER_PIECES, corner=0.12),
+                                  rect_at(0, 0.02, 0.6, 0.08, "#ffe8a8")])],
         body=CONCRETE_DARK))
-    t.append(BuildingType(11, "Stadium", 3, 6000, [
+    t.append(BuildingType(11, "Stadium", 3, 5000, [
         Piece("arches", 0.92, 0.46, [wall(0.92, 0.46, "#e7e2d6")] +
               [sprite("roundrect", (0.11, 0.26), "#6d6a63", ORDER_PIECES, offset=(x, -0.06), corner=0.05)
                for x in (-0.33, -0.165, 0, 0.165, 0.33)]),
-        Piece("stands", 0.92, 0.34, [sprite("polygon", color="#4a90d9", order=ORDER_PIECES,
+        Piece("stands", 0.92, 0.34, [rect_at(x, 0.45, 0.05, 0.6, STEEL) for x in (-0.36, 0.36)] +
+              [rect_at(x, 0.74, 0.16, 0.08, "#fff7c2") for x in (-0.36, 0.36)] +
+              [sprite("polygon", color="#4a90d9", order=ORDER_PIECES,
                                             points=[(-0.46, -0.17), (0.46, -0.17), (0.4, 0.17), (-0.4, 0.17)],
                                             outline="#00000030", outline_width=0.02),
                                      band(0.84, 0.02, 0.04, "#ffffff88"), band(0.8, 0.1, 0.04, "#ffffff66")],
-              points=[(-0.46, -0.17), (0.46, -0.17), (0.4, 0.17), (-0.4, 0.17)]),
-        Piece("lightL", 0.06, 0.6, [wall(0.06, 0.6, STEEL), rect_at(0, 0.28, 0.16, 0.08, "#fff7c2")], x=-0.36,
-              mass_scale=0.5, bottom=0.8),
-        Piece("lightR", 0.06, 0.6, [wall(0.06, 0.6, STEEL), rect_at(0, 0.28, 0.16, 0.08, "#fff7c2")], x=0.36,
-              mass_scale=0.5, bottom=0.8)], body="#4a90d9"))
-    t.append(BuildingType(15, "Stepped tower", 3, 4500, [
+              points=[(-0.46, -0.17), (0.46, -0.17), (0.4, 0.17), (-0.4, 0.17)])], body="#4a90d9"))
+    t.append(BuildingType(15, "Stepped tower", 3, 3000, [
         storey("base", 0.9, 0.6, "#c9b48f", 4, door_=True, trim=GOLD_TRIM),
         storey("step1", 0.76, 0.6, "#d6c29e", 3, trim=GOLD_TRIM),
         storey("step2", 0.62, 0.6, "#e0cfae", 2, trim=GOLD_TRIM),
@@ -274,7 +277,7 @@ def types():
                    [wall(0.56 if i < 6 else 0.44, 0.46, MARBLE), band(0.6 if i < 6 else 0.48, -0.21, 0.04, MARBLE_SHADE)] +
                    [sprite("roundrect", (0.07, 0.24), "#b9ad96", ORDER_PIECES, offset=(x, 0.02), corner=0.035)
                     for x in ((-0.19, -0.063, 0.063, 0.19) if i < 6 else (-0.1, 0.1))]) for i in range(1, 7)]
-    t.append(BuildingType(19, "Leaning tower", 3, 8000, tiers + [roof_piece("belfry", hip, 0.4, 0.16, MARBLE_SHADE)],
+    t.append(BuildingType(19, "Leaning tower", 3, 6000, tiers + [roof_piece("belfry", hip, 0.4, 0.16, MARBLE_SHADE)],
                           body=MARBLE, tilt=TILT_19))
     return t
 
@@ -297,7 +300,8 @@ def tower01_type():
                                                                         outline=TEXT_DARK, outline_width=0.02),
                                         rect_at(0, 0.04, 0.02, 0.1, TEXT_DARK)]),
         roof_piece("tower01_20", hip, 0.66, 0.24, ROOF[1]),
-        Piece("tower01_24", 0.06, 0.36, [wall(0.06, 0.36, GOLD_TRIM)], mass_scale=0.5)]
+        Piece("tower01_24", 0.2, 0.22, [rect_at(0, 0.24, 0.05, 0.3, GOLD_TRIM), wall(0.2, 0.22, CONCRETE),
+                                        rect_at(0, 0, 0.08, 0.12, WINDOW)])]
     return BuildingType(0, "Old tower", 3, 0, pieces, body=BRICK)
 
 
@@ -310,8 +314,7 @@ def rotate(p, degrees):
 
 def piece_object(p, btype, base_level_tilt=0.0):
     size = SIZES[btype.size]
-    area = p.w * p.h if p.points is None else 0.75 * p.w * p.h
-    mass = round(max(area * size["density"] * p.mass_scale, 0.05), 3)
+    mass = round(size["mass"] * p.mass_scale, 3)
     col_points = p.points
     art = list(p.art)
     if base_level_tilt and p.bottom == 0.0:
@@ -409,18 +412,19 @@ def add_shared_clips(scene):
 
 # Left to right: slot, type (0 is the old brick tower), tint. The open lot between slot 13 and the old
 # tower is the park, where a dragged building can be set down.
-LAYOUT = [(31, 5, None), (11, 3, None), (21, 1, None), (12, 4, None), (32, 6, None), (22, 16, None),
-          (13, 9, None), ("park", None, None), (33, 0, None), (23, 10, None), (14, 12, "#e6f0ffff"), (24, 2, None),
-          (34, 15, None), (39, 11, None)]
-GAP = 0.14
-PARK_WIDTH = 0.9
+LAYOUT = [(31, 5, None), (11, 3, None), (21, 1, None), (32, 6, None), (22, 16, None), (13, 9, None),
+          ("park", None, None), (33, 0, None), (23, 10, None), (14, 12, "#e6f0ffff"), (24, 2, None), (34, 15, None),
+          (39, 11, None)]
+GAP = 0.1
+PARK_WIDTH = 0.72
+# The city starts right of the power buttons, which cover the far left of the ground.
+CITY_LEFT = -7.95
 
 
 def laid_out(type_by_id):
-    """x of each slot's building along the city's stretch of ground, centred in CITY_X."""
+    """x of each slot's building along the city's stretch of ground, from CITY_LEFT."""
     widths = [PARK_WIDTH if s == "park" else type_by_id[t].width for s, t, _ in LAYOUT]
-    total = sum(widths) + GAP * (len(widths) - 1)
-    x = (CITY_X[0] + CITY_X[1]) / 2 - total / 2
+    x = CITY_LEFT
     out = []
     for (slot, t, tint), w in zip(LAYOUT, widths):
         out.append((slot, t, tint, round(x + w / 2, 3)))
@@ -446,14 +450,22 @@ def caption(name, value, anchor=(0.5, 0.5), pos=(0, 0), size=(200, 30), font=20,
     return ui(name, anchor, pos, size, comps=[clear_image(), text(value, font, color, "center", bold, outline, enabled)])
 
 
-def preview(btype, box=(104, 96)):
+def main_color(p, btype):
+    """The colour of a piece's body: its polygon, or the sprite as large as the piece."""
+    for c in p.art:
+        if c.get("shape") == "polygon" or (c.get("size") == [p.w, p.h] and "offset" not in c):
+            return c["color"]
+    return btype.body
+
+
+def preview(btype, box=(112, 92)):
     """The type's silhouette in widgets: each piece a rectangle in its colour, on a sky tile."""
     scale = min((box[0] - 12) / max(btype.width, 0.5), (box[1] - 10) / btype.height)
     # Widgets do not turn: the leaning tower's tiers are shifted instead.
     lean = -math.tan(math.radians(btype.tilt))
     kids = []
     for i, p in enumerate(btype.pieces):
-        color = next((c["color"] for c in p.art if c.get("type") == "sprite"), btype.body)
+        color = main_color(p, btype)
         px = p.x + lean * (p.bottom + p.h / 2)
         kids.append(ui("p%d" % i, anchor=(0.5, 0), pos=(px * scale, 5 + (p.bottom + p.h / 2) * scale),
                        size=(max(p.w * scale * (0.8 if p.points else 1), 3), max(p.h * scale, 3)),
@@ -462,7 +474,7 @@ def preview(btype, box=(104, 96)):
             kids.append(ui("w%d" % i, anchor=(0.5, 0), pos=(px * scale, 5 + (p.bottom + p.h * 0.55) * scale),
                            size=(p.w * scale * 0.6, max(p.h * scale * 0.3, 2)),
                            comps=[image(WINDOW, corner=1, raycast=False)]))
-    return ui("Preview", anchor=(0.5, 1), pos=(0, -62), size=box,
+    return ui("Preview", anchor=(0.5, 1), pos=(0, -88), size=box,
               comps=[image("#d8eefa", corner=10, raycast=False, gradient="#f4fbff")],
               children=[ui("groundline", anchor=(0.5, 0), pos=(0, 2), size=(box[0], 5),
                            comps=[image(GRASS, corner=2, raycast=False)])] + kids)
@@ -474,7 +486,7 @@ def menu_button(btype, button_name):
               comps=[image("#fff3dc", corner=16, gradient="#f6dcb0"),
                      button([(".", "OnClick")]),
                      behaviour("buttonTower", thisTowerID=btype.id, thisCost=btype.price)],
-              children=[caption("Name", btype.title, anchor=(0.5, 1), pos=(0, -22), size=(w - 10, 28), font=19,
+              children=[caption("Name", btype.title, anchor=(0.5, 1), pos=(0, -21), size=(w - 10, 28), font=19,
                                 bold=True),
                         preview(btype),
                         ui("Price", anchor=(0.5, 0), pos=(0, 22), size=(w - 20, 30),
@@ -483,8 +495,8 @@ def menu_button(btype, button_name):
                                         comps=[image(GOLD, corner=10, raycast=False)]),
                                      caption("Text", "{:,}".format(btype.price), pos=(10, 0), size=(90, 28), font=19,
                                              color=GOLD, bold=True)]),
-                        caption("no gold", "Not enough gold", anchor=(0.5, 0.5), pos=(0, -6), size=(w - 6, 26),
-                                font=16, color=NO_GOLD, bold=True, enabled=False, outline=True)])
+                        caption("no gold", "Not enough gold", anchor=(0.5, 1), pos=(0, -112), size=(w - 6, 26),
+                                font=14, color=NO_GOLD, bold=True, enabled=False, outline=True)])
 
 
 MENU_BUTTONS = {
@@ -673,7 +685,7 @@ def park(x):
 
 def balloon():
     """A hot-air balloon over the city that the player can drag about the sky."""
-    return obj("Balloon", pos=(-5.6, 3.6, 0), comps=[
+    return obj("Balloon", pos=(4.6, 2.7, 0), comps=[
         sprite("circle", (0.9, 0.9), "#e8574a", ORDER_HILLS + 5, offset=(0, 0.2)),
         sprite("polygon", color="#f2c14e", order=ORDER_HILLS + 5, points=[(-0.16, 0.2), (0.16, 0.2), (0.1, 0.62),
                                                                          (-0.1, 0.62)]),
