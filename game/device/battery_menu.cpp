@@ -13,8 +13,12 @@ void BatteryMenu::registerClass(host::ClassBuilder<BatteryMenu>& c) {
   c.method("closeLowBattMenu", &BatteryMenu::closeLowBattMenu);
 }
 
-void BatteryMenu::update() { find("Main Camera").get<shakeDegreeUI>().currentLevel = 0; }
+void BatteryMenu::update() {
+  find("Main Camera").get<shakeDegreeUI>().currentLevel = 0;
+}
 
-void BatteryMenu::closeLowBattMenu() { closeLowBatteryPanel(*this); }
+void BatteryMenu::closeLowBattMenu() {
+  closeLowBatteryPanel(*this);
+}
 
 }  // namespace game

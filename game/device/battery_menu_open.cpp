@@ -13,8 +13,12 @@ void BatteryMenu_open::registerClass(host::ClassBuilder<BatteryMenu_open>& c) {
   c.method("closeLowBattMenu", &BatteryMenu_open::closeLowBattMenu);
 }
 
-void BatteryMenu_open::update() { find("earth-06").get<opening>().currentLevel = 0; }
+void BatteryMenu_open::update() {
+  find("earth-06").get<opening>().currentLevel = 0;
+}
 
-void BatteryMenu_open::closeLowBattMenu() { closeLowBatteryPanel(*this); }
+void BatteryMenu_open::closeLowBattMenu() {
+  closeLowBatteryPanel(*this);
+}
 
 }  // namespace game

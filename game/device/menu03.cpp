@@ -31,7 +31,9 @@ constexpr PanelText kChinese[] = {
 };
 }  // namespace
 
-void menu03::registerClass(host::ClassBuilder<menu03>& c) { c.method("change2Chinese", &menu03::change2Chinese); }
+void menu03::registerClass(host::ClassBuilder<menu03>& c) {
+  c.method("change2Chinese", &menu03::change2Chinese);
+}
 
 void menu03::start() {
   if (host::isTraditionalChinese(engine().device.language)) change2Chinese();

@@ -17,9 +17,13 @@ bool camShake::startShake = false;
 float camShake::seconds = 0;
 bool camShake::started = false;
 
-void camShake::registerClass(host::ClassBuilder<camShake>& c) { c.field("quake", &camShake::quake); }
+void camShake::registerClass(host::ClassBuilder<camShake>& c) {
+  c.field("quake", &camShake::quake);
+}
 
-void camShake::start() { camPOS = gameObject().localPosition(); }
+void camShake::start() {
+  camPOS = gameObject().localPosition();
+}
 
 void camShake::update() {
   const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;

@@ -24,7 +24,8 @@ void CountDown::update() {
   if (meter.stopShake || !(meter.currentLevel > 2)) return;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   // An automatic quake stops itself at its magnitude; it runs no countdown.
-  if (!find("Button_auto").get<btn_auto>().autoEQing) gameObject().get<host::Animator>().setBool("isCountDown", true);
+  if (!find("Button_auto").get<btn_auto>().autoEQing)
+    gameObject().get<host::Animator>().setBool("isCountDown", true);
 }
 
 void CountDown::stopShake() {
@@ -46,6 +47,8 @@ void CountDown::sound_ding() {
   sendMessage("energy", "saveEnergy");
 }
 
-void CountDown::sound_dong() { sendMessage("Button sound", "sound_dong"); }
+void CountDown::sound_dong() {
+  sendMessage("Button sound", "sound_dong");
+}
 
 }  // namespace game

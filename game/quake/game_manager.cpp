@@ -13,7 +13,9 @@ int GameManager::battLowTimes = -1;
 host::ObjectRef GameManager::instance;
 
 void GameManager::registerClass(host::ClassBuilder<GameManager>& c) {
-  c.field("fixTimes", &GameManager::fixTimes).field("batt", &GameManager::batt).field("batteryText", &GameManager::batteryText);
+  c.field("fixTimes", &GameManager::fixTimes)
+      .field("batt", &GameManager::batt)
+      .field("batteryText", &GameManager::batteryText);
   c.method("addFixTimes", &GameManager::addFixTimes).method("lowBattery", &GameManager::lowBattery);
 }
 
@@ -29,10 +31,16 @@ void GameManager::awake() {
   }
 }
 
-void GameManager::update() { batt = battLowTimes; }
+void GameManager::update() {
+  batt = battLowTimes;
+}
 
-void GameManager::addFixTimes() { ++fixTimes; }
+void GameManager::addFixTimes() {
+  ++fixTimes;
+}
 
-void GameManager::lowBattery() { openLowBatteryPanel(*this, batteryText); }
+void GameManager::lowBattery() {
+  openLowBatteryPanel(*this, batteryText);
+}
 
 }  // namespace game

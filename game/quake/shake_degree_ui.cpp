@@ -55,7 +55,9 @@ float shakeDegreeUI::frameTimeFactor(float unscaledDt) {
   return f > 10 ? 2 : f;
 }
 
-void shakeDegreeUI::start() { showFrameRate(); }
+void shakeDegreeUI::start() {
+  showFrameRate();
+}
 
 void shakeDegreeUI::update() {
   if (!stopShake) shake();
@@ -67,7 +69,9 @@ void shakeDegreeUI::update() {
   accelX_prev = accelX;
 }
 
-void shakeDegreeUI::ReportMenu() { sendMessage("LeaderBoardManager", "openReportMenu"); }
+void shakeDegreeUI::ReportMenu() {
+  sendMessage("LeaderBoardManager", "openReportMenu");
+}
 
 void shakeDegreeUI::shake() {
   const host::Engine& e = engine();
@@ -143,6 +147,8 @@ void shakeDegreeUI::decay() {
   myTimer = 1;
 }
 
-void shakeDegreeUI::showFrameRate() { countText->text = "FPS:" + host::formatNumber(avgFPS); }
+void shakeDegreeUI::showFrameRate() {
+  countText->text = "FPS:" + host::formatNumber(avgFPS);
+}
 
 }  // namespace game

@@ -30,7 +30,8 @@ struct Band {
   int magnitude;
 };
 // Lower edges of the magnitude bands, highest first.
-constexpr Band kBands[] = {{40, 10}, {36, 9}, {31, 8}, {26, 7}, {21, 6}, {17, 5}, {13, 4}, {9, 3}, {5, 2}, {1, 1}};
+constexpr Band kBands[] = {{40, 10}, {36, 9}, {31, 8}, {26, 7}, {21, 6},
+                           {17, 5},  {13, 4}, {9, 3},  {5, 2},  {1, 1}};
 
 // One repair group per band of the highest magnitude.
 struct RepairGroup {
@@ -90,7 +91,9 @@ std::optional<float> UI::buildingGravityAt(float magnitude) {
   return std::nullopt;
 }
 
-bool UI::traditionalChinese() const { return host::isTraditionalChinese(engine().device.language); }
+bool UI::traditionalChinese() const {
+  return host::isTraditionalChinese(engine().device.language);
+}
 
 void UI::awake() {
   engine().time.targetFrameRate = kTargetFrameRate;
@@ -170,9 +173,13 @@ void UI::ResetGame() {
   engine().reloadScene();
 }
 
-void UI::QuitGame() { engine().quit(); }
+void UI::QuitGame() {
+  engine().quit();
+}
 
-void UI::openSwitch() { find("switchMenu").get<host::Animator>().setBool("isSwitching", true); }
+void UI::openSwitch() {
+  find("switchMenu").get<host::Animator>().setBool("isSwitching", true);
+}
 
 void UI::freezeRigid() {
   for (host::GameObject* o : findWithTag("buildings")) o->get<host::Body2D>().setSimulated(false);
@@ -230,11 +237,17 @@ void UI::skipFix() {
   sendMessage("LeaderBoardManager", "openReportMenu");
 }
 
-void UI::openSkipFix() { find("Button skip").get<host::Animator>().setBool("isWait4skip", true); }
+void UI::openSkipFix() {
+  find("Button skip").get<host::Animator>().setBool("isWait4skip", true);
+}
 
-void UI::lowBattery() { openLowBatteryPanel(*this, batteryText); }
+void UI::lowBattery() {
+  openLowBatteryPanel(*this, batteryText);
+}
 
-void UI::closeLowBattMenu() { closeLowBatteryPanel(*this); }
+void UI::closeLowBattMenu() {
+  closeLowBatteryPanel(*this);
+}
 
 void UI::change2Chinese() {
   find("Button fix/Text").get<host::Text>().text = " 修復   ";

@@ -10,9 +10,13 @@ const host::ClassRegistration<EQsound> registration("EQsound");
 constexpr float kFullVolumeLevel = 60;
 }  // namespace
 
-void EQsound::registerClass(host::ClassBuilder<EQsound>& c) { c.field("soundEQ", &EQsound::soundEQ); }
+void EQsound::registerClass(host::ClassBuilder<EQsound>& c) {
+  c.field("soundEQ", &EQsound::soundEQ);
+}
 
-void EQsound::awake() { soundEQ->play(); }
+void EQsound::awake() {
+  soundEQ->play();
+}
 
 void EQsound::update() {
   soundEQ->setVolume(gameObject().get<shakeDegreeUI>().currentLevel / kFullVolumeLevel);

@@ -11,7 +11,9 @@ const host::ClassRegistration<soundBGM> registration("soundBGM");
 constexpr float kFullVolumeLevel = 15;
 }  // namespace
 
-void soundBGM::registerClass(host::ClassBuilder<soundBGM>& c) { c.field("EQ_volume", &soundBGM::EQ_volume); }
+void soundBGM::registerClass(host::ClassBuilder<soundBGM>& c) {
+  c.field("EQ_volume", &soundBGM::EQ_volume);
+}
 
 void soundBGM::update() {
   EQ_volume = find("Main Camera").get<shakeDegreeUI>().currentLevel / kFullVolumeLevel;

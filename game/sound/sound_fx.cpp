@@ -41,36 +41,72 @@ void soundFX::registerClass(host::ClassBuilder<soundFX>& c) {
       .method("random_sound", &soundFX::random_sound);
 }
 
-float soundFX::shakeLevel() const { return find("Main Camera").get<shakeDegreeUI>().currentLevel; }
+float soundFX::shakeLevel() const {
+  return find("Main Camera").get<shakeDegreeUI>().currentLevel;
+}
 
 void soundFX::play(size_t slot, float volumeScale) {
   gameObject().get<host::AudioSource>().playOneShot(soundClip.at(slot), volumeScale);
 }
 
-void soundFX::update() { alarm02_Volume = shakeLevel() / kSirenLevelPerVolume; }
+void soundFX::update() {
+  alarm02_Volume = shakeLevel() / kSirenLevelPerVolume;
+}
 
-void soundFX::sound_fix03() { play(0, 0.4f); }
-void soundFX::sound_puppy21() { play(1, 0.5f); }
-void soundFX::sound_dog01b() { play(1, 0.5f); }
-void soundFX::sound_tasumi() { play(6, 1.2f); }
-void soundFX::sound_ocean01s() { play(7, 0.9f); }
-void soundFX::sound_click() { play(8, 1.2f); }
+void soundFX::sound_fix03() {
+  play(0, 0.4f);
+}
+void soundFX::sound_puppy21() {
+  play(1, 0.5f);
+}
+void soundFX::sound_dog01b() {
+  play(1, 0.5f);
+}
+void soundFX::sound_tasumi() {
+  play(6, 1.2f);
+}
+void soundFX::sound_ocean01s() {
+  play(7, 0.9f);
+}
+void soundFX::sound_click() {
+  play(8, 1.2f);
+}
 
 void soundFX::sound_rebuiled() {
   // The fanfare is for a city rebuilt after a quake of this run, never for the first scene.
   if (find("GameManager").get<GameManager>().fixTimes >= 1) play(9, 1.2f);
 }
 
-void soundFX::sound_BGMstart() { play(11, 0.28f); }
-void soundFX::sound_ding() { play(12, 0.7f); }
-void soundFX::sound_dong() { play(13, 0.85f); }
-void soundFX::sound_BigBoat() { play(15, 1.1f); }
-void soundFX::sound_welding() { play(16, 0.2f); }
-void soundFX::sound_impact() { play(19, 4); }
-void soundFX::sound_click02() { play(20, 1.2f); }
-void soundFX::sound_train_in() { play(21, 1.5f); }
-void soundFX::sound_train_break() { play(22, 1.5f); }
-void soundFX::sound_train_crash() { play(23, 4); }
+void soundFX::sound_BGMstart() {
+  play(11, 0.28f);
+}
+void soundFX::sound_ding() {
+  play(12, 0.7f);
+}
+void soundFX::sound_dong() {
+  play(13, 0.85f);
+}
+void soundFX::sound_BigBoat() {
+  play(15, 1.1f);
+}
+void soundFX::sound_welding() {
+  play(16, 0.2f);
+}
+void soundFX::sound_impact() {
+  play(19, 4);
+}
+void soundFX::sound_click02() {
+  play(20, 1.2f);
+}
+void soundFX::sound_train_in() {
+  play(21, 1.5f);
+}
+void soundFX::sound_train_break() {
+  play(22, 1.5f);
+}
+void soundFX::sound_train_crash() {
+  play(23, 4);
+}
 
 // Accepted so that a cue naming it finds a receiver; the quake's rumbles are their own sources.
 void soundFX::sound_EQ() {}

@@ -124,8 +124,9 @@ class QuakeTest : public ::testing::Test {
                                           [&](const Call& c) { return c.kind == kind && c.clip == clip; }));
   }
   int logged(const std::string& fragment) {
-    return static_cast<int>(std::count_if(host::Log::lines().begin(), host::Log::lines().end(),
-                                          [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
+    return static_cast<int>(
+        std::count_if(host::Log::lines().begin(), host::Log::lines().end(),
+                      [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
   }
 
   GameRun run;
@@ -152,8 +153,8 @@ TEST_F(QuakeTest, OnlyChangesOfTheFilteredAccelerationAboveTheThresholdAddToTheL
   };
   // Starting from rest: 0.1 is filtered out; the single-precision 0.15 passes the double-precision
   // test; a tilt held steady adds nothing; a big swing adds at most 0.38; negatives count as 0.
-  const Step steps[] = {{0.1f, 0, 0},       {0.15f, 0.15f, 0.15f / 3.2f}, {0.15f, 0.15f, 0},
-                        {0.47f, 0.47f, 0.1f}, {3.0f, 3.0f, 0.38f},        {-2.0f, 0, 0.38f},
+  const Step steps[] = {{0.1f, 0, 0},         {0.15f, 0.15f, 0.15f / 3.2f}, {0.15f, 0.15f, 0},
+                        {0.47f, 0.47f, 0.1f}, {3.0f, 3.0f, 0.38f},          {-2.0f, 0, 0.38f},
                         {-0.5f, 0, 0}};
   for (const Step& s : steps) {
     const float before = meter().currentLevel;
@@ -305,9 +306,10 @@ TEST(QuakePanelFormula, MagnitudeBandsAreClosedBelowAndOpenAbove) {
     float level;
     int magnitude;
   };
-  for (const Case c : {Case{0.99f, 0}, Case{1, 1}, Case{4.99f, 1}, Case{5, 2}, Case{8.99f, 2}, Case{9, 3},
-                       Case{12.99f, 3}, Case{13, 4}, Case{17, 5}, Case{20.99f, 5}, Case{21, 6}, Case{25.99f, 6},
-                       Case{26, 7}, Case{31, 8}, Case{36, 9}, Case{39.99f, 9}, Case{40, 10}, Case{42, 10}}) {
+  for (const Case c :
+       {Case{0.99f, 0}, Case{1, 1}, Case{4.99f, 1}, Case{5, 2}, Case{8.99f, 2}, Case{9, 3}, Case{12.99f, 3},
+        Case{13, 4}, Case{17, 5}, Case{20.99f, 5}, Case{21, 6}, Case{25.99f, 6}, Case{26, 7}, Case{31, 8},
+        Case{36, 9}, Case{39.99f, 9}, Case{40, 10}, Case{42, 10}}) {
     EXPECT_EQ(game::UI::magnitudeOf(c.level), c.magnitude) << "level " << c.level;
   }
 }
@@ -532,17 +534,20 @@ TEST_F(QuakeTest, TheRepairShowsTheGroupOfTheHighestMagnitude) {
     const char* crane;
   };
   const char* const groups[] = {"Fix_group_3", "Fix_group_5", "Fix_group_7", "Fix_group"};
-  for (const Case c : {Case{2, nullptr, nullptr}, Case{3, "Fix_group_3", "crane34"}, Case{4, "Fix_group_3", "crane34"},
-                       Case{5, "Fix_group_5", "crane56"}, Case{6, "Fix_group_5", "crane56"},
-                       Case{7, "Fix_group_7", "crane78"}, Case{8, "Fix_group_7", "crane78"},
-                       Case{9, "Fix_group", "craneB"}, Case{10, "Fix_group", "craneB"}}) {
+  for (const Case c :
+       {Case{2, nullptr, nullptr}, Case{3, "Fix_group_3", "crane34"}, Case{4, "Fix_group_3", "crane34"},
+        Case{5, "Fix_group_5", "crane56"}, Case{6, "Fix_group_5", "crane56"},
+        Case{7, "Fix_group_7", "crane78"}, Case{8, "Fix_group_7", "crane78"}, Case{9, "Fix_group", "craneB"},
+        Case{10, "Fix_group", "craneB"}}) {
     loadRig();
-    for (const char* g : groups) EXPECT_FALSE(run.find(std::string(g) + "/scaffold").get<host::Renderer>().enabled);
+    for (const char* g : groups)
+      EXPECT_FALSE(run.find(std::string(g) + "/scaffold").get<host::Renderer>().enabled);
     panel().maxEQ = c.maxEQ;
     panel().showFix();
     for (const char* g : groups) {
       const bool shown = c.group && std::string(g) == c.group;
-      EXPECT_EQ(run.find(std::string(g) + "/scaffold").get<host::Renderer>().enabled, shown) << c.maxEQ << " " << g;
+      EXPECT_EQ(run.find(std::string(g) + "/scaffold").get<host::Renderer>().enabled, shown)
+          << c.maxEQ << " " << g;
       EXPECT_FLOAT_EQ(run.find(g).position().x, shown ? 0.0f : 4.0f) << c.maxEQ << " " << g;
     }
     for (const char* crane : {"crane34", "crane56", "crane78", "craneB"}) {
@@ -698,20 +703,29 @@ TEST_F(QuakeTest, EveryEffectMessagePlaysItsSlotAtItsVolume) {
     const char* clip;
     float volume;
   };
-  const Case cases[] = {{"sound_fix03", "fix03", 0.4f},       {"sound_puppy21", "dog01b", 0.5f},
-                        {"sound_dog01b", "dog01b", 0.5f},     {"sound_tasumi", "tasumi", 1.2f},
-                        {"sound_ocean01s", "ocean01s", 0.9f}, {"sound_click", "click", 1.2f},
-                        {"sound_BGMstart", "BGMstart", 0.28f}, {"sound_ding", "ding", 0.7f},
-                        {"sound_dong", "dong", 0.85f},        {"sound_BigBoat", "BigBoat", 1.1f},
-                        {"sound_welding", "welding", 0.2f},   {"sound_impact", "impact", 4},
-                        {"sound_click02", "click02", 1.2f},   {"sound_train_in", "train_in", 1.5f},
-                        {"sound_train_break", "train_break", 1.5f}, {"sound_train_crash", "train_crash", 4}};
+  const Case cases[] = {{"sound_fix03", "fix03", 0.4f},
+                        {"sound_puppy21", "dog01b", 0.5f},
+                        {"sound_dog01b", "dog01b", 0.5f},
+                        {"sound_tasumi", "tasumi", 1.2f},
+                        {"sound_ocean01s", "ocean01s", 0.9f},
+                        {"sound_click", "click", 1.2f},
+                        {"sound_BGMstart", "BGMstart", 0.28f},
+                        {"sound_ding", "ding", 0.7f},
+                        {"sound_dong", "dong", 0.85f},
+                        {"sound_BigBoat", "BigBoat", 1.1f},
+                        {"sound_welding", "welding", 0.2f},
+                        {"sound_impact", "impact", 4},
+                        {"sound_click02", "click02", 1.2f},
+                        {"sound_train_in", "train_in", 1.5f},
+                        {"sound_train_break", "train_break", 1.5f},
+                        {"sound_train_crash", "train_crash", 4}};
   for (const Case& c : cases) {
     run.audio.clearCalls();
     run.send("Button sound", c.message);
     run.frames(1);
     const auto& calls = run.audio.calls();
-    const auto shot = std::find_if(calls.begin(), calls.end(), [](const Call& x) { return x.kind == Kind::OneShot; });
+    const auto shot =
+        std::find_if(calls.begin(), calls.end(), [](const Call& x) { return x.kind == Kind::OneShot; });
     ASSERT_NE(shot, calls.end()) << c.message;
     EXPECT_EQ(shot->clip, c.clip) << c.message;
     EXPECT_FLOAT_EQ(shot->volume, c.volume) << c.message;
@@ -875,7 +889,8 @@ TEST(QuakeFlow, TapsRaiseTheMagnitudeTheCountdownStopsTheQuakeAndTheSoundsFollow
   EXPECT_TRUE(meter.stopShake);
   EXPECT_NE(run.find("CountDown").get<host::Animator>().currentState(), "counting");
   int beats = 0;
-  for (const Call& c : run.audio.calls()) beats += c.kind == Kind::OneShot && (c.clip == "ding" || c.clip == "dong");
+  for (const Call& c : run.audio.calls())
+    beats += c.kind == Kind::OneShot && (c.clip == "ding" || c.clip == "dong");
   EXPECT_EQ(beats, 14);
 }
 
