@@ -251,7 +251,8 @@ void Engine::applyInput() {
         }
       }
   }
-  updateHover();
+  // Hovering follows the pointer: tested when it moved, went down or came up this frame.
+  if (pointerMoved_ || input.pressedThisFrame || input.releasedThisFrame) updateHover();
 }
 
 namespace {
@@ -409,15 +410,15 @@ void Engine::schedule(Behaviour& b, const std::string& method, float delay, floa
 
 void Engine::runAnimation() {
   const float dt = time.deltaTime;
-  const std::vector<GameObject*> objects = scene_->allObjects();
-  for (GameObject* o : objects) {
-    if (o->destroyed() || !o->activeInHierarchy()) continue;
-    for (const auto& c : o->components()) {
-      if (!c->enabled) continue;
-      if (auto* a = dynamic_cast<Animator*>(c.get())) a->tick(dt);
-      else if (auto* p = dynamic_cast<ClipPlayer*>(c.get())) p->tick(dt);
-      else if (auto* e = dynamic_cast<ParticleEmitter*>(c.get())) e->simulate(dt);
-      if (o->destroyed()) break;
+  // A copy: clip events may make objects, whose components join the list for the next frame.
+  const std::vector<Scene::Animated> list = scene_->animated();
+  for (const Scene::Animated& a : list) {
+    const GameObject& o = a.component->gameObject();
+    if (!a.component->enabled || o.destroyed() || !o.activeInHierarchy()) continue;
+    switch (a.kind) {
+      case Scene::Animated::Kind::Animator: static_cast<Animator*>(a.component)->tick(dt); break;
+      case Scene::Animated::Kind::ClipPlayer: static_cast<ClipPlayer*>(a.component)->tick(dt); break;
+      case Scene::Animated::Kind::Particles: static_cast<ParticleEmitter*>(a.component)->simulate(dt); break;
     }
   }
 }

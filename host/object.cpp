@@ -53,6 +53,7 @@ GameObject::~GameObject() {
   liveTable().erase(id_);
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
+  kindCache_.clear();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -188,12 +189,17 @@ std::string GameObject::path() const {
 
 Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  kindCache_.clear();
   Component& ref = *c;
   if (auto* b = dynamic_cast<Body2D*>(c.get())) body_ = b;
+  if (dynamic_cast<Body2D*>(c.get()) || dynamic_cast<Collider2D*>(c.get()) || dynamic_cast<Joint2D*>(c.get()))
+    notePhysicsComponentAdded();
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(&ref)) {
     behaviours_.push_back(b);
     if (scene_) scene_->behaviourAdded(*b);
+  } else if (scene_) {
+    scene_->componentAdded(ref);
   }
   return ref;
 }

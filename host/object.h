@@ -147,14 +147,22 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   Body2D* body_ = nullptr;
   std::vector<Behaviour*> behaviours_;
+  mutable std::vector<std::pair<const std::type_info*, Component*>> kindCache_;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
 };
 
 template <class T>
 T* GameObject::tryGet() const {
+  // Behaviours ask for the same few kinds every frame: remember each answer, since a dynamic cast
+  // over every component costs far more than a scan of this short list.
+  const std::type_info* key = &typeid(T);
+  for (const auto& [k, c] : kindCache_)
+    if (k == key) return static_cast<T*>(c);
+  T* found = nullptr;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
+    if ((found = dynamic_cast<T*>(c.get()))) break;
+  kindCache_.emplace_back(key, found);
+  return found;
 }
 
 std::string demangledKind(const std::type_info& type);

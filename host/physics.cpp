@@ -204,6 +204,13 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& hull) {
 
 }  // namespace
 
+namespace {
+uint64_t physicsComponentCount = 0;
+}  // namespace
+
+void notePhysicsComponentAdded() { ++physicsComponentCount; }
+uint64_t physicsComponentsAdded() { return physicsComponentCount; }
+
 struct PhysicsWorld::Impl : b2ContactListener {
   // A Box2D body: of a Body2D, or the static body of an object whose colliders have no body.
   struct BodyRec {
@@ -278,6 +285,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   b2Body* ground = nullptr;
   std::vector<std::unique_ptr<BodyRec>> bodies;  // in creation order
   std::vector<std::unique_ptr<ColliderRec>> colliders;
+  const Scene* discoveredScene = nullptr;
+  uint64_t discoveredCount = 0;
   std::vector<std::unique_ptr<JointRec>> joints;
   std::unordered_map<uint64_t, BodyRec*> ownBodies;  // object id to the static body of its own
   uint64_t nextSerial = 1;
@@ -608,6 +617,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void discover(Scene& scene) {
+    if (&scene == discoveredScene && physicsComponentsAdded() == discoveredCount) return;
+    discoveredScene = &scene;
+    discoveredCount = physicsComponentsAdded();
     for (GameObject* o : scene.allObjects()) {
       for (const auto& c : o->components()) {
         const Component& component = *c;

@@ -140,6 +140,11 @@ struct ContactEvent {
   Vec2 point;  // where a collision began; triggers leave it at the origin
 };
 
+// Counts bodies, colliders and joints made anywhere, so that the world looks for new ones only
+// when there are some.
+void notePhysicsComponentAdded();
+uint64_t physicsComponentsAdded();
+
 class PhysicsWorld {
  public:
   PhysicsWorld();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/animator.h"
+#include "host/audio.h"
 #include "host/behaviour.h"
 
 namespace host {
@@ -88,6 +89,13 @@ void Scene::reparent(GameObject& o, GameObject* parent) {
   o.parent_ = parent;
   if (parent) parent->children_.push_back(&o);
   else roots_.push_back(&o);
+}
+
+void Scene::componentAdded(Component& c) {
+  if (inTemplates(c.gameObject(), templateRoot_)) return;
+  if (dynamic_cast<Animator*>(&c)) animated_.push_back({&c, Animated::Kind::Animator});
+  else if (dynamic_cast<ClipPlayer*>(&c)) animated_.push_back({&c, Animated::Kind::ClipPlayer});
+  else if (dynamic_cast<ParticleEmitter*>(&c)) animated_.push_back({&c, Animated::Kind::Particles});
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
@@ -178,11 +186,21 @@ void Scene::removeDestroyed() {
                                      return std::binary_search(gone.begin(), gone.end(), &b->gameObject());
                                    }),
                     behaviours_.end());
+  dropAnimated(gone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                               [&](const std::unique_ptr<GameObject>& o) {
                                 return std::binary_search(gone.begin(), gone.end(), o.get());
                               }),
                owned_.end());
+}
+
+void Scene::dropAnimated(const std::vector<GameObject*>& sortedGone) {
+  animated_.erase(std::remove_if(animated_.begin(), animated_.end(),
+                                 [&](const Animated& a) {
+                                   return std::binary_search(sortedGone.begin(), sortedGone.end(),
+                                                             &a.component->gameObject());
+                                 }),
+                  animated_.end());
 }
 
 void Scene::addTemplate(const std::string&, GameObject* root) { reparent(*root, templateRoot_); }
@@ -207,6 +225,7 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
                                      return std::binary_search(tree.begin(), tree.end(), &b->gameObject());
                                    }),
                     behaviours_.end());
+  dropAnimated(tree);
   std::unique_ptr<GameObject> out;
   for (auto& o : owned_) {
     if (o.get() == &root) out = std::move(o);
@@ -234,6 +253,7 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> root) {
     order_.push_back(o);
     indexAdd(*o);
     for (Behaviour* b : o->getAll<Behaviour>()) behaviours_.push_back(b);
+    for (const auto& c : o->components()) componentAdded(*c);
   }
   roots_.push_back(&r);
 }

@@ -38,6 +38,13 @@ class Scene {
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
   void reparent(GameObject& o, GameObject* parent);
   void behaviourAdded(Behaviour& b);
+  // Animators, clip players and particle emitters, in creation order, for the animation step.
+  struct Animated {
+    Component* component;
+    enum class Kind { Animator, ClipPlayer, Particles } kind;
+  };
+  const std::vector<Animated>& animated() const { return animated_; }
+  void componentAdded(Component& c);
 
   // Every object, in creation order (removed ones are dropped at the end of the frame).
   const std::vector<GameObject*>& allObjects() const { return order_; }
@@ -78,6 +85,7 @@ class Scene {
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
   void registerTree(GameObject& o);
+  void dropAnimated(const std::vector<GameObject*>& sortedGone);
   void unregisterTree(GameObject& o);
   bool matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const;
 
@@ -89,6 +97,7 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Animated> animated_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
   std::unordered_map<uint64_t, TemplateSource> templateSources_;

@@ -1,0 +1,193 @@
+// The whole game measured against its references in the same run (results: bench/README.md).
+//   QuakeFrame      one frame of "scene-main" in a magnitude-10 quake (every behaviour, physics,
+//                   animators, no drawing) against Box2D's own step of the same bodies in that frame
+//   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
+//   LoadScene       loading "scene-main" against one quiet frame of the same scene
+//   BigCityFrame    a city of four times as many buildings, one quake frame, against the shipped city's
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/audio/recording_audio.h"
+#include "app/render/scene_renderer.h"
+#include "app/runner.h"
+#include "game/quake/shake_degree_ui.h"
+#include "game/quake/ui.h"
+#include "host/engine.h"
+#include "host/log.h"
+#include "host/scene_loader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const float kDt = app::heldFrameTime(1.0 / 30);
+
+// A headless game with plenty of energy, so that a long quake never runs dry.
+struct Game {
+  explicit Game(const std::string& scenesDir = app::scenesDirectory()) {
+    const fs::path dir = fs::temp_directory_path() / ("tremor-bench-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    host::EngineConfig c;
+    c.scenesDir = scenesDir;
+    c.dataDir = dir.string();
+    c.options["ads"] = "watch";
+    c.options["services"] = "online";
+    c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
+    c.device.platform = "headless";
+    engine = std::make_unique<host::Engine>(c);
+    engine->audio = &audio;
+    engine->store->setFloat("energySave", 1e7f);
+    engine->store->setInt("goldSave", 1000000);
+  }
+  ~Game() { engine.reset(); }
+
+  void frame() {
+    engine->frame(kDt);
+    audio.advance(kDt);
+  }
+  // Shakes as hard as a hand can until the quake shows magnitude 10.
+  void shakeToMagnitudeTen() {
+    for (int i = 0; i < 600 && maxEQ() < 10; ++i) shakeFrame(i);
+  }
+  void shakeFrame(int i) {
+    engine->setAcceleration({i % 2 ? 1.2f : -1.2f, 0, 0});
+    frame();
+  }
+  float maxEQ() { return engine->find("Main Camera").get<game::UI>().maxEQ; }
+
+  app::RecordingAudio audio;
+  std::unique_ptr<host::Engine> engine;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Per-frame medians of a quake: the whole frame, and Box2D's step inside it.
+void measureQuake(benchmark::State& state, Game& g) {
+  g.shakeToMagnitudeTen();
+  std::vector<double> frames, steps;
+  int i = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    g.shakeFrame(i++);
+    const auto t1 = Clock::now();
+    frames.push_back(seconds(t0, t1));
+    steps.push_back(g.engine->physics.lastStepSeconds());
+  }
+  const double f = median(frames), s = median(steps);
+  state.counters["frame_us"] = f * 1e6;
+  state.counters["box2d_us"] = s * 1e6;
+  state.counters["frame_over_box2d"] = s > 0 ? f / s : 0;
+  state.counters["maxEQ"] = g.maxEQ();
+}
+
+void QuakeFrame(benchmark::State& state) {
+  Game g;
+  g.engine->loadSceneNow("scene-main");
+  measureQuake(state, g);
+}
+BENCHMARK(QuakeFrame)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+void DrawFrame(benchmark::State& state) {
+  Game g;
+  app::SceneRenderer renderer(1280, 720);
+  g.engine->renderer = &renderer;
+  g.engine->loadSceneNow("scene-main");
+  g.shakeToMagnitudeTen();
+  std::vector<double> draws;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    renderer.draw(*g.engine);
+    draws.push_back(seconds(t0, Clock::now()));
+    g.frame();
+  }
+  state.counters["draw_ms"] = median(draws) * 1e3;
+  state.counters["share_of_33ms"] = median(draws) / (1.0 / 30);
+}
+BENCHMARK(DrawFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void LoadScene(benchmark::State& state) {
+  Game g;
+  g.engine->loadSceneNow("scene-main");
+  for (int i = 0; i < 60; ++i) g.frame();
+  std::vector<double> frames, loads;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      const auto t0 = Clock::now();
+      g.frame();
+      frames.push_back(seconds(t0, Clock::now()));
+    }
+    const auto t0 = Clock::now();
+    g.engine->loadSceneNow("scene-main");
+    loads.push_back(seconds(t0, Clock::now()));
+  }
+  state.counters["load_ms"] = median(loads) * 1e3;
+  state.counters["frame_ms"] = median(frames) * 1e3;
+  state.counters["load_in_frames"] = median(loads) / median(frames);
+}
+BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// "scene-main" with every building copied three more times along an extended ground, off screen.
+std::string bigCityDir() {
+  const fs::path dir = fs::temp_directory_path() / ("tremor-bigcity-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ifstream in(app::scenesDirectory() + "/scene-main.json");
+  nlohmann::json doc = nlohmann::json::parse(in);
+  nlohmann::json copies = nlohmann::json::array();
+  std::function<bool(const nlohmann::json&)> isBuilding = [&](const nlohmann::json& o) {
+    if (o.contains("components"))
+      for (const auto& c : o["components"])
+        if (c.value("behaviour", "") == "towerScore") return true;
+    return false;
+  };
+  std::function<void(nlohmann::json&)> collect = [&](nlohmann::json& list) {
+    for (auto& o : list) {
+      if (isBuilding(o)) {
+        for (int k = 1; k <= 3; ++k) {
+          nlohmann::json c = o;
+          auto pos = c.value("position", nlohmann::json::array({0, 0, 0}));
+          pos[0] = pos[0].get<float>() + 40.0f * k;
+          c["position"] = pos;
+          copies.push_back(c);
+        }
+      } else if (o.contains("children")) {
+        collect(o["children"]);
+      }
+    }
+  };
+  collect(doc["objects"]);
+  nlohmann::json ground = {{"name", "BenchGround"},
+                           {"position", {80, -6, 0}},
+                           {"components", {{{"type", "body"}, {"bodyType", "static"}}, {{"type", "collider"}, {"size", {140, 8}}}}}};
+  doc["objects"].push_back(ground);
+  for (auto& c : copies) doc["objects"].push_back(c);
+  doc["name"] = "scene-main";
+  std::ofstream(dir / "scene-main.json") << doc.dump();
+  for (const auto& e : fs::directory_iterator(app::scenesDirectory()))
+    if (e.path().filename() != "scene-main.json" && e.path().extension() == ".json")
+      fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+  return dir.string();
+}
+
+void BigCityFrame(benchmark::State& state) {
+  Game g(state.range(0) ? bigCityDir() : app::scenesDirectory());
+  g.engine->loadSceneNow("scene-main");
+  state.counters["buildings"] = static_cast<double>(g.engine->scene().findWithTag("buildings").size());
+  measureQuake(state, g);
+}
+BENCHMARK(BigCityFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
