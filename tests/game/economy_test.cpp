@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/disasters/btn_auto.h"
+#include "game/economy/btn_add_gold.h"
 #include "game/economy/btn_leader_b.h"
 #include "game/economy/clock_text.h"
 #include "game/economy/energy.h"
@@ -320,6 +321,34 @@ TEST(Gold, DailyGoldIsStoredOnlyWhenBanked) {
   host::sendMessageTo(run.find("gold"), "saveDailyG", std::nullopt);
   EXPECT_EQ(run.engine->store->getInt("goldSave"), 5800);
   EXPECT_EQ(textOf(run, "Box_money_text"), "5800");
+}
+
+TEST(Gold, ClosingTheAddGoldPanelBringsThePromptBackOnlyWithoutAPendingRepair) {
+  for (const bool fixing : {false, true}) {
+    EconomyScene s;
+    s.withUserData = false;
+    s.extra = json::array({{{"name", "Button_addGold"}, {"components", {{{"type", "button"}}, behaviourOf("btn_addGold")}}},
+                           {{"name", "Button sound"}},
+                           {{"name", "adGold_btn"}, {"components", {{{"type", "image"}, {"enabled", false}},
+                                                                    {{"type", "button"}, {"interactable", false}}}}},
+                           textObject("text_loading", "Loading")});
+    GameRun run;
+    run.loadJson(s.dump());
+    run.frames(1);
+    meter(run).isFixing = fixing;
+    run.send("Button_addGold", "isOpenMenu");
+    run.frames(1);
+    ASSERT_TRUE(boolOf(run, "Menu03", "addGold_open"));
+    ASSERT_FALSE(boolOf(run, "wait4shake", "isWait4Shake"));
+    run.send("Button_addGold", "closeGoldMenu");
+    run.frames(1);
+    EXPECT_FALSE(boolOf(run, "Menu03", "addGold_open"));
+    EXPECT_FALSE(run.get<game::btn_addGold>("Button_addGold").addGoldMenuOpen);
+    EXPECT_EQ(boolOf(run, "wait4shake", "isWait4Shake"), !fixing) << fixing;
+    EXPECT_TRUE(run.find("adGold_btn").get<host::Image>().enabled);
+    EXPECT_TRUE(run.find("adGold_btn").get<host::Button>().interactable);
+    EXPECT_FALSE(run.find("text_loading").get<host::Text>().enabled);
+  }
 }
 
 // ---- the clocks ----
