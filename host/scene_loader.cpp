@@ -1,6 +1,8 @@
 #include "host/scene_loader.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "host/animator.h"
@@ -13,33 +15,43 @@ namespace host {
 
 namespace {
 
-// A JSON value with its place in the file, so that every complaint names file and JSON path.
+// A JSON value with its place in the file, so that every complaint names file and JSON path. The
+// path is put together only when it is asked for: a reader knows its parent and its step from it,
+// and a parent outlives the readers made from it.
 class Reader {
  public:
-  Reader(const Json& j, std::string ptr, const std::string& file) : j_(j), ptr_(std::move(ptr)), file_(file) {}
+  Reader(const Json& j, std::string base, const std::string& file) : j_(j), file_(file), base_(std::move(base)) {}
 
   [[noreturn]] void fail(const std::string& expected) const {
-    throw SceneError(file_ + ": " + (ptr_.empty() ? "/" : ptr_) + ": expected " + expected);
-  }
-  [[noreturn]] void failAt(const std::string& key, const std::string& message) const {
-    throw SceneError(file_ + ": " + ptr_ + "/" + key + ": " + message);
+    const std::string p = pointer();
+    throw SceneError(file_ + ": " + (p.empty() ? "/" : p) + ": expected " + expected);
   }
   const Json& json() const { return j_; }
-  const std::string& pointer() const { return ptr_; }
+  std::string pointer() const {
+    std::string p = parent_ ? parent_->pointer() : base_;
+    if (!key_.empty()) p += "/" + key_;
+    if (index_ >= 0) p += "/" + std::to_string(index_);
+    return p;
+  }
   const std::string& file() const { return file_; }
 
   bool has(const std::string& key) const { return j_.is_object() && j_.contains(key); }
   Reader at(const std::string& key) const {
-    if (!has(key)) fail("a member \"" + key + "\"");
-    return Reader(j_.at(key), ptr_ + "/" + key, file_);
+    if (j_.is_object()) {
+      const auto it = j_.find(key);
+      if (it != j_.end()) return Reader(*it, this, key, -1);
+    }
+    fail("a member \"" + key + "\"");
   }
-  Reader at(size_t i) const { return Reader(j_.at(i), ptr_ + "/" + std::to_string(i), file_); }
+  Reader at(size_t i) const { return Reader(j_.at(i), this, "", static_cast<long>(i)); }
   std::vector<Reader> items(const std::string& key) const {
     std::vector<Reader> out;
-    if (!has(key)) return out;
-    Reader a = at(key);
-    if (!a.j_.is_array()) a.fail("an array");
-    for (size_t i = 0; i < a.j_.size(); ++i) out.push_back(a.at(i));
+    if (!j_.is_object()) return out;
+    const auto it = j_.find(key);
+    if (it == j_.end()) return out;
+    if (!it->is_array()) Reader(*it, this, key, -1).fail("an array");
+    out.reserve(it->size());
+    for (size_t i = 0; i < it->size(); ++i) out.push_back(Reader((*it)[i], this, key, static_cast<long>(i)));
     return out;
   }
   void requireObject() const {
@@ -131,9 +143,15 @@ class Reader {
   }
 
  private:
+  Reader(const Json& j, const Reader* parent, std::string key, long index)
+      : j_(j), file_(parent->file_), parent_(parent), key_(std::move(key)), index_(index) {}
+
   const Json& j_;
-  std::string ptr_;
   const std::string& file_;
+  std::string base_;
+  const Reader* parent_ = nullptr;
+  std::string key_;
+  long index_ = -1;
 };
 
 // A reference to resolve once the whole tree exists.
@@ -292,18 +310,18 @@ void buildBehaviour(GameObject& o, const Reader& r, BuildContext& ctx) {
   for (const auto& [name, value] : fields.json().items()) {
     const FieldInfo* f = info->field(name);
     if (!f) fields.at(name).fail("a field of " + cls + " (no field \"" + name + "\")");
-    const std::string ptr = fields.pointer() + "/" + name;
     if (f->type == "ref" || f->type == "refs") {
       const Json v = value;
-      ctx.refs.push_back({[&b, f, v](const RefResolver& resolve) { f->set(b, v, resolve); }, &o, ptr});
+      ctx.refs.push_back({[&b, f, v](const RefResolver& resolve) { f->set(b, v, resolve); }, &o,
+                          fields.pointer() + "/" + name});
       continue;
     }
     try {
       f->set(b, value, [](const std::string&) -> ObjectRef { return {}; });
     } catch (const FieldTypeError& e) {
-      throw SceneError(ctx.file + ": " + ptr + ": expected " + e.expected);
+      throw SceneError(ctx.file + ": " + fields.pointer() + "/" + name + ": expected " + e.expected);
     } catch (const Json::exception& e) {
-      throw SceneError(ctx.file + ": " + ptr + ": " + e.what());
+      throw SceneError(ctx.file + ": " + fields.pointer() + "/" + name + ": " + e.what());
     }
   }
 }
@@ -580,12 +598,16 @@ void readClips(const Reader& doc, Scene& scene) {
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneJson(const Json& doc, const std::string& file) {
+  return loadSceneJson(std::make_shared<const Json>(doc), file);
+}
+
+std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const std::string& file) {
+  const Json& doc = *shared;
   Reader root(doc, "", file);
   root.requireObject();
   auto scene = std::make_unique<Scene>(root.requiredString("name"));
   BuildContext ctx{*scene, file, {}};
   readClips(root, *scene);
-  auto shared = std::make_shared<const Json>(doc);
   const auto templates = root.items("templates");
   for (size_t i = 0; i < templates.size(); ++i) {
     GameObject& t = buildObject(templates[i], scene->templateRoot(), ctx, nullptr);
@@ -598,14 +620,31 @@ std::unique_ptr<Scene> loadSceneJson(const Json& doc, const std::string& file) {
 }
 
 std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw SceneError(file + ": cannot be read");
-  Json doc;
-  try {
-    doc = Json::parse(in);
-  } catch (const Json::parse_error& e) {
-    throw SceneError(file + ": not valid JSON: " + e.what());
+  // Every quake reloads the main scene: keep the parsed file while it is unchanged on disk.
+  struct Cached {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const Json> doc;
+  };
+  static std::map<std::string, Cached> cache;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(file, ec);
+  const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
+  if (ec) throw SceneError(file + ": cannot be read");
+  Cached& c = cache[file];
+  if (!c.doc || c.written != written || c.size != size) {
+    std::ifstream in(file);
+    if (!in) throw SceneError(file + ": cannot be read");
+    try {
+      c.doc = std::make_shared<const Json>(Json::parse(in));
+    } catch (const Json::parse_error& e) {
+      cache.erase(file);
+      throw SceneError(file + ": not valid JSON: " + e.what());
+    }
+    c.written = written;
+    c.size = size;
   }
+  const std::shared_ptr<const Json> doc = c.doc;
   return loadSceneJson(doc, file);
 }
 

@@ -22,6 +22,8 @@ class Engine;
 // Loads a whole scene: either everything or nothing (a SceneError).
 std::unique_ptr<Scene> loadSceneFile(const std::string& file);
 std::unique_ptr<Scene> loadSceneJson(const nlohmann::json& doc, const std::string& file);
+// The same from a document that the scene may keep (its templates are built from it later).
+std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const nlohmann::json> doc, const std::string& file);
 
 // Builds a copy of a template below `parent` (or at the root) from its stored definition.
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent);
