@@ -73,12 +73,22 @@ ObjectRef refFromJson(const Json& j, const RefResolver& resolve) {
 
 void parseColor(Color& v, const Json& j) {
   if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    unsigned r = 0, g = 0, b = 0, a = 255;
-    const bool ok = (s.size() == 7 && std::sscanf(s.c_str(), "#%02x%02x%02x", &r, &g, &b) == 3) ||
-                    (s.size() == 9 && std::sscanf(s.c_str(), "#%02x%02x%02x%02x", &r, &g, &b, &a) == 4);
+    const std::string& s = j.get_ref<const std::string&>();
+    const auto digit = [](char c) {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    int channels[4] = {0, 0, 0, 255};
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+    for (size_t i = 1; ok && i < s.size(); i += 2) {
+      const int hi = digit(s[i]), lo = digit(s[i + 1]);
+      ok = hi >= 0 && lo >= 0;
+      channels[(i - 1) / 2] = hi * 16 + lo;
+    }
     if (!ok) throw FieldTypeError{"a colour \"#rrggbb\" or \"#rrggbbaa\""};
-    v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    v = {channels[0] / 255.0f, channels[1] / 255.0f, channels[2] / 255.0f, channels[3] / 255.0f};
     return;
   }
   if (!j.is_array() || j.size() < 3 || j.size() > 4) throw FieldTypeError{"a colour"};

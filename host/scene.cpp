@@ -134,6 +134,12 @@ GameObject* Scene::find(const std::string& nameOrPath) const {
   return nullptr;
 }
 
+const std::vector<GameObject*>& Scene::named(const std::string& name) const {
+  static const std::vector<GameObject*> none;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? none : it->second;
+}
+
 std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
   const auto it = byTag_.find(tag);

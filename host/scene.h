@@ -33,6 +33,8 @@ class Scene {
   // the root. Only active objects are found. Null when nothing matches.
   GameObject* find(const std::string& nameOrPath) const;
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
+  // Every object of that name, active or not, in creation order (empty when there is none).
+  const std::vector<GameObject*>& named(const std::string& name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
   // Behaviours in creation order, for the engine's steps.
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }

@@ -199,8 +199,7 @@ ObjectRef resolvePath(Scene& scene, GameObject* owner, const std::string& path) 
     found = walkFrom(scene.roots(), path.substr(1));
   } else {
     const std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-    for (GameObject* o : scene.allObjects()) {
-      if (o->name() != last) continue;
+    for (GameObject* o : scene.named(last)) {
       const std::string full = o->path();
       if (path == last || (full.size() > path.size() &&
                            full.compare(full.size() - path.size() - 1, std::string::npos, "/" + path) == 0)) {
