@@ -459,15 +459,16 @@ void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const
   // Texts are laid out at the canvas size and then scaled, so that an opening panel's texts do
   // not reflow or re-render at every step of its animation.
   const int pixels = std::clamp(static_cast<int>(std::lround(text.fontSize * ctx.canvasScale)), 1, 400);
-  const SDL_FRect layout{rect.x, rect.y, rect.w / ctx.scaleX, rect.h / ctx.scaleY};
-  int lineWidth = 0, lineHeight = 0;
-  int wrap = 0;
-  if (texts->measure(shown, pixels, text.bold, lineWidth, lineHeight) && static_cast<float>(lineWidth) > layout.w + 1 &&
-      layout.w >= static_cast<float>(pixels))
-    wrap = static_cast<int>(layout.w);
+  const float layoutWidth = rect.w / ctx.scaleX;
   const TextAlign align = text.align == host::Text::Align::Left    ? TextAlign::Left
                           : text.align == host::Text::Align::Right ? TextAlign::Right
                                                                    : TextAlign::Center;
+  // A text wider than its rectangle wraps inside it; the one-line rendering stays cached as the
+  // measure of that.
+  int wrap = 0;
+  if (const TextImage* line = texts->get({shown, pixels, text.bold, 0, 0, align});
+      line && static_cast<float>(line->width) > layoutWidth + 1 && layoutWidth >= static_cast<float>(pixels))
+    wrap = static_cast<int>(layoutWidth);
   drawTextAt(shown, pixels, text.bold, text.outline, align, rect, ctx.scaleX, ctx.scaleY, color, wrap);
 }
 

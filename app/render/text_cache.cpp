@@ -131,11 +131,6 @@ const TextImage* TextCache::get(const TextKey& key) {
   return it->second.image.texture ? &it->second.image : nullptr;
 }
 
-bool TextCache::measure(const std::string& text, int pixels, bool bold, int& width, int& height) {
-  TTF_Font* f = font(pixels, bold, 0);
-  return f && TTF_SizeUTF8(f, text.c_str(), &width, &height) == 0;
-}
-
 void TextCache::endFrame() {
   ++frame_;
   if (entries_.size() <= kKeepAtMost) return;

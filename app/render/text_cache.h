@@ -45,8 +45,6 @@ class TextCache {
 
   // The texture of a text, rendered on first use; null for an empty text or a font failure.
   const TextImage* get(const TextKey& key);
-  // Width and height in pixels the text would take on one line.
-  bool measure(const std::string& text, int pixels, bool bold, int& width, int& height);
   // Ends a frame: texts unused for a while are dropped once the cache grows large.
   void endFrame();
   size_t size() const { return entries_.size(); }
