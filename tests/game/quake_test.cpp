@@ -20,6 +20,7 @@
 #include "game/quake/ui.h"
 #include "game/sound/sound_control.h"
 #include "game/sound/sound_fx.h"
+#include "game/title/opening.h"
 #include "host/animator.h"
 #include "host/format.h"
 #include "host/physics.h"
@@ -942,4 +943,28 @@ TEST(QuakeFlow, TheLowBatteryPanelFreezesTheShakingUntilItsButtonClosesIt) {
     run.frames(1);
   }
   EXPECT_GT(meter.currentLevel, 4);
+}
+
+// ---- the title's low-battery panel ----
+
+const char* const kTitleNotice = R"({"name": "title", "objects": [
+  {"name": "earth-06", "components": [{"type": "audio", "clip": "title_rumble"}, {"type": "clipPlayer", "clips": []},
+    {"behaviour": "opening"}]},
+  {"name": "wait4shake", "components": [{"type": "animator", "params": {"isWait4Shake": true},
+    "layers": [{"name": "l", "states": [{"name": "s"}]}]}]},
+  {"name": "Menu03", "components": [{"type": "animator", "params": {"lowBattery_open": true},
+    "layers": [{"name": "l", "states": [{"name": "s"}]}]}],
+   "children": [{"name": "BatteryWatch", "components": [{"behaviour": "BatteryMenu_open"}]}]}]})";
+
+TEST(TitleNotice, TheTitlesPanelHoldsTheTitleShakeAtZeroAndCloses) {
+  GameRun run;
+  run.loadJson(kTitleNotice);
+  for (int i = 0; i < 8; ++i) {
+    run.tap();
+    run.frames(1);
+  }
+  EXPECT_LE(run.get<game::opening>("earth-06").currentLevel, 1);  // six taps would start the title
+  run.send("Menu03/BatteryWatch", "closeLowBattMenu");
+  run.frames(1);
+  EXPECT_FALSE(run.find("Menu03").get<host::Animator>().getBool("lowBattery_open"));
 }
