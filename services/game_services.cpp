@@ -10,7 +10,9 @@
 
 namespace services {
 
-void AnswerQueue::push(std::function<void()> answer) { answers_.push_back({pumps_, std::move(answer)}); }
+void AnswerQueue::push(std::function<void()> answer) {
+  answers_.push_back({pumps_, std::move(answer)});
+}
 
 void AnswerQueue::pump() {
   const long current = pumps_++;

@@ -36,7 +36,8 @@ class GameServices {
   // Opens the client's own leaderboard screen (rank, player, score) over the game.
   virtual void showLeaderboard(const std::string& leaderboardId) = 0;
   // The scores in rank order, with user identifiers and ranks; an empty list when unavailable.
-  virtual void loadScores(const std::string& leaderboardId, std::function<void(std::vector<ScoreEntry>)> done) = 0;
+  virtual void loadScores(const std::string& leaderboardId,
+                          std::function<void(std::vector<ScoreEntry>)> done) = 0;
   // Delivers the answers that have become due. Run once per frame on the main thread.
   virtual void pump() = 0;
 };

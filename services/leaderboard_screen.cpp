@@ -16,7 +16,9 @@ class GameServicesScreen : public host::Behaviour {
  public:
   void close() { destroy(gameObject()); }
 
-  static void registerClass(host::ClassBuilder<GameServicesScreen>& c) { c.method("close", &GameServicesScreen::close); }
+  static void registerClass(host::ClassBuilder<GameServicesScreen>& c) {
+    c.method("close", &GameServicesScreen::close);
+  }
 };
 
 const host::ClassRegistration<GameServicesScreen> registration("GameServicesScreen");
@@ -33,8 +35,8 @@ constexpr host::Color kInkSoft{0.75f, 0.82f, 0.85f, 1};
 
 constexpr float kCardWidth = 640, kCardHeight = 640, kRowHeight = 42;
 
-host::GameObject& widget(host::Scene& scene, host::GameObject& parent, const std::string& name, host::Vec2 anchor,
-                         host::Vec2 pos, host::Vec2 size) {
+host::GameObject& widget(host::Scene& scene, host::GameObject& parent, const std::string& name,
+                         host::Vec2 anchor, host::Vec2 pos, host::Vec2 size) {
   host::GameObject& o = scene.create(name, &parent);
   auto& r = o.add<host::RectTransform>();
   r.anchor = anchor;
@@ -51,8 +53,8 @@ void paint(host::GameObject& o, host::Color color, float corner, bool shadow = f
 }
 
 // A text that lets presses through to what lies under it (a label on a button, say).
-void write(host::GameObject& o, const std::string& value, float size, host::Color color, host::Text::Align align,
-           bool bold = false) {
+void write(host::GameObject& o, const std::string& value, float size, host::Color color,
+           host::Text::Align align, bool bold = false) {
   auto& clear = o.add<host::Image>();
   clear.color = {0, 0, 0, 0};
   clear.raycastTarget = false;
@@ -68,14 +70,16 @@ void columns(host::Scene& scene, host::GameObject& row, const std::string& rank,
              const std::string& score, host::Color ink, bool bold) {
   using Align = host::Text::Align;
   write(widget(scene, row, "Rank", {0, 0.5f}, {60, 0}, {80, kRowHeight}), rank, 22, ink, Align::Center, bold);
-  write(widget(scene, row, "Player", {0, 0.5f}, {290, 0}, {340, kRowHeight}), player, 22, ink, Align::Left, bold);
-  write(widget(scene, row, "Score", {1, 0.5f}, {-100, 0}, {160, kRowHeight}), score, 22, ink, Align::Right, bold);
+  write(widget(scene, row, "Player", {0, 0.5f}, {290, 0}, {340, kRowHeight}), player, 22, ink, Align::Left,
+        bold);
+  write(widget(scene, row, "Score", {1, 0.5f}, {-100, 0}, {160, kRowHeight}), score, 22, ink, Align::Right,
+        bold);
 }
 
 void addRow(host::Scene& scene, host::GameObject& card, int index, const ScoreEntry& e, bool mine) {
   const float y = -130 - index * (kRowHeight + 4);
-  host::GameObject& row =
-      widget(scene, card, "Row" + std::to_string(index + 1), {0.5f, 1}, {0, y}, {kCardWidth - 40, kRowHeight});
+  host::GameObject& row = widget(scene, card, "Row" + std::to_string(index + 1), {0.5f, 1}, {0, y},
+                                 {kCardWidth - 40, kRowHeight});
   paint(row, mine ? kRowMine : (index % 2 == 0 ? kRowEven : kRowOdd), 8);
   row.get<host::Image>().raycastTarget = false;
   columns(scene, row, host::formatNumber(e.rank), mine ? e.playerName + " (you)" : e.playerName,
@@ -121,7 +125,8 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
   host::GameObject& close = widget(scene, card, "Close", {0.5f, 0}, {0, 44}, {200, 56});
   paint(close, kBar, 16);
   close.add<host::Button>().onClick.push_back({host::ObjectRef(&root), "close", false, 0});
-  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), "Close", 26, kInk, Align::Center, true);
+  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), "Close", 26, kInk, Align::Center,
+        true);
 
   // The engine wakes the screen's behaviour in the next frame, as it does for any new object.
   scene.activationPending = true;

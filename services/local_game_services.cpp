@@ -43,7 +43,8 @@ std::string timestamp() {
   localtime_r(&t, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return std::string(buf) + "-" + std::to_string(ms);
 }
 
@@ -55,7 +56,9 @@ std::string randomHex() {
   return buf;
 }
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 }  // namespace
 
@@ -87,12 +90,15 @@ bool LocalGameServices::open() {
   }
   {
     // A database holding tables of its own is someone else's: leave it alone.
-    Statement others(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT IN ('user','scores')");
-    if (!others || sqlite3_step(others.stmt) != SQLITE_ROW || sqlite3_column_int(others.stmt, 0) > 0) return false;
+    Statement others(
+        db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT IN ('user','scores')");
+    if (!others || sqlite3_step(others.stmt) != SQLITE_ROW || sqlite3_column_int(others.stmt, 0) > 0)
+      return false;
   }
   if (!exec(db_,
             "CREATE TABLE IF NOT EXISTS user(id TEXT NOT NULL, name TEXT NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, user TEXT NOT NULL, name TEXT NOT NULL,"
+            "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, user TEXT NOT NULL, name TEXT NOT "
+            "NULL,"
             " score INTEGER NOT NULL, PRIMARY KEY(leaderboard, user)) WITHOUT ROWID;"))
     return false;
   Statement probeUser(db_, "SELECT id, name FROM user LIMIT 1");
@@ -112,8 +118,8 @@ void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
                      " and started afresh");
     return;
   }
-  host::Log::write("game services " + file_ + " is unusable (" + why + ") and cannot be started afresh; scores " +
-                   "will not be kept this run");
+  host::Log::write("game services " + file_ + " is unusable (" + why +
+                   ") and cannot be started afresh; scores " + "will not be kept this run");
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -146,7 +152,8 @@ void LocalGameServices::signIn(std::function<void(bool)> done) {
   });
 }
 
-void LocalGameServices::postScore(const std::string& leaderboardId, int64_t score, std::function<void(bool)> done) {
+void LocalGameServices::postScore(const std::string& leaderboardId, int64_t score,
+                                  std::function<void(bool)> done) {
   const bool ok = online_ && signedIn_ && storeBest(leaderboardId, score);
   answers_.push([ok, done = std::move(done)] { done(ok); });
 }
@@ -166,7 +173,8 @@ void LocalGameServices::loadScores(const std::string& leaderboardId,
 bool LocalGameServices::storeBest(const std::string& leaderboardId, int64_t score) {
   Statement s(db_,
               "INSERT INTO scores(leaderboard, user, name, score) VALUES(?1, ?2, ?3, ?4) "
-              "ON CONFLICT(leaderboard, user) DO UPDATE SET score = max(score, excluded.score), name = excluded.name");
+              "ON CONFLICT(leaderboard, user) DO UPDATE SET score = max(score, excluded.score), name = "
+              "excluded.name");
   if (!s) return false;
   s.bind(1, leaderboardId);
   s.bind(2, userId_);

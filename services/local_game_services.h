@@ -30,7 +30,8 @@ class LocalGameServices : public GameServices {
   bool isSignedIn() const override { return signedIn_; }
   void postScore(const std::string& leaderboardId, int64_t score, std::function<void(bool)> done) override;
   void showLeaderboard(const std::string& leaderboardId) override;
-  void loadScores(const std::string& leaderboardId, std::function<void(std::vector<ScoreEntry>)> done) override;
+  void loadScores(const std::string& leaderboardId,
+                  std::function<void(std::vector<ScoreEntry>)> done) override;
   void pump() override { answers_.pump(); }
 
   const std::string& file() const { return file_; }

@@ -1,5 +1,7 @@
 #include "services/service_settings.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "host/engine.h"
 #include "host/log.h"
@@ -53,7 +54,8 @@ bool createPlaceholderFile(const fs::path& file, std::string& why) {
 
 std::string requiredString(const nlohmann::json& doc, const std::string& key, const std::string& file) {
   const auto it = doc.find(key);
-  if (it == doc.end()) throw ServiceSettingsError(file + ": /" + key + ": expected a non-empty string (it is missing)");
+  if (it == doc.end())
+    throw ServiceSettingsError(file + ": /" + key + ": expected a non-empty string (it is missing)");
   if (!it->is_string() || it->get<std::string>().empty())
     throw ServiceSettingsError(file + ": /" + key + ": expected a non-empty string");
   return it->get<std::string>();
@@ -100,8 +102,7 @@ ServiceSettings readServiceSettings(const std::string& configDir) {
 }
 
 const ServiceSettings& serviceSettings(host::Engine& engine) {
-  EngineSettings& slot =
-      perEngine<EngineSettings>(engine, [] { return std::make_shared<EngineSettings>(); });
+  EngineSettings& slot = perEngine<EngineSettings>(engine, [] { return std::make_shared<EngineSettings>(); });
   if (slot.settings) return *slot.settings;
   if (!slot.error.empty()) throw ServiceSettingsError(slot.error);
   const auto dir = engine.config().options.find("configDir");

@@ -21,6 +21,8 @@ inline int clampedInt(long long value) {
   return static_cast<int>(value);
 }
 
-inline int plus(int a, long long b) { return clampedInt(static_cast<long long>(a) + b); }
+inline int plus(int a, long long b) {
+  return clampedInt(static_cast<long long>(a) + b);
+}
 
 }  // namespace game

@@ -10,7 +10,9 @@ namespace game {
 namespace {
 const host::ClassRegistration<btn_addEnergy> registration("btn_addEnergy");
 
-host::Animator& menu03(const host::Behaviour& b) { return b.find("Menu03").get<host::Animator>(); }
+host::Animator& menu03(const host::Behaviour& b) {
+  return b.find("Menu03").get<host::Animator>();
+}
 }  // namespace
 
 void btn_addEnergy::registerClass(host::ClassBuilder<btn_addEnergy>& c) {
@@ -29,7 +31,9 @@ void btn_addEnergy::update() {
   if (meter.currentLevel > 2) gameObject().get<host::Button>().interactable = false;
 }
 
-bool& btn_addEnergy::sharedFlag() const { return find("Button_addEnergy").get<btn_addEnergy>().addE_MenuOpen; }
+bool& btn_addEnergy::sharedFlag() const {
+  return find("Button_addEnergy").get<btn_addEnergy>().addE_MenuOpen;
+}
 
 void btn_addEnergy::setPrompt(bool shown) const {
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", shown);
@@ -75,6 +79,8 @@ void btn_addEnergy::closeNoE_Menu() {
 }
 
 // Grants the video's energy without showing one.
-void btn_addEnergy::openAdEnergy() { sendMessage("energy", "getAdEnergy"); }
+void btn_addEnergy::openAdEnergy() {
+  sendMessage("energy", "getAdEnergy");
+}
 
 }  // namespace game

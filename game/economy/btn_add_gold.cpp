@@ -10,7 +10,9 @@ namespace game {
 namespace {
 const host::ClassRegistration<btn_addGold> registration("btn_addGold");
 
-host::Animator& menu03(const host::Behaviour& b) { return b.find("Menu03").get<host::Animator>(); }
+host::Animator& menu03(const host::Behaviour& b) {
+  return b.find("Menu03").get<host::Animator>();
+}
 }  // namespace
 
 void btn_addGold::registerClass(host::ClassBuilder<btn_addGold>& c) {
@@ -29,7 +31,9 @@ void btn_addGold::update() {
   if (meter.currentLevel > 2) gameObject().get<host::Button>().interactable = false;
 }
 
-bool& btn_addGold::sharedFlag() const { return find("Button_addGold").get<btn_addGold>().addGoldMenuOpen; }
+bool& btn_addGold::sharedFlag() const {
+  return find("Button_addGold").get<btn_addGold>().addGoldMenuOpen;
+}
 
 void btn_addGold::setPrompt(bool shown) const {
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", shown);

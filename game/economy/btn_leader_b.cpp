@@ -48,6 +48,8 @@ void btn_leaderB::closeLeardeboar() {
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", true);
 }
 
-void btn_leaderB::turnOff() { gameObject().get<host::Button>().interactable = false; }
+void btn_leaderB::turnOff() {
+  gameObject().get<host::Button>().interactable = false;
+}
 
 }  // namespace game

@@ -22,8 +22,8 @@ std::string clockText(ClockTime t) {
 std::optional<ClockTime> parseClockText(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
   if (text.size() != 19 ||
-      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) !=
-          6 ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
+                  &used) != 6 ||
       used != 19)
     return std::nullopt;
   std::tm local{};
@@ -51,16 +51,16 @@ DaysAndHours daysAndHours(ClockSpan span) {
 std::string spanText(ClockSpan span) {
   using Ticks = std::chrono::duration<long long, std::ratio<1, 10000000>>;
   const long long signedTicks = std::chrono::duration_cast<Ticks>(span).count();
-  const unsigned long long ticks =
-      signedTicks < 0 ? 0ULL - static_cast<unsigned long long>(signedTicks) : static_cast<unsigned long long>(signedTicks);
+  const unsigned long long ticks = signedTicks < 0 ? 0ULL - static_cast<unsigned long long>(signedTicks)
+                                                   : static_cast<unsigned long long>(signedTicks);
   constexpr unsigned long long kSecond = 10000000, kDay = 86400 * kSecond;
   const unsigned long long days = ticks / kDay, rest = ticks % kDay;
   const unsigned long long seconds = rest / kSecond, fraction = rest % kSecond;
   char dayPart[32] = "", fractionPart[16] = "", buf[80];
   if (days > 0) std::snprintf(dayPart, sizeof dayPart, "%llu.", days);
   if (fraction != 0) std::snprintf(fractionPart, sizeof fractionPart, ".%07llu", fraction);
-  std::snprintf(buf, sizeof buf, "%s%s%02llu:%02llu:%02llu%s", signedTicks < 0 ? "-" : "", dayPart, seconds / 3600,
-                seconds / 60 % 60, seconds % 60, fractionPart);
+  std::snprintf(buf, sizeof buf, "%s%s%02llu:%02llu:%02llu%s", signedTicks < 0 ? "-" : "", dayPart,
+                seconds / 3600, seconds / 60 % 60, seconds % 60, fractionPart);
   return buf;
 }
 

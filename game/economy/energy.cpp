@@ -28,7 +28,9 @@ void energy::registerClass(host::ClassBuilder<energy>& c) {
       .method("loadEnergy", &energy::loadEnergy);
 }
 
-void energy::awake() { loadEnergy(); }
+void energy::awake() {
+  loadEnergy();
+}
 
 // The creation steps: the stored amount (or the scene's), shown whole; a negative amount is
 // corrected in memory after it has been shown.

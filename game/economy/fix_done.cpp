@@ -16,11 +16,17 @@ void fixDone::registerClass(host::ClassBuilder<fixDone>& c) {
       .method("fixEnd", &fixDone::fixEnd);
 }
 
-void fixDone::sound_fix03() { sendMessage("Button sound", "sound_fix03"); }
+void fixDone::sound_fix03() {
+  sendMessage("Button sound", "sound_fix03");
+}
 
-void fixDone::sound_puppy21() { sendMessage("Button sound", "sound_puppy21"); }
+void fixDone::sound_puppy21() {
+  sendMessage("Button sound", "sound_puppy21");
+}
 
-void fixDone::openSkipFix() { find("Button skip").get<host::Animator>().setBool("isWait4skip", true); }
+void fixDone::openSkipFix() {
+  find("Button skip").get<host::Animator>().setBool("isWait4skip", true);
+}
 
 void fixDone::fixEnd() {
   sendMessage("GameManager", "addFixTimes");

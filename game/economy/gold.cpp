@@ -80,7 +80,9 @@ void gold::getAdGold() {
   saveGold();
 }
 
-void gold::getDailyG(int amount) { goldInt = plus(goldInt, amount); }
+void gold::getDailyG(int amount) {
+  goldInt = plus(goldInt, amount);
+}
 
 void gold::saveDailyG() {
   saveGold();
@@ -99,7 +101,9 @@ void gold::getDailyGold() {
 }
 
 // Shows the amount as it stands, without storing it.
-void gold::dispGold() { refreshTexts(); }
+void gold::dispGold() {
+  refreshTexts();
+}
 
 void gold::refreshTexts() {
   gameObject().get<host::Text>().text = kLabel + host::formatNumber(goldInt);

@@ -37,7 +37,9 @@ void LeaderBoardManager::registerClass(host::ClassBuilder<LeaderBoardManager>& c
       .method("preloadRank", &LeaderBoardManager::preloadRank);
 }
 
-services::GameServices& LeaderBoardManager::client() const { return services::gameServices(engine()); }
+services::GameServices& LeaderBoardManager::client() const {
+  return services::gameServices(engine());
+}
 
 const std::string& LeaderBoardManager::leaderboardId() const {
   return services::serviceSettings(engine()).leaderboardId;
@@ -103,9 +105,13 @@ void LeaderBoardManager::closeReportMenu() {
   invoke("reload", kReloadDelay);
 }
 
-void LeaderBoardManager::reload() { engine().loadScene(engine().scene().name()); }
+void LeaderBoardManager::reload() {
+  engine().loadScene(engine().scene().name());
+}
 
-void LeaderBoardManager::saveScore() { engine().store->setInt(kScoreKey, playerScore); }
+void LeaderBoardManager::saveScore() {
+  engine().store->setInt(kScoreKey, playerScore);
+}
 
 void LeaderBoardManager::Login() {
   client().signIn(whileAlive<bool>([](LeaderBoardManager& m, bool ok) {
@@ -126,14 +132,17 @@ void LeaderBoardManager::ShowLeaderboard() {
   if (client().isSignedIn()) client().showLeaderboard(leaderboardId());
 }
 
-void LeaderBoardManager::preloadRank() { GetRank(userid); }
+void LeaderBoardManager::preloadRank() {
+  GetRank(userid);
+}
 
 // Several loads may be outstanding; each answer writes the rank it finds, the last one winning.
 void LeaderBoardManager::GetRank(const std::string& userId) {
-  client().loadScores(leaderboardId(), whileAlive<std::vector<services::ScoreEntry>>(
-                                           [userId](LeaderBoardManager& m, std::vector<services::ScoreEntry> entries) {
-                                             if (const auto found = firstRankOf(entries, userId)) m.rank = *found;
-                                           }));
+  client().loadScores(leaderboardId(),
+                      whileAlive<std::vector<services::ScoreEntry>>(
+                          [userId](LeaderBoardManager& m, std::vector<services::ScoreEntry> entries) {
+                            if (const auto found = firstRankOf(entries, userId)) m.rank = *found;
+                          }));
 }
 
 void LeaderBoardManager::GetUserRank(const std::string& userId, std::function<void(int)> onRank) {

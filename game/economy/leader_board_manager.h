@@ -44,7 +44,8 @@ class LeaderBoardManager : public host::Behaviour {
   void GetUserRank(const std::string& userId, std::function<void(int)> onRank);
 
   // The rank of the first entry, in list order, whose user identifier is `userId`.
-  static std::optional<int> firstRankOf(const std::vector<services::ScoreEntry>& entries, const std::string& userId);
+  static std::optional<int> firstRankOf(const std::vector<services::ScoreEntry>& entries,
+                                        const std::string& userId);
 
   static void registerClass(host::ClassBuilder<LeaderBoardManager>& c);
 

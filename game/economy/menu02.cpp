@@ -51,7 +51,9 @@ const std::pair<const char*, const char*> kChinese[] = {
     {"DailyG_menu/Text_revenue", "每日城市收入"},
 };
 
-host::Animator& animatorOf(const host::Behaviour& b, const char* name) { return b.find(name).get<host::Animator>(); }
+host::Animator& animatorOf(const host::Behaviour& b, const char* name) {
+  return b.find(name).get<host::Animator>();
+}
 }  // namespace
 
 void menu02::registerClass(host::ClassBuilder<menu02>& c) {
@@ -81,7 +83,9 @@ void menu02::update() {
       find(power).get<host::Button>().interactable = false;
 }
 
-void menu02::openDailyE() { invoke("openDE", kEnergyPanelDelay); }
+void menu02::openDailyE() {
+  invoke("openDE", kEnergyPanelDelay);
+}
 
 void menu02::openDE() {
   animatorOf(*this, "Menu02").setBool("dailyE_open", true);

@@ -36,8 +36,10 @@ float seismogram::lowestLevelOf(int magnitude) {
   float low = 0, high = shakeDegreeUI::kMaxLevel;
   for (int i = 0; i < 40; ++i) {
     const float mid = (low + high) / 2;
-    if (UI::magnitudeOf(mid) >= magnitude) high = mid;
-    else low = mid;
+    if (UI::magnitudeOf(mid) >= magnitude)
+      high = mid;
+    else
+      low = mid;
   }
   return high;
 }
@@ -49,12 +51,15 @@ std::vector<float> seismogram::columnPeaks(const std::vector<float>& samples, si
   for (size_t i = 0; i < columns; ++i) {
     const size_t from = i * n / columns;
     const size_t to = std::max((i + 1) * n / columns, from + 1);
-    peaks[i] = *std::max_element(samples.begin() + static_cast<long>(from), samples.begin() + static_cast<long>(to));
+    peaks[i] =
+        *std::max_element(samples.begin() + static_cast<long>(from), samples.begin() + static_cast<long>(to));
   }
   return peaks;
 }
 
-float seismogram::plotHeight() const { return trace->get<host::RectTransform>().size.y; }
+float seismogram::plotHeight() const {
+  return trace->get<host::RectTransform>().size.y;
+}
 
 // The bands follow the magnitude scale, so the plot reads in magnitudes.
 void seismogram::start() {
@@ -86,7 +91,8 @@ void seismogram::update() {
 void seismogram::record(float level) {
   samples_.push_back(level);
   if (samples_.size() <= kMaxSamples) return;
-  for (size_t i = 0; i < samples_.size() / 2; ++i) samples_[i] = std::max(samples_[2 * i], samples_[2 * i + 1]);
+  for (size_t i = 0; i < samples_.size() / 2; ++i)
+    samples_[i] = std::max(samples_[2 * i], samples_[2 * i + 1]);
   samples_.resize(samples_.size() / 2);
 }
 
@@ -96,7 +102,8 @@ void seismogram::draw() {
   const std::vector<float> peaks = columnPeaks(samples_, columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
     const float level = std::clamp(peaks[i], 0.0f, shakeDegreeUI::kMaxLevel);
-    columns[i]->get<host::RectTransform>().size.y = std::max(kMinColumn, level / shakeDegreeUI::kMaxLevel * height);
+    columns[i]->get<host::RectTransform>().size.y =
+        std::max(kMinColumn, level / shakeDegreeUI::kMaxLevel * height);
     auto& image = columns[i]->get<host::Image>();
     image.color = colourOf(UI::magnitudeOf(level));
     image.enabled = true;

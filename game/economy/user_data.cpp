@@ -75,7 +75,9 @@ void userData::updateTimeSpanGold() {
   sendMessage("/Canvas-top/gold", "getDailyG", kDailyGold);
 }
 
-void userData::clearOldtime() { engine().store->setString(kEnergyClock, clockText(engine().clock.now())); }
+void userData::clearOldtime() {
+  engine().store->setString(kEnergyClock, clockText(engine().clock.now()));
+}
 
 void userData::clearOldtimeGold() {
   engine().store->setString(kGoldClock, clockText(engine().clock.now()));
@@ -84,7 +86,9 @@ void userData::clearOldtimeGold() {
   showGoldClock();
 }
 
-void userData::clearData() { engine().store->deleteAll(); }
+void userData::clearData() {
+  engine().store->deleteAll();
+}
 
 // Stores the two currencies as they stand.
 void userData::saveGame() {

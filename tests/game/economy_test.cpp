@@ -39,7 +39,8 @@ json textObject(const std::string& name, const std::string& value = "") {
   return {{"name", name}, {"components", json::array({{{"type", "text"}, {"text", value}}})}};
 }
 
-json animatorObject(const std::string& name, const std::vector<std::string>& params, json components = json::array()) {
+json animatorObject(const std::string& name, const std::vector<std::string>& params,
+                    json components = json::array()) {
   json p = json::object();
   for (const auto& name : params) p[name] = false;
   components.push_back({{"type", "animator"}, {"params", p}, {"layers", json::array()}});
@@ -59,47 +60,60 @@ struct EconomyScene {
   json extra = json::array();
 
   std::string dump() const {
-    json top = {{"name", "Canvas-top"},
-                {"children",
-                 {{{"name", "energy"},
-                   {"components", {{{"type", "text"}, {"text", ""}}, behaviourOf("energy", {{"energyF", energyF}})}}},
-                  {{"name", "gold"},
-                   {"components",
-                    {{{"type", "text"}, {"text", ""}},
-                     behaviourOf("gold", {{"goldInt", goldInt},
-                                          {"repairGoldText", "bill"},
-                                          {"repairGoldText2", "bill2"},
-                                          {"lackGoldText", "lack"}})}}},
-                  animatorObject("Menu02", {"dailyE_open", "dailyG_open", "EQreport_open"},
-                                 json::array({behaviourOf("menu02")})),
-                  animatorObject("Menu03", {"NoEnergy_open", "addEnergy_open", "addEnergy ok_open", "addGold_open",
-                                            "addGold ok_open", "hideMenu", "leaderBoard_open"})}}};
-    json camera = {{"name", "Main Camera"},
-                   {"components", {behaviourOf("shakeDegreeUI", json::object(), false),
-                                   behaviourOf("UI", json::object(), false)}}};
+    json top = {
+        {"name", "Canvas-top"},
+        {"children",
+         {{{"name", "energy"},
+           {"components", {{{"type", "text"}, {"text", ""}}, behaviourOf("energy", {{"energyF", energyF}})}}},
+          {{"name", "gold"},
+           {"components",
+            {{{"type", "text"}, {"text", ""}},
+             behaviourOf("gold", {{"goldInt", goldInt},
+                                  {"repairGoldText", "bill"},
+                                  {"repairGoldText2", "bill2"},
+                                  {"lackGoldText", "lack"}})}}},
+          animatorObject("Menu02", {"dailyE_open", "dailyG_open", "EQreport_open"},
+                         json::array({behaviourOf("menu02")})),
+          animatorObject("Menu03", {"NoEnergy_open", "addEnergy_open", "addEnergy ok_open", "addGold_open",
+                                    "addGold ok_open", "hideMenu", "leaderBoard_open"})}}};
+    json camera = {
+        {"name", "Main Camera"},
+        {"components",
+         {behaviourOf("shakeDegreeUI", json::object(), false), behaviourOf("UI", json::object(), false)}}};
     if (withUserData)
       camera["components"].push_back(
           behaviourOf("userData", {{"day", "day"}, {"hour", "hour"}, {"addEnergy", "addEnergyText"}}));
     json objects = {top, camera};
-    for (const char* t : {"Box_energy_text", "Box_money_text", "bill", "bill2", "lack", "cumulative_time", "oldtime",
-                          "day", "hour", "addEnergyText"})
+    for (const char* t : {"Box_energy_text", "Box_money_text", "bill", "bill2", "lack", "cumulative_time",
+                          "oldtime", "day", "hour", "addEnergyText"})
       objects.push_back(textObject(t));
     objects.push_back(animatorObject("wait4shake", {"isWait4Shake"}));
     objects.push_back(animatorObject("volcan", {"volcan_disable"}));
-    objects.push_back({{"name", "Button_auto"}, {"components", {behaviourOf("btn_auto", json::object(), false)}}});
+    objects.push_back(
+        {{"name", "Button_auto"}, {"components", {behaviourOf("btn_auto", json::object(), false)}}});
     for (const auto& o : extra) objects.push_back(o);
     return json{{"name", "economy-test"}, {"objects", objects}}.dump();
   }
 };
 
 // A fixed local moment for runs that read the wall clock.
-game::ClockTime at(const char* text) { return *game::parseClockText(text); }
+game::ClockTime at(const char* text) {
+  return *game::parseClockText(text);
+}
 const game::ClockTime kNoon = at("2026-03-14 12:00:00");
 
-game::shakeDegreeUI& meter(GameRun& run) { return run.get<game::shakeDegreeUI>("Main Camera"); }
-game::energy& energyOf(GameRun& run) { return run.get<game::energy>("/Canvas-top/energy"); }
-game::gold& goldOf(GameRun& run) { return run.get<game::gold>("/Canvas-top/gold"); }
-std::string textOf(GameRun& run, const std::string& path) { return run.find(path).get<host::Text>().text; }
+game::shakeDegreeUI& meter(GameRun& run) {
+  return run.get<game::shakeDegreeUI>("Main Camera");
+}
+game::energy& energyOf(GameRun& run) {
+  return run.get<game::energy>("/Canvas-top/energy");
+}
+game::gold& goldOf(GameRun& run) {
+  return run.get<game::gold>("/Canvas-top/gold");
+}
+std::string textOf(GameRun& run, const std::string& path) {
+  return run.find(path).get<host::Text>().text;
+}
 bool boolOf(GameRun& run, const std::string& path, const std::string& param) {
   return run.find(path).get<host::Animator>().getBool(param);
 }
@@ -228,8 +242,8 @@ TEST(Energy, AVideoClearsTheOutOfEnergyHoldAndClosingThePanelDoesNot) {
   EconomyScene s;
   s.energyF = 0.01f;
   s.withUserData = false;
-  s.extra = json::array({{{"name", "Button_addEnergy"},
-                          {"components", {{{"type", "button"}}, behaviourOf("btn_addEnergy")}}}});
+  s.extra = json::array(
+      {{{"name", "Button_addEnergy"}, {"components", {{{"type", "button"}}, behaviourOf("btn_addEnergy")}}}});
   run.loadJson(s.dump());
   run.frames(1);
   meter(run).currentLevel = 10;
@@ -327,11 +341,13 @@ TEST(Gold, ClosingTheAddGoldPanelBringsThePromptBackOnlyWithoutAPendingRepair) {
   for (const bool fixing : {false, true}) {
     EconomyScene s;
     s.withUserData = false;
-    s.extra = json::array({{{"name", "Button_addGold"}, {"components", {{{"type", "button"}}, behaviourOf("btn_addGold")}}},
-                           {{"name", "Button sound"}},
-                           {{"name", "adGold_btn"}, {"components", {{{"type", "image"}, {"enabled", false}},
-                                                                    {{"type", "button"}, {"interactable", false}}}}},
-                           textObject("text_loading", "Loading")});
+    s.extra = json::array(
+        {{{"name", "Button_addGold"}, {"components", {{{"type", "button"}}, behaviourOf("btn_addGold")}}},
+         {{"name", "Button sound"}},
+         {{"name", "adGold_btn"},
+          {"components",
+           {{{"type", "image"}, {"enabled", false}}, {{"type", "button"}, {"interactable", false}}}}},
+         textObject("text_loading", "Loading")});
     GameRun run;
     run.loadJson(s.dump());
     run.frames(1);
@@ -376,7 +392,8 @@ TEST(Clock, SpansInDaysAndHoursAndTheirTextForm) {
 
 struct AwayRun {
   GameRun run;
-  explicit AwayRun(game::ClockSpan energyAway, game::ClockSpan goldAway = {}, float energyF = 100, int goldInt = 1000) {
+  explicit AwayRun(game::ClockSpan energyAway, game::ClockSpan goldAway = {}, float energyF = 100,
+                   int goldInt = 1000) {
     run.engine->clock.simulate(kNoon);
     run.engine->store->setString("OldTime", game::clockText(kNoon - energyAway));
     run.engine->store->setString("OldGoldTime", game::clockText(kNoon - goldAway));
@@ -469,7 +486,8 @@ TEST(TimeAway, ClosingTheGoldPanelBanksItAndRestartsItsClock) {
   const auto restarted = game::parseClockText(run.engine->store->getString("OldGoldTime"));
   ASSERT_TRUE(restarted);
   EXPECT_LT(std::chrono::abs(run.engine->clock.now() - *restarted), std::chrono::seconds(2));
-  EXPECT_EQ(textOf(run, "cumulative_time").rfind("spanGoldTime: 00:00:00", 0), 0u) << textOf(run, "cumulative_time");
+  EXPECT_EQ(textOf(run, "cumulative_time").rfind("spanGoldTime: 00:00:00", 0), 0u)
+      << textOf(run, "cumulative_time");
 }
 
 TEST(TimeAway, ReEvaluatingTheSpanReplacesTheWaitingEnergy) {
@@ -534,9 +552,10 @@ TEST(Seismogram, ColumnsHoldThePeakOfTheirSliceOfTime) {
 TEST(Seismogram, RecordsFromTheFirstShakingToTheEndOfTheQuake) {
   json columns = json::array(), bands = json::array();
   for (int i = 0; i < 4; ++i)
-    columns.push_back({{"name", "c" + std::to_string(i)},
-                       {"rect", {{"anchor", {0, 0}}, {"pos", {10 * i, 0}}, {"size", {8, 0}}, {"pivot", {0.5, 0}}}},
-                       {"components", {{{"type", "image"}, {"enabled", false}}}}});
+    columns.push_back(
+        {{"name", "c" + std::to_string(i)},
+         {"rect", {{"anchor", {0, 0}}, {"pos", {10 * i, 0}}, {"size", {8, 0}}, {"pivot", {0.5, 0}}}},
+         {"components", {{{"type", "image"}, {"enabled", false}}}}});
   for (int m = 1; m <= 10; ++m)
     bands.push_back({{"name", "band" + std::to_string(m)},
                      {"rect", {{"anchor", {0.5, 0}}, {"size", {40, 1}}, {"pivot", {0.5, 0}}}},
@@ -546,8 +565,9 @@ TEST(Seismogram, RecordsFromTheFirstShakingToTheEndOfTheQuake) {
                {"children",
                 {{{"name", "Seismogram"},
                   {"rect", {{"size", {40, 84}}}},
-                  {"components", {behaviourOf("seismogram", {{"trace", "/Canvas/Seismogram/Trace"},
-                                                             {"bands", "/Canvas/Seismogram/Bands"}})}},
+                  {"components",
+                   {behaviourOf("seismogram", {{"trace", "/Canvas/Seismogram/Trace"},
+                                               {"bands", "/Canvas/Seismogram/Bands"}})}},
                   {"children",
                    {{{"name", "Trace"}, {"rect", {{"size", {40, 84}}}}, {"children", columns}},
                     {{"name", "Bands"}, {"rect", {{"size", {40, 84}}}}, {"children", bands}}}}}}}};
@@ -566,7 +586,8 @@ TEST(Seismogram, RecordsFromTheFirstShakingToTheEndOfTheQuake) {
     meter(run).currentLevel = level;
     run.frames(1);
   }
-  EXPECT_EQ(seismo.samples(), (std::vector<float>{2.5f, 21, 42, 6, 3, 3})) << "nothing before the level passes 2";
+  EXPECT_EQ(seismo.samples(), (std::vector<float>{2.5f, 21, 42, 6, 3, 3}))
+      << "nothing before the level passes 2";
   meter(run).isFixing = true;
   meter(run).currentLevel = 1;
   run.frames(1);
@@ -619,14 +640,16 @@ json leaderboardObjects() {
                                                           {"reportTscore", "reportTotal"},
                                                           {"reportRank", "reportRank"},
                                                           {"rank", 7}})}}});
-  for (const char* t : {"info", "total", "reportMax", "reportScore", "reportTotal"}) objects.push_back(textObject(t));
+  for (const char* t : {"info", "total", "reportMax", "reportScore", "reportTotal"})
+    objects.push_back(textObject(t));
   objects.push_back(textObject("reportRank", "-"));
   objects.push_back({{"name", "Button_leaderB"}, {"components", {{{"type", "button"}}}}});
   return objects;
 }
 
 TEST(Leaderboard, TheRankIsTheFirstMatchingEntryInListOrder) {
-  const std::vector<services::ScoreEntry> list = {{"rival", "R", 900, 1}, {"me", "Me", 500, 2}, {"me", "Me", 10, 5}};
+  const std::vector<services::ScoreEntry> list = {
+      {"rival", "R", 900, 1}, {"me", "Me", 500, 2}, {"me", "Me", 10, 5}};
   EXPECT_EQ(game::LeaderBoardManager::firstRankOf(list, "me"), 2);
   EXPECT_EQ(game::LeaderBoardManager::firstRankOf(list, "nobody"), std::nullopt);
 
@@ -725,7 +748,8 @@ TEST(Services, OfflineSignInAndPostingFail) {
   GameRun& run = c.run;
   run.send("LeaderBoardManager", "Login");
   run.frames(1);
-  EXPECT_TRUE(run.find("Button_leaderB").get<host::Button>().interactable) << "the answer comes a frame later";
+  EXPECT_TRUE(run.find("Button_leaderB").get<host::Button>().interactable)
+      << "the answer comes a frame later";
   run.frames(1);
   EXPECT_FALSE(run.find("Button_leaderB").get<host::Button>().interactable);
 
@@ -764,8 +788,9 @@ TEST(Services, OnlineTheScoreIsPostedAndTheClientShowsItsBoard) {
 TEST(Services, TheLeaderboardButtonTogglesItsMarkAndLocksDuringAQuake) {
   EconomyScene s;
   s.withUserData = false;
-  s.extra = json::array({{{"name", "Button_leaderB"}, {"components", {{{"type", "button"}}, behaviourOf("btn_leaderB")}}},
-                         {{"name", "Button sound"}}});
+  s.extra = json::array(
+      {{{"name", "Button_leaderB"}, {"components", {{{"type", "button"}}, behaviourOf("btn_leaderB")}}},
+       {{"name", "Button sound"}}});
   GameRun run;
   run.loadJson(s.dump());
   run.frames(1);
@@ -908,13 +933,15 @@ TEST(MainScene, TheRepairGroupFollowsTheMagnitude) {
       const auto renderers = run.find(g).getAllInChildren<host::Renderer>();
       ASSERT_FALSE(renderers.empty()) << g;
       const bool shown = std::string(g) == c.group;
-      EXPECT_EQ(std::all_of(renderers.begin(), renderers.end(), [&](auto* r) { return r->enabled == shown; }), true)
+      EXPECT_EQ(std::all_of(renderers.begin(), renderers.end(), [&](auto* r) { return r->enabled == shown; }),
+                true)
           << c.maxEQ << " " << g;
     }
     EXPECT_EQ(run.find(c.crane).get<host::ClipPlayer>().playing(), "craneB") << c.maxEQ;
     const auto sparks = run.engine->scene().findWithTag(c.sparkles);
     ASSERT_FALSE(sparks.empty()) << c.sparkles;
-    for (host::GameObject* o : sparks) EXPECT_TRUE(o->getAll<host::Behaviour>().front()->enabled) << c.sparkles;
+    for (host::GameObject* o : sparks)
+      EXPECT_TRUE(o->getAll<host::Behaviour>().front()->enabled) << c.sparkles;
   }
 }
 

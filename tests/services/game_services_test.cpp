@@ -1,5 +1,7 @@
 // The game-services client: its answer queue, the local leaderboard over services.db, unusable
 // files, the service settings file, and the leaderboard screen.
+#include "services/game_services.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,7 +13,6 @@
 #include "host/log.h"
 #include "host/scene_loader.h"
 #include "host/widgets.h"
-#include "services/game_services.h"
 #include "services/leaderboard_screen.h"
 #include "services/local_game_services.h"
 #include "services/service_settings.h"
@@ -24,7 +25,8 @@ using services::LocalGameServices;
 using services::ScoreEntry;
 
 std::string freshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("tremor-services-" + name + "-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("tremor-services-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
@@ -178,7 +180,8 @@ TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
     ASSERT_EQ(host::Log::lines().size(), 1u) << kind;
     EXPECT_NE(host::Log::lines()[0].find("was unusable"), std::string::npos) << host::Log::lines()[0];
     int aside = 0;
-    for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().rfind("services.db.unusable-", 0) == 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      aside += e.path().filename().string().rfind("services.db.unusable-", 0) == 0;
     EXPECT_EQ(aside, 1) << kind;
     signIn(client);
     bool posted = false;
@@ -231,9 +234,12 @@ TEST(ServiceSettings, AMalformedFileIsReportedWithItsPathAndWhatWasExpected) {
   } cases[] = {
       {"{\"leaderboardId\": \"x\",", "not valid JSON"},
       {"[1, 2]", "expected an object"},
-      {R"({"adAppId": "a", "adRewardedUnitId": "u"})", "/leaderboardId: expected a non-empty string (it is missing)"},
-      {R"({"leaderboardId": 5, "adAppId": "a", "adRewardedUnitId": "u"})", "/leaderboardId: expected a non-empty string"},
-      {R"({"leaderboardId": "b", "adAppId": "", "adRewardedUnitId": "u"})", "/adAppId: expected a non-empty string"},
+      {R"({"adAppId": "a", "adRewardedUnitId": "u"})",
+       "/leaderboardId: expected a non-empty string (it is missing)"},
+      {R"({"leaderboardId": 5, "adAppId": "a", "adRewardedUnitId": "u"})",
+       "/leaderboardId: expected a non-empty string"},
+      {R"({"leaderboardId": "b", "adAppId": "", "adRewardedUnitId": "u"})",
+       "/adAppId: expected a non-empty string"},
   };
   const std::string dir = freshDir("settings-bad");
   for (const auto& c : cases) {
@@ -285,12 +291,14 @@ TEST(LeaderboardScreen, ListsTheTopRowsAndThePlayerBelowThem) {
   services::showLeaderboardScreen(*run.engine, {}, "u10");
   run.frames(1);
   const auto& roots = run.engine->scene().roots();
-  EXPECT_EQ(std::count_if(roots.begin(), roots.end(),
-                          [](const host::GameObject* o) { return o->name() == services::kLeaderboardScreenName; }),
-            1)
+  EXPECT_EQ(
+      std::count_if(roots.begin(), roots.end(),
+                    [](const host::GameObject* o) { return o->name() == services::kLeaderboardScreenName; }),
+      1)
       << "showing the screen again replaces it";
-  EXPECT_EQ(run.find(std::string("/") + services::kLeaderboardScreenName + "/Card/Empty").get<host::Text>().text,
-            "No scores yet");
+  EXPECT_EQ(
+      run.find(std::string("/") + services::kLeaderboardScreenName + "/Card/Empty").get<host::Text>().text,
+      "No scores yet");
 }
 
 }  // namespace
