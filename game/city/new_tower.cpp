@@ -61,19 +61,17 @@ bool newTower::hasTemplate(int type) const {
   return type >= 1 && type < static_cast<int>(towers.size()) && towers[type].get() != nullptr;
 }
 
-// Every slot that the player has replaced gets its stored type back at its stored place. A stored
-// type without a template, or a place that is not a finite number, counts as a slot never replaced.
+// Every slot that the player has replaced, 39 included, gets its stored type back at its stored
+// place. A stored type without a template, or a coordinate that is not a finite number, reads as a
+// missing key: 0.
 void newTower::newGameTower() {
   host::SettingsStore& store = *engine().store;
+  const auto finiteOrZero = [](float v) { return std::isfinite(v) ? v : 0.0f; };
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
     int type = store.getInt(slotKey("shellSaveP", slot), 0);
-    float x = store.getFloat(slotKey("TowerXP", slot), 0);
-    float y = store.getFloat(slotKey("TowerYP", slot), 0);
-    if (!std::isfinite(x) || !std::isfinite(y) || (type != 0 && !hasTemplate(type))) {
-      type = 0;
-      x = 0;
-      y = 0;
-    }
+    if (!hasTemplate(type)) type = 0;
+    const float x = finiteOrZero(store.getFloat(slotKey("TowerXP", slot), 0));
+    const float y = finiteOrZero(store.getFloat(slotKey("TowerYP", slot), 0));
     ShellTowerID.at(slot) = type;
     saveTowerX.at(slot) = x;
     saveTowerY.at(slot) = y;
