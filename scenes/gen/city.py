@@ -458,7 +458,7 @@ def main_color(p, btype):
     return btype.body
 
 
-def preview(btype, box=(112, 92)):
+def preview(btype, box=(116, 124)):
     """The type's silhouette in widgets: each piece a rectangle in its colour, on a sky tile."""
     scale = min((box[0] - 12) / max(btype.width, 0.5), (box[1] - 10) / btype.height)
     # Widgets do not turn: the leaning tower's tiers are shifted instead.
@@ -474,7 +474,7 @@ def preview(btype, box=(112, 92)):
             kids.append(ui("w%d" % i, anchor=(0.5, 0), pos=(px * scale, 5 + (p.bottom + p.h * 0.55) * scale),
                            size=(p.w * scale * 0.6, max(p.h * scale * 0.3, 2)),
                            comps=[image(WINDOW, corner=1, raycast=False)]))
-    return ui("Preview", anchor=(0.5, 1), pos=(0, -88), size=box,
+    return ui("Preview", anchor=(0.5, 1), pos=(0, -12 - box[1] / 2), size=box,
               comps=[image("#d8eefa", corner=10, raycast=False, gradient="#f4fbff")],
               children=[ui("groundline", anchor=(0.5, 0), pos=(0, 2), size=(box[0], 5),
                            comps=[image(GRASS, corner=2, raycast=False)])] + kids)
@@ -486,16 +486,14 @@ def menu_button(btype, button_name):
               comps=[image("#fff3dc", corner=16, gradient="#f6dcb0"),
                      button([(".", "OnClick")]),
                      behaviour("buttonTower", thisTowerID=btype.id, thisCost=btype.price)],
-              children=[caption("Name", btype.title, anchor=(0.5, 1), pos=(0, -21), size=(w - 10, 28), font=19,
-                                bold=True),
-                        preview(btype),
+              children=[preview(btype),
                         ui("Price", anchor=(0.5, 0), pos=(0, 22), size=(w - 20, 30),
                            comps=[image(TEXT_DARK, corner=14, raycast=False)],
                            children=[ui("coin", anchor=(0, 0.5), pos=(16, 0), size=(20, 20),
                                         comps=[image(GOLD, corner=10, raycast=False)]),
                                      caption("Text", "{:,}".format(btype.price), pos=(10, 0), size=(90, 28), font=19,
                                              color=GOLD, bold=True)]),
-                        caption("no gold", "Not enough gold", anchor=(0.5, 1), pos=(0, -112), size=(w - 6, 26),
+                        caption("no gold", "Not enough gold", anchor=(0.5, 1), pos=(0, -118), size=(w - 6, 26),
                                 font=14, color=NO_GOLD, bold=True, enabled=False, outline=True)])
 
 
@@ -539,7 +537,7 @@ def group_(interactable):
 def mode_button(name, label_text, pos, color, method, behaviours):
     return ui(name, anchor=(0, 0), pos=pos, size=(92, 92),
               comps=[image(color, corner=46, gradient=None), button([("/Canvas/" + name, method)])] + behaviours,
-              children=[caption("Text", label_text, pos=(0, -2), size=(88, 30), font=19, color=TEXT_LIGHT, bold=True,
+              children=[caption("Text", label_text, pos=(0, 2), size=(88, 60), font=46, color=TEXT_LIGHT, bold=True,
                                 outline=True)])
 
 
@@ -621,10 +619,10 @@ def build_main(scene):
 
     # Change and edit mode.
     scene.add(mode_ring("active_ChangeMode", (430, 62), "#ffd35a"), "/Canvas")
-    scene.add(mode_button("Button_change", "Change", (430, 62), BUTTON, "isChangeHouse",
+    scene.add(mode_button("Button_change", "⇄", (430, 62), BUTTON, "isChangeHouse",
                           [behaviour("btn_changeHouse")]), "/Canvas")
     scene.add(mode_ring("active_editMode", (540, 62), "#8fd3ff"), "/Canvas")
-    scene.add(mode_button("Button_move", "Move", (540, 62), BUTTON_BLUE, "isEditHouse",
+    scene.add(mode_button("Button_move", "↔", (540, 62), BUTTON_BLUE, "isEditHouse",
                           [behaviour("btn_editHouse"), behaviour("edit_house")]), "/Canvas")
     for name, param in (("active_ChangeMode", "isActiv_ChangeMode"), ("active_editMode", "isActiv_EditMode")):
         off = scene.clip("city:%s_off" % name, 0, [track("alpha", [[0, 0]]), track("scale", [[0, 0.9, 0.9]])])
@@ -664,7 +662,7 @@ def build_main(scene):
                              color=GOLD, bold=True),
                      ui("Button_saveName", anchor=(1, 0.5), pos=(-4, 0), size=(34, 34), pivot=(1, 0.5),
                         comps=[image(BUTTON_GREEN, corner=17), button([("/Canvas/CityName", "saveCityName")])],
-                        children=[caption("Text", "OK", size=(32, 32), font=15, color=TEXT_LIGHT, bold=True)])]),
+                        children=[caption("Text", "✓", size=(32, 32), font=22, color=TEXT_LIGHT, bold=True)])]),
               "/Canvas")
 
 
