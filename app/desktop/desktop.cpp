@@ -95,6 +95,7 @@ class Typing {
  public:
   // A press on the screen focuses the field under it, or none.
   void press(host::Engine& engine, host::Vec2 topLeft) {
+    if (!engine.hasScene()) return;
     host::InputField* hit = nullptr;
     const host::Vec2 p{topLeft.x, static_cast<float>(engine.screenHeight()) - topLeft.y};
     for (host::GameObject* o : engine.scene().allObjects()) {

@@ -422,7 +422,7 @@ void Painter::fill(const Polygon& poly) {
   auto fillSpan = [&](Uint32* row, int xs, int xe, int r, int g, int b, int a) {
     if (a <= 0) return;
     if (a >= 255 && !additive) {
-      std::fill(row + xs, row + xe, blend.pack(r, g, b));
+      SDL_memset4(row + xs, blend.pack(r, g, b), static_cast<size_t>(xe - xs));
       return;
     }
     for (int x = xs; x < xe; ++x) blend.put(row[x], r, g, b, a);
