@@ -36,6 +36,7 @@ LANE_LINE_Y = -2.7
 BALLAST_BOTTOM = -3.62
 TRUSS_BOTTOM = -4.35
 FLOOR_Y = -12.0
+ROAD_PIT_Y = -22.0
 ROAD_WEST, ROAD_EAST = -16.0, 16.0
 RAIL_WEST, RAIL_EAST = -14.0, 24.0
 GORGE_W, GORGE_E = BRIDGE_X
@@ -424,13 +425,16 @@ def gorge():
                points=[(-0.22, TRUSS_BOTTOM), (0.22, TRUSS_BOTTOM), (0.32, -5.8), (-0.32, -5.8)]),
         rect_sprite(0.6, 0.1, PIER_DARK, ORDER_PIER, (0, TRUSS_BOTTOM - 0.04)),
     ])
-    # Far below the screen a floor holds what falls (bridge pieces, train cars, boulders, the police
-    # car), and the gorge's walls keep a fallen train down there while its push goes on; vehicles fall
-    # through and are removed.
-    catches = RAIL | LANE_A | LANE_B | ROCKS | KERB
+    # Far below the screen a floor holds what falls (rail spans, train cars, boulders, the police car),
+    # and the gorge's walls keep a fallen train down there while its push goes on. Vehicles fall through
+    # and are removed below y -15; the road pieces that carried them come to rest deeper still, so that
+    # no vehicle stays on one out of sight.
+    catches = RAIL | ROCKS | KERB
     width = GORGE_E - GORGE_W + 1.0
     bottom = [obj("gorgeFloor", pos=(0, FLOOR_Y, 0),
-                  comps=[filtered(collider("box", (40, 1), friction=0.8), FLOOR, catches)])]
+                  comps=[filtered(collider("box", (40, 1), friction=0.8), FLOOR, catches)]),
+              obj("roadPit", pos=(GORGE_MID, ROAD_PIT_Y, 0),
+                  comps=[filtered(collider("box", (width, 1), friction=0.8), FLOOR, LANE_A | LANE_B)])]
     bottom += [obj("gorgeWall%s" % side, pos=(x, FLOOR_Y + 3, 0),
                    comps=[filtered(collider("box", (0.4, 6), friction=0.8), FLOOR, catches)])
                for side, x in (("West", GORGE_MID - width / 2), ("East", GORGE_MID + width / 2))]

@@ -768,3 +768,78 @@ TEST_F(TrafficTest, APanelIsResizedAtCreationAndTheFactorLogged) {
 }
 
 }  // namespace
+
+// ---- the traffic of "scene-main" ----
+
+class TrafficSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { run.load("scene-main"); }
+  std::vector<host::GameObject*> clones(const char* prefix) {
+    std::vector<host::GameObject*> out;
+    for (host::GameObject* o : run.engine->scene().allObjects())
+      if (o->name().rfind(prefix, 0) == 0 && o->name().find("(Clone)") != std::string::npos && !o->parent())
+        out.push_back(o);
+    return out;
+  }
+  game::train& controller() { return run.get<game::train>("TrainGroup"); }
+  int score() { return run.get<game::LeaderBoardManager>("/LeaderBoardManager").playerScore; }
+  GameRun run;
+};
+
+TEST_F(TrafficSceneTest, VehiclesDriveBothWaysOnTheirLanesAndEveryLookupFindsItsObject) {
+  run.frames(600);
+  const std::vector<host::GameObject*> west = clones("carA-"), east = clones("carB-");
+  ASSERT_FALSE(west.empty());
+  ASSERT_FALSE(east.empty());
+  for (host::GameObject* v : west) {
+    EXPECT_FLOAT_EQ(v->get<host::Body2D>().velocity().x, -2.5f) << v->name();
+    EXPECT_NEAR(v->position().y, -2.45f + 0.35f, 0.05f) << v->name();
+  }
+  for (host::GameObject* v : east) {
+    EXPECT_FLOAT_EQ(v->get<host::Body2D>().velocity().x, 2.5f) << v->name();
+    EXPECT_NEAR(v->position().y, -2.95f + 0.35f, 0.05f) << v->name();
+  }
+  EXPECT_EQ(run.get<game::new_car>("CarsA").CarsNumberA,
+            static_cast<int>(west.size() + clones("truckA-").size()));
+  EXPECT_EQ(run.get<game::new_CarB>("CarsB").CarsNumber,
+            static_cast<int>(east.size() + clones("truckB-").size()));
+  EXPECT_EQ(run.failedLookups(), 0);
+}
+
+TEST_F(TrafficSceneTest, AtMagnitudeFourARunningTrainFallsIntoTheGorgeAndEveryCarScores) {
+  run.get<game::UI>("Main Camera").maxEQ = 4;
+  controller().trainRun = true;
+  const int before = score();
+  run.frames(300);
+  EXPECT_TRUE(controller().shakeBridge);
+  for (host::GameObject* piece : run.engine->scene().findWithTag("bridge"))
+    EXPECT_LT(piece->position().y, -6) << piece->name();
+  for (const char* car : {"train-01", "train-02", "train-03", "train-04"}) {
+    EXPECT_TRUE(run.get<game::trainScore>(car).scoreAdded) << car;
+    EXPECT_LT(run.find(car).position().y, -6) << car;
+  }
+  EXPECT_EQ(score() - before, 10 + 6 + 6 + 6);
+  EXPECT_EQ(run.failedLookups(), 0);
+}
+
+TEST_F(TrafficSceneTest, AtMagnitudeFiveTheBrakeZoneStopsAStartingTrainBeforeTheGorge) {
+  run.get<game::UI>("Main Camera").maxEQ = 5;
+  controller().trainRun = true;
+  run.frames(300);
+  EXPECT_TRUE(controller().trainStop);
+  EXPECT_FALSE(controller().trainRun);
+  EXPECT_LT(run.find("train-01").position().x, 3.2f);
+  EXPECT_NEAR(run.find("train-01").position().y, -2.95f, 0.05f);
+  EXPECT_FALSE(run.get<game::trainScore>("train-01").scoreAdded);
+}
+
+TEST_F(TrafficSceneTest, OnceMagnitudeEightWasShownTheRoadEmpties) {
+  run.frames(300);
+  ASSERT_GT(run.get<game::new_car>("CarsA").CarsNumberA + run.get<game::new_CarB>("CarsB").CarsNumber, 0);
+  run.get<game::UI>("Main Camera").maxEQ = 8;
+  run.frames(600);
+  EXPECT_EQ(run.get<game::new_car>("CarsA").CarsNumberA, 0);
+  EXPECT_EQ(run.get<game::new_CarB>("CarsB").CarsNumber, 0);
+  EXPECT_TRUE(clones("car").empty());
+  EXPECT_TRUE(clones("truck").empty());
+}
