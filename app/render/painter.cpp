@@ -110,6 +110,9 @@ int ceilInt(float x) {  // x is clamped near the surface before this
 
 void Painter::addPolygon(std::span<const SDL_FPoint> points, const Planes& channel) {
   if (points.size() < 3) return;
+  // A shape thrown absurdly far (or to infinity) by its transform is nowhere near the screen.
+  for (const SDL_FPoint& p : points)
+    if (!(std::fabs(p.x) < 1e8f && std::fabs(p.y) < 1e8f)) return;
   Polygon poly;
   poly.first = static_cast<int>(points_.size());
   poly.count = static_cast<int>(points.size());

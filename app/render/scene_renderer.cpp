@@ -129,6 +129,8 @@ struct SceneRenderer::Impl {
     texts = std::make_unique<TextCache>(renderer, face);
   }
 
+  ~Impl() { close(); }
+
   void close() {
     texts.reset();
     painter.reset();
@@ -507,7 +509,7 @@ SceneRenderer::SceneRenderer(int width, int height) : impl_(std::make_unique<Imp
   impl_->open(width, height);
 }
 
-SceneRenderer::~SceneRenderer() { impl_->close(); }
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::draw(host::Engine& engine) { impl_->draw(engine); }
 

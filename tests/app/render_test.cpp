@@ -151,6 +151,32 @@ TEST_F(RenderTest, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
   }
 }
 
+TEST_F(RenderTest, TranslucentShapesShowNoSeamsInside) {
+  // A turned L: not convex, so it is filled in several pieces that meet along slanted edges,
+  // every one of them on the same background. A seam would blend twice and show darker.
+  auto& l = sprite("L", {0, 0, 0}, {1, 1, 1, 0.5f});
+  l.shape = host::SpriteRenderer::Shape::Polygon;
+  l.points = {{-3, -3}, {3, -3}, {3, -1}, {-1, -1}, {-1, 3}, {-3, 3}};
+  l.gameObject().setRotation(17);
+  draw();
+  const Rgb inside = pixel(kWidth / 2 - static_cast<int>(2 * kHeight / 11.0f), kHeight / 2);
+  EXPECT_TRUE(near(inside, {153, 179, 230}));
+  int odd = 0, checked = 0;
+  const float ppu = kHeight / 11.0f;
+  for (float u = -2.8f; u <= 2.8f; u += 0.05f)
+    for (float v = -2.8f; v <= 2.8f; v += 0.05f) {
+      const bool inL = (v <= -1.2f && v >= -2.8f) || (u <= -1.2f && u >= -2.8f);
+      if (!inL) continue;
+      const host::Vec2 w = host::rotate({u, v}, 17);
+      const int x = kWidth / 2 + static_cast<int>(std::lround(w.x * ppu));
+      const int y = kHeight / 2 - static_cast<int>(std::lround(w.y * ppu));
+      ++checked;
+      if (!(pixel(x, y) == inside)) ++odd;
+    }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(odd, 0);
+}
+
 TEST_F(RenderTest, HiddenThingsAreNotDrawn) {
   auto& off = sprite("disabled", {-4, 0, 0}, {1, 0, 0, 1});
   off.enabled = false;
