@@ -605,4 +605,153 @@ TEST(Purchases, RestoredPowersAreNotSoldAgain) {
   EXPECT_EQ(rig.waveButton().waveCount, 1);
 }
 
+// ---- whole flows on "scene-main" ----
+
+// The main scene with plenty of energy, settled for a moment.
+struct MainScene {
+  explicit MainScene(const GameRunOptions& options = {}) : run(options) {
+    run.engine->store->setFloat("energySave", 5000);
+    run.load("scene-main");
+    run.frames(10);
+  }
+  // Presses a widget and lets its panel run its opening.
+  void press(const std::string& path) {
+    run.click(path);
+    run.frames(12);
+  }
+  void tapWorld(host::Vec2 at) {
+    const host::Vec2 s = run.engine->worldToScreen(at);
+    run.tap(s.x, static_cast<float>(run.engine->screenHeight()) - s.y);
+    run.frames(2);
+  }
+  game::shakeDegreeUI& meter() { return run.get<game::shakeDegreeUI>("Main Camera"); }
+  game::UI& panel() { return run.get<game::UI>("Main Camera"); }
+  game::energy& energy() { return run.get<game::energy>("energy"); }
+
+  GameRun run;
+};
+
+TEST(DisasterFlow, AnAutomaticQuakeBoughtInTheMenuRampsUpAndStopsAtItsMagnitude) {
+  MainScene game;
+  game.press("Button_auto");
+  EXPECT_EQ(game.panel().menuOpen, 1);
+  game.run.frames(30);
+  game.press("AutoMenu/Button_magnitude3");
+  ASSERT_TRUE(game.run.get<game::magnit_choice>("AutoMenu/Button_magnitude3").selected);
+  game.press("AutoMenu/ok/OkButton");
+  auto& automatic = game.run.get<game::btn_auto>("Button_auto");
+  ASSERT_TRUE(automatic.autoEQing);
+  EXPECT_EQ(game.panel().menuOpen, 0);
+  EXPECT_FALSE(game.run.get<host::Button>("Button_auto").interactable);
+  EXPECT_EQ(game.energy().energyTarget, 5000 - 90);
+
+  // The ramp climbs a twentieth of a level a frame until the panel shows magnitude 3.
+  int frames = 0;
+  while (!game.meter().stopShake && frames < 600) {
+    const float ramp = automatic.autoLevel;
+    game.run.frames(1);
+    ++frames;
+    EXPECT_FLOAT_EQ(automatic.autoLevel, ramp + 0.05f);
+    // The meter reads the ramp at its own step, so it may be a frame behind.
+    if (!game.meter().stopShake) {
+      EXPECT_GE(game.meter().autoLevel, ramp);
+      EXPECT_LE(game.meter().autoLevel, automatic.autoLevel);
+    }
+  }
+  ASSERT_TRUE(game.meter().stopShake);
+  EXPECT_FLOAT_EQ(game.panel().maxEQ, 3);
+  EXPECT_GE(game.energy().energyF, 5000 - 90);
+  // Stopped, the level falls like after any quake and the magnitude stays.
+  const float stoppedAt = game.meter().currentLevel;
+  game.run.frames(90);
+  EXPECT_LT(game.meter().currentLevel, stoppedAt);
+  EXPECT_FLOAT_EQ(game.panel().maxEQ, 3);
+}
+
+TEST(DisasterFlow, ABoughtVolcanoRisesAndEruptsAfterADozenTaps) {
+  MainScene game;
+  game.press("Button_Vocano");
+  game.press("Valcano/Button_pay");
+  EXPECT_FLOAT_EQ(game.energy().energyF, 4500);
+  EXPECT_EQ(game.run.get<host::Text>("VcountText").text, "1");
+  EXPECT_FALSE(game.run.get<game::btn_volcano>("Button_Vocano").volcanoMenuOpen);
+  game.run.frames(90);
+  EXPECT_EQ(game.run.get<host::Animator>("volcan").currentState(0), "up");
+
+  // Taps high on the cone, above the roofs: the first ones start the quake, later ones throw rocks.
+  const host::Vec2 crater = game.run.find("volcan").position().xy() + host::Vec2{0.35f, 4.6f};
+  int taps = 0;
+  while (!game.run.get<game::volcan>("volcan").volcano_expo && taps < 20) {
+    game.tapWorld(crater);
+    ++taps;
+  }
+  EXPECT_GE(taps, 10);
+  EXPECT_LE(taps, 14);
+  EXPECT_TRUE(game.run.get<host::Animator>("volcan-smoke").getBool("explo"));
+  EXPECT_TRUE(game.run.find("volcan").findChild("Particle rock").activeSelf());
+  EXPECT_GT(game.meter().currentLevel, 10);
+  int impacts = 0;
+  for (const auto& call : game.run.audio.calls()) impacts += call.clip == "impact";
+  EXPECT_GT(impacts, 0);
+}
+
+TEST(DisasterFlow, TheHarbourWaveRisesWithTheMagnitudeAndReleasesTheRepairLast) {
+  struct Case {
+    float magnitude, height;
+    bool bigBoat;
+  };
+  for (const Case c : {Case{8, -0.6f, false}, Case{9, 0.1f, false}, Case{10, 0.6f, true}}) {
+    SCOPED_TRACE(c.magnitude);
+    MainScene game;
+    game.meter().stopShake = true;
+    game.panel().maxEQ = c.magnitude;
+    game.run.frames(2);
+    EXPECT_FLOAT_EQ(game.run.find("/tasumi").position().y, c.height);
+    EXPECT_EQ(game.run.get<host::Animator>("wave_base-01").currentState(0), "wave");
+    game.run.frames(180);
+    EXPECT_FALSE(game.run.get<host::Animator>("Button fix").getBool("isWait4fix"));
+    EXPECT_EQ(game.run.find("wave_base-01").findChild("Big_Boat").activeSelf(), c.bigBoat);
+    game.run.frames(30);
+    EXPECT_TRUE(game.run.get<host::Animator>("Button fix").getBool("isWait4fix"));
+    EXPECT_FALSE(game.run.get<host::Animator>("wave_base-01").enabled);
+  }
+}
+
+TEST(DisasterFlow, BoughtPowersSurviveARestart) {
+  const std::string data = testing_support::freshDataDir("powers-restart");
+  {
+    MainScene game({.dataDir = data});
+    game.press("Button_Vocano");
+    game.press("Valcano/Button_pay");
+    game.press("Button_wave");
+    game.press("Super Shake/Button_pay");
+    EXPECT_FLOAT_EQ(game.energy().energyF, 4300);
+  }
+  GameRun again({.dataDir = data});
+  again.load("scene-main");
+  again.frames(90);
+  EXPECT_EQ(again.get<host::Animator>("volcan").currentState(0), "up");
+  EXPECT_FALSE(again.get<host::Button>("Button_Vocano").interactable);
+  EXPECT_EQ(again.get<host::Text>("VcountText").text, "1");
+  EXPECT_FALSE(again.get<host::Button>("Button_wave").interactable);
+  EXPECT_EQ(again.get<host::Text>("WcountText").text, "2");
+  EXPECT_FLOAT_EQ(again.get<game::energy>("energy").energyF, 4300);
+}
+
+TEST(DisasterFlow, ABoughtFaultOpensTheCracksAndStrengthensTaps) {
+  MainScene game;
+  game.press("Button_fault");
+  game.press("fault/Button_pay");
+  ASSERT_TRUE(game.run.get<game::btn_fault>("Button_fault").faultOn);
+  EXPECT_FLOAT_EQ(game.energy().energyF, 4700);
+  for (const char* crack : {"cracks_L2", "cracks_M", "cracks_R2"})
+    EXPECT_TRUE(game.run.get<host::SpriteRenderer>(crack).enabled) << crack;
+  EXPECT_FALSE(game.run.get<host::Collider2D>("CarsA").isEnabled());
+  EXPECT_FALSE(game.run.get<host::Collider2D>("CarsB").isEnabled());
+  const float before = game.meter().currentLevel;
+  game.run.tap();
+  game.run.frames(1);
+  EXPECT_NEAR(game.meter().currentLevel - before, 0.73f, 1e-4f);
+}
+
 }  // namespace
