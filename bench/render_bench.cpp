@@ -88,7 +88,8 @@ void BM_DrawCityFrame(benchmark::State& state) {
   buildCity(engine.scene());
   app::SceneRenderer renderer(1280, 720);
   std::vector<host::Text*> counters;
-  for (int i = 0; i < 5; ++i) counters.push_back(&engine.find("label" + std::to_string(i * 10 + 1)).get<host::Text>());
+  for (int i = 0; i < 5; ++i)
+    counters.push_back(&engine.find("label" + std::to_string(i * 10 + 1)).get<host::Text>());
   renderer.draw(engine);
   long frame = 0;
   for (auto _ : state) {

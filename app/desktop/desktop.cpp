@@ -24,10 +24,10 @@
 namespace app {
 namespace {
 
-constexpr float kLongestFrame = 0.25f;      // a stall (dragging the window, a breakpoint) counts as this
-constexpr double kBatteryEvery = 60;        // seconds between battery readings
-constexpr double kHintFirstShown = 10;      // the shaking hint shows this long at start...
-constexpr double kHintAfterIdle = 25;       // ...and again after this long without shaking
+constexpr float kLongestFrame = 0.25f;  // a stall (dragging the window, a breakpoint) counts as this
+constexpr double kBatteryEvery = 60;    // seconds between battery readings
+constexpr double kHintFirstShown = 10;  // the shaking hint shows this long at start...
+constexpr double kHintAfterIdle = 25;   // ...and again after this long without shaking
 
 const char* const kHintEnglish = "Shake: tap \u2190 \u2192 quickly, or hold the right mouse button and move";
 const char* const kHintChinese = "搖晃：快速連按 \u2190 \u2192，或按住滑鼠右鍵左右移動";
@@ -73,7 +73,8 @@ std::optional<host::Vec3> readAccelerometer(const std::vector<SDL_GameController
     float data[3];
     if (SDL_GameControllerIsSensorEnabled(c, SDL_SENSOR_ACCEL) &&
         SDL_GameControllerGetSensorData(c, SDL_SENSOR_ACCEL, data, 3) == 0)
-      return host::Vec3{data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY, data[2] / SDL_STANDARD_GRAVITY};
+      return host::Vec3{data[0] / SDL_STANDARD_GRAVITY, data[1] / SDL_STANDARD_GRAVITY,
+                        data[2] / SDL_STANDARD_GRAVITY};
   }
   return std::nullopt;
 }
@@ -103,8 +104,8 @@ class Typing {
       if (!field) continue;
       field->focused = false;
       host::Vec2 min, max;
-      if (field->enabled && o->activeInHierarchy() && engine.widgetRect(*o, min, max) && p.x >= min.x && p.x <= max.x &&
-          p.y >= min.y && p.y <= max.y)
+      if (field->enabled && o->activeInHierarchy() && engine.widgetRect(*o, min, max) && p.x >= min.x &&
+          p.x <= max.x && p.y >= min.y && p.y <= max.y)
         hit = field;
     }
     focus(hit);
@@ -147,13 +148,16 @@ class Typing {
 
 void drawHint(float alpha, const std::string& hint, int width, int height) {
   if (alpha <= 0.01f) return;
-  ImGui::SetNextWindowPos({static_cast<float>(width) * 0.5f, static_cast<float>(height) - 14}, ImGuiCond_Always, {0.5f, 1});
+  // Bottom right, over the harbour, where no panel or button of the game sits.
+  ImGui::SetNextWindowPos({static_cast<float>(width) - 14, static_cast<float>(height) - 34}, ImGuiCond_Always,
+                          {1, 1});
   ImGui::SetNextWindowBgAlpha(0.55f * alpha);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
   ImGui::Begin("##shake hint", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoNav);
   ImGui::TextUnformatted(hint.c_str());
   ImGui::End();
   ImGui::PopStyleVar(2);
@@ -167,9 +171,12 @@ bool desktopAvailable(std::string& why) {
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool windowless = !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+  const bool windowless =
+      !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
   const bool ok = !windowless && SDL_GetNumVideoDisplays() > 0;
-  if (!ok) why = windowless ? std::string("the video driver \"") + (driver ? driver : "") + "\" shows no window" : "no display";
+  if (!ok)
+    why = windowless ? std::string("the video driver \"") + (driver ? driver : "") + "\" shows no window"
+                     : "no display";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
 }
@@ -187,9 +194,9 @@ int runDesktop(host::Engine& engine, const DesktopOptions& options) {
   }
   // Controllers and sensors are optional: without them the keys and the mouse shake.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
-  w.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                              options.height,
-                              SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  w.window = SDL_CreateWindow(
+      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!w.window) {
     std::cerr << "tremor: cannot open a window: " << SDL_GetError() << "\n";
     return kDesktopUnavailable;
@@ -243,12 +250,15 @@ int runDesktop(host::Engine& engine, const DesktopOptions& options) {
   Uint64 last = started;
   double lastShake = -kHintAfterIdle, lastBattery = 0;
   float hintAlpha = 0;
-  auto seconds = [&](Uint64 t) { return static_cast<double>(t - started) / static_cast<double>(ticksPerSecond); };
+  auto seconds = [&](Uint64 t) {
+    return static_cast<double>(t - started) / static_cast<double>(ticksPerSecond);
+  };
   auto toScreen = [&](int x, int y) {
     int winW = 1, winH = 1;
     SDL_GetWindowSize(w.window, &winW, &winH);
-    return host::Vec2{static_cast<float>(x) * static_cast<float>(scene->width()) / static_cast<float>(std::max(winW, 1)),
-                      static_cast<float>(y) * static_cast<float>(scene->height()) / static_cast<float>(std::max(winH, 1))};
+    return host::Vec2{
+        static_cast<float>(x) * static_cast<float>(scene->width()) / static_cast<float>(std::max(winW, 1)),
+        static_cast<float>(y) * static_cast<float>(scene->height()) / static_cast<float>(std::max(winH, 1))};
   };
 
   for (;;) {
@@ -327,7 +337,8 @@ int runDesktop(host::Engine& engine, const DesktopOptions& options) {
           }
           break;
         case SDL_KEYUP:
-          if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT) shake.keyUp(e.key.keysym.sym == SDLK_RIGHT);
+          if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
+            shake.keyUp(e.key.keysym.sym == SDLK_RIGHT);
           break;
         case SDL_CONTROLLERDEVICEADDED:
           if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -350,7 +361,8 @@ int runDesktop(host::Engine& engine, const DesktopOptions& options) {
     if (quit || engine.quitRequested()) break;
 
     const Uint64 frameStart = SDL_GetPerformanceCounter();
-    const float dt = std::clamp(static_cast<float>(frameStart - last) / static_cast<float>(ticksPerSecond), 1e-4f, kLongestFrame);
+    const float dt = std::clamp(static_cast<float>(frameStart - last) / static_cast<float>(ticksPerSecond),
+                                1e-4f, kLongestFrame);
     last = frameStart;
     const double now = seconds(frameStart);
     if (options.liveBattery && now - lastBattery >= kBatteryEvery) {

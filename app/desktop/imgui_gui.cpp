@@ -14,7 +14,8 @@ void forEachCodepoint(std::string_view s, F&& f) {
       continue;
     }
     unsigned cp = length == 1 ? c : length == 2 ? c & 0x1f : length == 3 ? c & 0x0f : c & 0x07;
-    for (int k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3f);
+    for (int k = 1; k < length; ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3f);
     i += static_cast<size_t>(length);
     if (cp <= 0xffff) f(static_cast<ImWchar>(cp));
   }
@@ -42,7 +43,8 @@ bool GuiFont::rebuildIfNeeded() {
   ImFontConfig config;
   config.FontNo = face_.index;
   config.OversampleH = 2;
-  if (!io.Fonts->AddFontFromFileTTF(face_.file.c_str(), pixels_, &config, ranges_.Data)) io.Fonts->AddFontDefault();
+  if (!io.Fonts->AddFontFromFileTTF(face_.file.c_str(), pixels_, &config, ranges_.Data))
+    io.Fonts->AddFontDefault();
   io.Fonts->Build();
   built_ = true;
   return true;

@@ -38,17 +38,19 @@ void ImGuiRenderer::render(const ImDrawData* data) {
         cmd.UserCallback(list, &cmd);
         continue;
       }
-      const SDL_Rect clip{static_cast<int>(cmd.ClipRect.x - origin.x), static_cast<int>(cmd.ClipRect.y - origin.y),
+      const SDL_Rect clip{static_cast<int>(cmd.ClipRect.x - origin.x),
+                          static_cast<int>(cmd.ClipRect.y - origin.y),
                           static_cast<int>(cmd.ClipRect.z - cmd.ClipRect.x),
                           static_cast<int>(cmd.ClipRect.w - cmd.ClipRect.y)};
       if (clip.w <= 0 || clip.h <= 0) continue;
       SDL_RenderSetClipRect(renderer_, &clip);
       const ImDrawVert* v = vertices + cmd.VtxOffset;
       // ImGui's packed colour holds red in its lowest byte, which is SDL_Color's layout in memory.
-      SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x, sizeof(ImDrawVert),
-                            reinterpret_cast<const SDL_Color*>(&v->col), sizeof(ImDrawVert), &v->uv.x,
-                            sizeof(ImDrawVert), list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset),
-                            indices + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
+      SDL_RenderGeometryRaw(renderer_, static_cast<SDL_Texture*>(cmd.GetTexID()), &v->pos.x,
+                            sizeof(ImDrawVert), reinterpret_cast<const SDL_Color*>(&v->col),
+                            sizeof(ImDrawVert), &v->uv.x, sizeof(ImDrawVert),
+                            list->VtxBuffer.Size - static_cast<int>(cmd.VtxOffset), indices + cmd.IdxOffset,
+                            static_cast<int>(cmd.ElemCount), sizeof(ImDrawIdx));
     }
   }
   SDL_RenderSetClipRect(renderer_, hadClip ? &oldClip : nullptr);

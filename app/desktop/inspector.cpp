@@ -46,7 +46,8 @@ void Inspector::text(const std::string& s) {
 
 bool Inspector::matches(const host::GameObject& o) const {
   if (filter_.empty() || o.name().find(filter_) != std::string::npos) return true;
-  return std::any_of(o.children().begin(), o.children().end(), [this](const host::GameObject* c) { return matches(*c); });
+  return std::any_of(o.children().begin(), o.children().end(),
+                     [this](const host::GameObject* c) { return matches(*c); });
 }
 
 void Inspector::draw(host::Engine& engine) {
@@ -91,8 +92,8 @@ void Inspector::drawTree(host::GameObject& o) {
   font_.note(o.name());
   const bool inactive = !o.activeInHierarchy();
   if (inactive) ImGui::PushStyleColor(ImGuiCol_Text, kGrey);
-  const bool expanded = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(o.id())), flags, "%s",
-                                          o.name().c_str());
+  const bool expanded = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<uintptr_t>(o.id())), flags,
+                                          "%s", o.name().c_str());
   if (inactive) ImGui::PopStyleColor();
   if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
     selected_ = host::ObjectRef(&o);
@@ -163,7 +164,8 @@ void Inspector::drawBehaviour(host::Engine& engine, host::Behaviour& b) {
       host::Vec3 v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
       if (editVec3(name, v, 0.01f)) edited = host::Json::array({v.x, v.y, v.z}), changed = true;
     } else if (f.type == "color") {
-      host::Color v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value[3].get<float>()};
+      host::Color v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
+                    value[3].get<float>()};
       if (editColor(name, v)) edited = host::Json::array({v.r, v.g, v.b, v.a}), changed = true;
     } else if (f.type == "ref") {
       std::string path = value.is_null() ? "" : value.get<std::string>();
@@ -233,7 +235,8 @@ void Inspector::drawComponent(host::Component& c) {
     font_.note(field->text);
     ImGui::InputText("text", &field->text);
   } else if (auto* anim = dynamic_cast<host::Animator*>(&c)) {
-    for (size_t i = 0; i < anim->layers.size(); ++i) text("layer " + anim->layers[i].name + ": " + anim->currentState(static_cast<int>(i)));
+    for (size_t i = 0; i < anim->layers.size(); ++i)
+      text("layer " + anim->layers[i].name + ": " + anim->currentState(static_cast<int>(i)));
     std::vector<std::string> names;
     for (const auto& [name, p] : anim->params) names.push_back(name);
     std::sort(names.begin(), names.end());

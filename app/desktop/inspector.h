@@ -37,7 +37,7 @@ class Inspector {
   bool open_ = false;
   host::ObjectRef selected_;
   std::string filter_;
-  std::string status_;  // the last edit that could not be applied
+  std::string status_;      // the last edit that could not be applied
   int methodArgument_ = 0;  // the argument for methods that take an int
 };
 

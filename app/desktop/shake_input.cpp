@@ -10,7 +10,9 @@ void ShakeInput::keyDown(bool right) {
   k.tapped = true;
 }
 
-void ShakeInput::keyUp(bool right) { (right ? right_ : left_).held = false; }
+void ShakeInput::keyUp(bool right) {
+  (right ? right_ : left_).held = false;
+}
 
 void ShakeInput::setRightButton(bool held) {
   rightButton_ = held;

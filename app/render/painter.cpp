@@ -8,7 +8,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float cross(SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross(SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 float signedArea2(std::span<const SDL_FPoint> p) {
   float a = 0;
@@ -27,7 +29,7 @@ bool isConvex(std::span<const SDL_FPoint> p, float orientation) {
 
 bool inTriangle(SDL_FPoint q, SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
   const float d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
-  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  const bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
@@ -72,7 +74,8 @@ struct Blender {
 
   static int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
   Uint32 pack(int r, int g, int b) const {
-    return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs | opaque;
+    return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs |
+           opaque;
   }
   [[gnu::always_inline]] void put(Uint32& d, int r, int g, int b, int a) const {
     if (a >= 255 && !additive) {
@@ -82,7 +85,8 @@ struct Blender {
     const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
               db = static_cast<int>((d >> bs) & 255);
     if (additive)
-      d = pack(std::min(255, dr + div255(r * a)), std::min(255, dg + div255(g * a)), std::min(255, db + div255(b * a)));
+      d = pack(std::min(255, dr + div255(r * a)), std::min(255, dg + div255(g * a)),
+               std::min(255, db + div255(b * a)));
     else
       d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
                db + div255((b - db) * a + 65025) - 255);
@@ -91,9 +95,12 @@ struct Blender {
 
 // Copies the points without repeats (a pill's arcs meet in one point), which would have no
 // direction and throw their rim out into a spike.
-bool samePoint(SDL_FPoint a, SDL_FPoint b) { return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f; }
+bool samePoint(SDL_FPoint a, SDL_FPoint b) {
+  return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
+}
 
-std::span<const SDL_FPoint> withoutRepeats(std::span<const SDL_FPoint> p, bool closed, std::vector<SDL_FPoint>& out) {
+std::span<const SDL_FPoint> withoutRepeats(std::span<const SDL_FPoint> p, bool closed,
+                                           std::vector<SDL_FPoint>& out) {
   out.clear();
   for (const SDL_FPoint& q : p)
     if (out.empty() || !samePoint(out.back(), q)) out.push_back(q);
@@ -136,7 +143,8 @@ static bool planesThrough(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb
   return true;
 }
 
-void Painter::addTriangle(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb, SDL_FPoint c, SDL_Color cc) {
+void Painter::addTriangle(SDL_FPoint a, SDL_Color ca, SDL_FPoint b, SDL_Color cb, SDL_FPoint c,
+                          SDL_Color cc) {
   float at[4], dx[4], dy[4];
   if (!planesThrough(a, ca, b, cb, c, cc, at, dx, dy)) return;
   Planes planes;
@@ -194,7 +202,8 @@ void Painter::fillInterior(std::span<const SDL_FPoint> p, const Planes& channel)
   }
 }
 
-void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, float feather) {
+void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors,
+                          float feather) {
   if (colors.size() < points.size()) return;
   // Drop repeated points together with their colours.
   unique_.clear();
@@ -273,8 +282,10 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
   // Three bands across the line: a fading rim, the solid core, a fading rim.
   const float core = std::max(width * 0.5f - 0.5f, 0.0f), rim = core + 1.0f;
   const float alpha = static_cast<float>(color.a) * std::min(width, 1.0f);
-  const Planes planes = {{static_cast<float>(color.r), 0, 0}, {static_cast<float>(color.g), 0, 0},
-                         {static_cast<float>(color.b), 0, 0}, {alpha, 0, 0}};
+  const Planes planes = {{static_cast<float>(color.r), 0, 0},
+                         {static_cast<float>(color.g), 0, 0},
+                         {static_cast<float>(color.b), 0, 0},
+                         {alpha, 0, 0}};
   auto rail = [&](size_t i, float offset) {
     return SDL_FPoint{p[i].x + normals_[i].x * offset, p[i].y + normals_[i].y * offset};
   };
@@ -287,7 +298,8 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
       addPolygon(band, planes);
     }
     addRim(rail(i, core), rail(j, core), rail(j, rim), rail(i, rim), normal, 1, planes, alpha);
-    addRim(rail(i, -core), rail(j, -core), rail(j, -rim), rail(i, -rim), {-normal.x, -normal.y}, 1, planes, alpha);
+    addRim(rail(i, -core), rail(j, -core), rail(j, -rim), rail(i, -rim), {-normal.x, -normal.y}, 1, planes,
+           alpha);
   }
 }
 
@@ -320,7 +332,8 @@ void Painter::circlePath(SDL_FPoint c, float radius, std::vector<SDL_FPoint>& ou
   }
 }
 
-void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL_Color bottom, float feather) {
+void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL_Color bottom,
+                            float feather) {
   if (r.w <= 0 || r.h <= 0) return;
   const int segments = std::clamp(static_cast<int>(radius * 0.5f), 2, 10);
   roundRectPath(r, radius, segments, shape_);
@@ -328,7 +341,8 @@ void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL
   for (size_t i = 0; i < shape_.size(); ++i) {
     const float t = std::clamp((shape_[i].y - r.y) / r.h, 0.0f, 1.0f);
     auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * t)); };
-    shapeColors_[i] = {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), mix(top.a, bottom.a)};
+    shapeColors_[i] = {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
+                       mix(top.a, bottom.a)};
   }
   fillPolygon(shape_, shapeColors_, feather);
 }
@@ -344,8 +358,10 @@ void Painter::fillCircle(SDL_FPoint centre, float radius, SDL_Color inner, SDL_C
   const size_t n = shape_.size();
   for (size_t i = 0; i < n; ++i) addTriangle(centre, inner, shape_[i], outer, shape_[(i + 1) % n], outer);
   if (feather <= 0) return;
-  const Planes planes = {{static_cast<float>(outer.r), 0, 0}, {static_cast<float>(outer.g), 0, 0},
-                         {static_cast<float>(outer.b), 0, 0}, {}};
+  const Planes planes = {{static_cast<float>(outer.r), 0, 0},
+                         {static_cast<float>(outer.g), 0, 0},
+                         {static_cast<float>(outer.b), 0, 0},
+                         {}};
   const float grow = (radius + feather) / radius;
   auto outward = [&](size_t i) {
     return SDL_FPoint{centre.x + (shape_[i].x - centre.x) * grow, centre.y + (shape_[i].y - centre.y) * grow};
@@ -353,8 +369,8 @@ void Painter::fillCircle(SDL_FPoint centre, float radius, SDL_Color inner, SDL_C
   const float orientation = signedArea2(shape_) >= 0 ? 1.0f : -1.0f;
   for (size_t i = 0; i < n; ++i) {
     const size_t j = (i + 1) % n;
-    addRim(shape_[i], shape_[j], outward(j), outward(i), edgeNormal(shape_[i], shape_[j], orientation), feather,
-           planes, outer.a);
+    addRim(shape_[i], shape_[j], outward(j), outward(i), edgeNormal(shape_[i], shape_[j], orientation),
+           feather, planes, outer.a);
   }
 }
 
@@ -368,7 +384,9 @@ void Painter::line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color color) {
   strokePath(pts, false, width, color);
 }
 
-void Painter::setAdditive(bool additive) { additive_ = additive; }
+void Painter::setAdditive(bool additive) {
+  additive_ = additive;
+}
 
 void Painter::flush() {
   if (polygons_.empty()) return;
@@ -416,8 +434,10 @@ void Painter::fill(const Polygon& poly) {
   const Plane* ch = poly.channel;
   const bool flat = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 &&
                     ch[2].dy == 0 && ch[3].dx == 0 && ch[3].dy == 0;
-  const bool oneRgb = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
-  const float steepest = std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
+  const bool oneRgb =
+      ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
+  const float steepest =
+      std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
 
   const SDL_PixelFormat* f = target_->format;
   const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Amask, poly.additive};
@@ -451,7 +471,8 @@ void Painter::fill(const Polygon& poly) {
     const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
     const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
     if (xs >= xe) continue;
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + static_cast<ptrdiff_t>(y) * target_->pitch);
+    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                            static_cast<ptrdiff_t>(y) * target_->pitch);
     if (flat) {
       fillSpan(row, xs, xe, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
       continue;
@@ -459,7 +480,8 @@ void Painter::fill(const Polygon& poly) {
     const float xc = static_cast<float>(xs) + 0.5f;
     if (steepest * static_cast<float>(xe - xs) < 0.5f) {
       // The colour does not change along the span (vertical gradients).
-      fillSpan(row, xs, xe, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)), toByte(ch[3](xc, yc)));
+      fillSpan(row, xs, xe, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
+               toByte(ch[3](xc, yc)));
       continue;
     }
     // Fixed point, 16 fractional bits, stepping one pixel at a time.
@@ -478,7 +500,8 @@ void Painter::fill(const Polygon& poly) {
     const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
     if (!additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
       // An opaque gradient turned by its shape's rotation.
-      for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db) row[x] = blend.pack(fromFixed(r), fromFixed(g), fromFixed(b));
+      for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db)
+        row[x] = blend.pack(fromFixed(r), fromFixed(g), fromFixed(b));
       continue;
     }
     for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db, a += da) {

@@ -36,7 +36,8 @@ class Painter {
   void flush();
 
   // Points of a rounded rectangle, clockwise on screen from the top left corner's arc.
-  static void roundRectPath(const SDL_FRect& rect, float radius, int segmentsPerCorner, std::vector<SDL_FPoint>& out);
+  static void roundRectPath(const SDL_FRect& rect, float radius, int segmentsPerCorner,
+                            std::vector<SDL_FPoint>& out);
   // Points of a circle; enough segments that the rim looks round at this radius.
   static void circlePath(SDL_FPoint centre, float radius, std::vector<SDL_FPoint>& out);
 
@@ -59,8 +60,8 @@ class Painter {
   // The fading rim of an edge: the quad between its inner rail (inner A, inner B) and its outer
   // rail, `width` apart along the edge's outward unit normal n; coloured by the rgb planes, with
   // `alpha` on the inner rail fading to nothing on the outer one.
-  void addRim(SDL_FPoint innerA, SDL_FPoint innerB, SDL_FPoint outerB, SDL_FPoint outerA, SDL_FPoint n, float width,
-              const Planes& rgb, float alpha);
+  void addRim(SDL_FPoint innerA, SDL_FPoint innerB, SDL_FPoint outerB, SDL_FPoint outerA, SDL_FPoint n,
+              float width, const Planes& rgb, float alpha);
   // Fills a simple polygon with one set of planes: in one piece when convex, else by ear clipping.
   void fillInterior(std::span<const SDL_FPoint> points, const Planes& channel);
   void fill(const Polygon& polygon);

@@ -36,7 +36,7 @@ struct Affine {
 
 // m after n.
 Affine compose(const Affine& m, const Affine& n) {
-  return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
+  return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b,          m.a * n.c + m.c * n.d,
           m.b * n.c + m.d * n.d, m.a * n.tx + m.c * n.ty + m.tx, m.b * n.tx + m.d * n.ty + m.ty};
 }
 
@@ -46,19 +46,31 @@ Affine localAffine(const GameObject& o) {
   return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
 }
 
-Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-SDL_Color toSdl(const Color& c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+Uint8 channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+SDL_Color toSdl(const Color& c) {
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
 Color lerp(const Color& x, const Color& y, float t) {
   return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-Color shade(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-Color lighten(const Color& c, float t) { return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a}; }
+Color withAlpha(Color c, float a) {
+  return {c.r, c.g, c.b, a};
+}
+Color shade(const Color& c, float k) {
+  return {c.r * k, c.g * k, c.b * k, c.a};
+}
+Color lighten(const Color& c, float t) {
+  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
 Color desaturate(const Color& c, float t) {
   const float grey = c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
   return lerp(c, {grey, grey, grey, c.a}, t);
 }
-float luminance(const Color& c) { return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f; }
+float luminance(const Color& c) {
+  return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
+}
 
 // A stable small number per particle, so each rock keeps its outline from frame to frame.
 float particleSeed(const host::ParticleEmitter::Particle& p) {
@@ -153,7 +165,8 @@ struct SceneRenderer::Impl {
   void drawParticles(const host::ParticleEmitter& emitter);
   void drawCanvases(host::Engine& engine);
   void drawWidget(host::Engine& engine, const GameObject& o, WidgetContext ctx, bool isCanvas);
-  void drawImage(const host::Image& image, const host::Button* button, SDL_FRect rect, const WidgetContext& ctx);
+  void drawImage(const host::Image& image, const host::Button* button, SDL_FRect rect,
+                 const WidgetContext& ctx);
   void drawText(const host::Text& text, SDL_FRect rect, const WidgetContext& ctx, bool caret);
   void drawTextAt(const std::string& s, int pixels, bool bold, bool outline, TextAlign align, SDL_FRect rect,
                   float scaleX, float scaleY, const Color& color, int wrapWidth);
@@ -168,7 +181,8 @@ bool SceneRenderer::Impl::visible(const std::vector<SDL_FPoint>& pts) const {
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  return maxX >= -2 && minX <= static_cast<float>(width) + 2 && maxY >= -2 && minY <= static_cast<float>(height) + 2;
+  return maxX >= -2 && minX <= static_cast<float>(width) + 2 && maxY >= -2 &&
+         minY <= static_cast<float>(height) + 2;
 }
 
 void SceneRenderer::Impl::draw(host::Engine& engine) {
@@ -220,7 +234,8 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
       }
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
   for (const DrawItem& item : items) {
     if (auto* sprite = dynamic_cast<const host::SpriteRenderer*>(item.component))
       drawSprite(*sprite, compose(view, world(*item.object)));
@@ -239,14 +254,17 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
   local.clear();
   switch (sprite.shape) {
     case host::SpriteRenderer::Shape::Rect:
-      local = {{o.x - half.x, o.y - half.y}, {o.x + half.x, o.y - half.y}, {o.x + half.x, o.y + half.y},
+      local = {{o.x - half.x, o.y - half.y},
+               {o.x + half.x, o.y - half.y},
+               {o.x + half.x, o.y + half.y},
                {o.x - half.x, o.y + half.y}};
       break;
     case host::SpriteRenderer::Shape::RoundRect: {
       const float radius = std::clamp(sprite.corner, 0.0f, std::min(half.x, half.y));
       const int segments = std::clamp(static_cast<int>(radius * pixelScale * 0.4f), 1, 10);
       std::vector<SDL_FPoint> path;
-      Painter::roundRectPath({o.x - half.x, o.y - half.y, sprite.size.x, sprite.size.y}, radius, segments, path);
+      Painter::roundRectPath({o.x - half.x, o.y - half.y, sprite.size.x, sprite.size.y}, radius, segments,
+                             path);
       for (const SDL_FPoint& p : path) local.push_back({p.x, p.y});
       break;
     }
@@ -306,19 +324,22 @@ void SceneRenderer::Impl::drawParticles(const host::ParticleEmitter& e) {
         const Vec2 v = view.applyLinear(p.vel);
         const float speed = std::sqrt(v.x * v.x + v.y * v.y);
         const float length = std::clamp(speed * 0.03f, size * 0.5f, size * 5);
-        const SDL_FPoint tail = speed > 1e-3f ? SDL_FPoint{at.x - v.x / speed * length, at.y - v.y / speed * length} : at;
+        const SDL_FPoint tail =
+            speed > 1e-3f ? SDL_FPoint{at.x - v.x / speed * length, at.y - v.y / speed * length} : at;
         painter->line(tail, at, std::max(size * 0.45f, 1.2f), toSdl(c));
         painter->fillCircle(at, std::max(size * 0.35f, 1.0f), toSdl(lighten(c, 0.6f)), 1);
         break;
       }
       case Style::Smoke: {
         const float radius = size * (0.8f + 2.2f * t);
-        painter->fillCircle(at, radius, toSdl(withAlpha(c, c.a * 0.75f)), toSdl(withAlpha(c, c.a * 0.35f)), radius * 0.6f);
+        painter->fillCircle(at, radius, toSdl(withAlpha(c, c.a * 0.75f)), toSdl(withAlpha(c, c.a * 0.35f)),
+                            radius * 0.6f);
         break;
       }
       case Style::Dust: {
         const float radius = size * (0.7f + 1.6f * t);
-        painter->fillCircle(at, radius, toSdl(withAlpha(c, c.a * 0.6f)), toSdl(withAlpha(c, 0)), radius * 0.3f);
+        painter->fillCircle(at, radius, toSdl(withAlpha(c, c.a * 0.6f)), toSdl(withAlpha(c, 0)),
+                            radius * 0.3f);
         break;
       }
       case Style::Rocks: {
@@ -333,18 +354,21 @@ void SceneRenderer::Impl::drawParticles(const host::ParticleEmitter& e) {
           screen.push_back({at.x + std::cos(a) * r, at.y + std::sin(a) * r});
         }
         painter->fillPolygon(screen, toSdl(rock));
-        painter->fillCircle({at.x - size * 0.2f, at.y - size * 0.25f}, size * 0.3f, toSdl(withAlpha(lighten(rock, 0.25f), rock.a * 0.6f)), 1);
+        painter->fillCircle({at.x - size * 0.2f, at.y - size * 0.25f}, size * 0.3f,
+                            toSdl(withAlpha(lighten(rock, 0.25f), rock.a * 0.6f)), 1);
         break;
       }
       case Style::Lava: {
-        painter->fillCircle(at, size * 1.8f, toSdl(withAlpha(c, c.a * 0.35f)), toSdl(withAlpha(c, 0)), size * 0.5f);
+        painter->fillCircle(at, size * 1.8f, toSdl(withAlpha(c, c.a * 0.35f)), toSdl(withAlpha(c, 0)),
+                            size * 0.5f);
         painter->fillCircle(at, size * 0.6f, toSdl(lighten(c, 0.5f)), 1);
         break;
       }
       case Style::Ripple: {
         const float radius = size * (0.4f + 2.6f * t);
         painter->ring(at, radius, std::max(size * 0.18f * (1 - t), 1.2f), toSdl(withAlpha(c, c.a * (1 - t))));
-        painter->ring(at, radius * 0.62f, std::max(size * 0.1f * (1 - t), 1.0f), toSdl(withAlpha(c, c.a * 0.5f * (1 - t))));
+        painter->ring(at, radius * 0.62f, std::max(size * 0.1f * (1 - t), 1.0f),
+                      toSdl(withAlpha(c, c.a * 0.5f * (1 - t))));
         break;
       }
     }
@@ -372,7 +396,8 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
   }
 }
 
-void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, WidgetContext ctx, bool isCanvas) {
+void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, WidgetContext ctx,
+                                     bool isCanvas) {
   if (!o.activeSelf() || o.destroyed()) return;
   if (!isCanvas) {
     if (o.tryGet<host::Canvas>()) return;  // a nested canvas is drawn in its own pass
@@ -381,7 +406,8 @@ void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, 
     ctx.scaleY *= std::fabs(s.y);
     if (ctx.scaleX < 1e-3f || ctx.scaleY < 1e-3f) return;  // a closed panel shows nothing below it
   }
-  if (auto* group = o.tryGet<host::CanvasGroup>(); group && group->enabled) ctx.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (auto* group = o.tryGet<host::CanvasGroup>(); group && group->enabled)
+    ctx.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
   if (ctx.alpha <= 0.002f) return;
 
   Vec2 min, max;
@@ -398,7 +424,8 @@ void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, 
         rect.y += lip * 0.7f;
       }
     }
-    if (auto* text = o.tryGet<host::Text>(); text && text->enabled) drawText(*text, rect, ctx, caretTexts.contains(&o));
+    if (auto* text = o.tryGet<host::Text>(); text && text->enabled)
+      drawText(*text, rect, ctx, caretTexts.contains(&o));
   }
   for (const GameObject* child : o.children()) drawWidget(engine, *child, ctx, false);
 }
@@ -409,8 +436,10 @@ void SceneRenderer::Impl::drawImage(const host::Image& image, const host::Button
   face.a *= ctx.alpha;
   const bool locked = button && !button->interactable;
   const bool held = button && button->pressed && !locked;
-  if (locked) face = desaturate(face * button->disabledColor, 0.55f);
-  else if (held) face = face * button->pressedColor;
+  if (locked)
+    face = desaturate(face * button->disabledColor, 0.55f);
+  else if (held)
+    face = face * button->pressedColor;
   if (face.a <= 0.002f) return;
   const float s = ctx.canvasScale * std::min(ctx.scaleX, ctx.scaleY);
   const float radius = std::min(image.corner * s, std::min(rect.w, rect.h) * 0.5f);
@@ -425,8 +454,10 @@ void SceneRenderer::Impl::drawImage(const host::Image& image, const host::Button
   if (image.gradientBottom.a > 0) {
     bottom = image.gradientBottom;
     bottom.a *= ctx.alpha;
-    if (locked) bottom = desaturate(bottom * button->disabledColor, 0.55f);
-    else if (held) bottom = bottom * button->pressedColor;
+    if (locked)
+      bottom = desaturate(bottom * button->disabledColor, 0.55f);
+    else if (held)
+      bottom = bottom * button->pressedColor;
   } else if (button) {
     top = lighten(face, 0.12f);
     bottom = shade(face, 0.9f);
@@ -451,7 +482,8 @@ void SceneRenderer::Impl::drawImage(const host::Image& image, const host::Button
   }
 }
 
-void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const WidgetContext& ctx, bool caret) {
+void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const WidgetContext& ctx,
+                                   bool caret) {
   std::string shown = text.text;
   if (caret && std::fmod(clockSeconds, 1.0) < 0.55) shown += "|";
   if (shown.empty()) return;
@@ -474,8 +506,9 @@ void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const
   drawTextAt(shown, pixels, text.bold, text.outline, align, rect, ctx.scaleX, ctx.scaleY, color, wrap);
 }
 
-void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold, bool outline, TextAlign align,
-                                     SDL_FRect rect, float scaleX, float scaleY, const Color& color, int wrapWidth) {
+void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold, bool outline,
+                                     TextAlign align, SDL_FRect rect, float scaleX, float scaleY,
+                                     const Color& color, int wrapWidth) {
   TextKey key{s, pixels, bold, 0, wrapWidth, align};
   if (outline) {
     // Light texts get a dark rim and dark texts a light one, so both read over any background.
@@ -489,9 +522,11 @@ void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold
   const float x = align == TextAlign::Left    ? rect.x
                   : align == TextAlign::Right ? rect.x + rect.w - w
                                               : rect.x + (rect.w - w) / 2;
-  const float ox = static_cast<float>(img->outlinePixels) * scaleX, oy = static_cast<float>(img->outlinePixels) * scaleY;
+  const float ox = static_cast<float>(img->outlinePixels) * scaleX,
+              oy = static_cast<float>(img->outlinePixels) * scaleY;
   const SDL_FRect dst{x - ox, rect.y + (rect.h - h) / 2 - oy, w + 2 * ox, h + 2 * oy};
-  if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + dst.w < 0 || dst.y + dst.h < 0)
+  if (dst.x > static_cast<float>(width) || dst.y > static_cast<float>(height) || dst.x + dst.w < 0 ||
+      dst.y + dst.h < 0)
     return;
   painter->flush();
   const SDL_Color tint = outline ? SDL_Color{255, 255, 255, channel(color.a)} : toSdl(color);
@@ -501,17 +536,19 @@ void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold
 }
 
 SceneRenderer::SceneRenderer(int width, int height) : impl_(std::make_unique<Impl>()) {
-  if (!TTF_WasInit() && TTF_Init() != 0) throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+  if (!TTF_WasInit() && TTF_Init() != 0)
+    throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
   const std::optional<FontFace> face = findGameFont();
-  if (!face)
-    throw RenderError("no installed font covers Traditional Chinese (install fonts-wqy-microhei)");
+  if (!face) throw RenderError("no installed font covers Traditional Chinese (install fonts-wqy-microhei)");
   impl_->face = *face;
   impl_->open(width, height);
 }
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::draw(host::Engine& engine) { impl_->draw(engine); }
+void SceneRenderer::draw(host::Engine& engine) {
+  impl_->draw(engine);
+}
 
 bool SceneRenderer::saveScreenshot(const std::string& file) {
   SDL_Surface* s = impl_->surface;
@@ -522,8 +559,12 @@ bool SceneRenderer::saveScreenshot(const std::string& file) {
   return ok;
 }
 
-int SceneRenderer::width() const { return impl_->width; }
-int SceneRenderer::height() const { return impl_->height; }
+int SceneRenderer::width() const {
+  return impl_->width;
+}
+int SceneRenderer::height() const {
+  return impl_->height;
+}
 
 void SceneRenderer::resize(int width, int height) {
   if (width == impl_->width && height == impl_->height) return;
@@ -531,8 +572,12 @@ void SceneRenderer::resize(int width, int height) {
   impl_->open(width, height);
 }
 
-SDL_Surface* SceneRenderer::surface() const { return impl_->surface; }
+SDL_Surface* SceneRenderer::surface() const {
+  return impl_->surface;
+}
 
-const std::string& SceneRenderer::fontFile() const { return impl_->face.file; }
+const std::string& SceneRenderer::fontFile() const {
+  return impl_->face.file;
+}
 
 }  // namespace app

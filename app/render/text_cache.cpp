@@ -5,8 +5,8 @@
 namespace app {
 namespace {
 
-constexpr size_t kKeepAtMost = 384;   // entries before unused ones are dropped
-constexpr long kUnusedFrames = 90;    // frames a text may go unused and still be kept
+constexpr size_t kKeepAtMost = 384;  // entries before unused ones are dropped
+constexpr long kUnusedFrames = 90;   // frames a text may go unused and still be kept
 
 }  // namespace
 
@@ -75,7 +75,8 @@ namespace {
 void compose(SDL_Surface* rim, const SDL_Surface* letters, SDL_Color fill, SDL_Color rimColor) {
   const int ox = (rim->w - letters->w) / 2, oy = (rim->h - letters->h) / 2;
   for (int y = 0; y < rim->h; ++y) {
-    Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(rim->pixels) + static_cast<ptrdiff_t>(y) * rim->pitch);
+    Uint32* out =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(rim->pixels) + static_cast<ptrdiff_t>(y) * rim->pitch);
     const int ly = y - oy;
     const Uint32* in = ly >= 0 && ly < letters->h
                            ? reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(letters->pixels) +
@@ -91,7 +92,8 @@ void compose(SDL_Surface* rim, const SDL_Surface* letters, SDL_Color fill, SDL_C
         continue;
       }
       auto mix = [&](Uint8 f, Uint8 r) {
-        return static_cast<Uint32>(std::lround((static_cast<float>(f) * af + static_cast<float>(r) * ar * (1 - af)) / a));
+        return static_cast<Uint32>(
+            std::lround((static_cast<float>(f) * af + static_cast<float>(r) * ar * (1 - af)) / a));
       };
       out[x] = static_cast<Uint32>(std::lround(a * 255)) << 24 | mix(fill.r, rimColor.r) << 16 |
                mix(fill.g, rimColor.g) << 8 | mix(fill.b, rimColor.b);

@@ -109,7 +109,8 @@ class RenderTest : public ::testing::Test {
 };
 
 bool near(Rgb a, Rgb b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 TEST_F(RenderTest, DrawsSpritesThroughTheCameraAndWidgetsOnTheCanvas) {
@@ -126,9 +127,11 @@ TEST_F(RenderTest, DrawsSpritesThroughTheCameraAndWidgetsOnTheCanvas) {
   ASSERT_EQ(renderer.surface()->w, kWidth);
   ASSERT_EQ(renderer.surface()->h, kHeight);
   const float ppu = kHeight / 11.0f;
-  EXPECT_TRUE(near(pixel(kWidth / 2 + static_cast<int>(3 * ppu), kHeight / 2 - static_cast<int>(2 * ppu)), {255, 230, 51}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 + static_cast<int>(3 * ppu), kHeight / 2 - static_cast<int>(2 * ppu)),
+                   {255, 230, 51}));
   EXPECT_TRUE(near(pixel(kWidth / 2, kHeight - 5), {77, 153, 51}));
-  EXPECT_TRUE(near(pixel(kWidth / 2 - static_cast<int>(5 * ppu), kHeight / 2 - static_cast<int>(0.3f * ppu)), {204, 51, 26}));
+  EXPECT_TRUE(near(pixel(kWidth / 2 - static_cast<int>(5 * ppu), kHeight / 2 - static_cast<int>(0.3f * ppu)),
+                   {204, 51, 26}));
   // The canvas maps 720 reference pixels to the screen's 360.
   EXPECT_TRUE(near(pixel(kWidth / 2 + 200, kHeight / 2 - 100), {230, 230, 242}));
   EXPECT_TRUE(near(pixel(10, 10), {51, 102, 204}));
@@ -327,7 +330,9 @@ std::vector<uint8_t> decodeRgb(const std::vector<uint8_t>& png, int& width, int&
     const std::string type(png.begin() + static_cast<long>(at + 4), png.begin() + static_cast<long>(at + 8));
     const uLong crc = crc32(0L, png.data() + at + 4, length + 4);
     EXPECT_EQ(crc, u32(at + 8 + length)) << type;
-    if (type == "IDAT") packed.insert(packed.end(), png.begin() + static_cast<long>(at + 8), png.begin() + static_cast<long>(at + 8 + length));
+    if (type == "IDAT")
+      packed.insert(packed.end(), png.begin() + static_cast<long>(at + 8),
+                    png.begin() + static_cast<long>(at + 8 + length));
     at += 12 + length;
   }
   const size_t row = 1 + static_cast<size_t>(width) * 3;
@@ -338,7 +343,8 @@ std::vector<uint8_t> decodeRgb(const std::vector<uint8_t>& png, int& width, int&
   for (int y = 0; y < height; ++y) {
     const uint8_t* r = raw.data() + static_cast<size_t>(y) * row;
     EXPECT_EQ(r[0], 1);
-    for (size_t i = 1; i < row; ++i) rgb.push_back(static_cast<uint8_t>(r[i] + (i > 3 ? rgb[rgb.size() - 3] : 0)));
+    for (size_t i = 1; i < row; ++i)
+      rgb.push_back(static_cast<uint8_t>(r[i] + (i > 3 ? rgb[rgb.size() - 3] : 0)));
   }
   return rgb;
 }
