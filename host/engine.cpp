@@ -276,7 +276,7 @@ void Engine::routePointerDown(Vec2 screenTopLeft) {
   input.pointerDown = true;
   input.pressedThisFrame = true;
   lastPointer_ = p;
-  if (GameObject* w = widgetAt(p)) {
+  if (GameObject* w = pressTarget(widgetAt(p))) {
     pressedWidget_ = ObjectRef(w);
     if (auto* b = w->tryGet<Button>(); b && b->interactable) b->pressed = true;
     return;
@@ -303,7 +303,7 @@ void Engine::routePointerUp(Vec2 screenTopLeft) {
     pressedWidget_ = {};
     if (auto* b = w->tryGet<Button>()) {
       b->pressed = false;
-      if (b->interactable && widgetAt(p) == w && widgetTakesHits(*w)) runPressList(*b);
+      if (b->interactable && pressTarget(widgetAt(p)) == w && widgetTakesHits(*w)) runPressList(*b);
     }
   }
   if (GameObject* o = pressedObject_.get()) {
@@ -340,6 +340,13 @@ void Engine::updateHover() {
   if (before && before != now) toBehaviours(*before, "pointer exit", [](Behaviour& b) { b.onMouseExit(); });
   hoverObject_ = ObjectRef(now);
   if (now) toBehaviours(*now, "pointer over", [](Behaviour& b) { b.onMouseOver(); });
+}
+
+GameObject* Engine::pressTarget(GameObject* hit) const {
+  // A press on a button's label or icon is the button's: go up to the nearest button, as far as the canvas.
+  for (GameObject* o = hit; o && !o->tryGet<Canvas>(); o = o->parent())
+    if (o->tryGet<Button>()) return widgetTakesHits(*o) ? o : nullptr;
+  return hit;
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {

@@ -128,6 +128,7 @@ class Engine {
   void routePointerMove(Vec2 screenTopLeft);
   void updateHover();
   GameObject* widgetAt(Vec2 screenBottomLeft) const;
+  GameObject* pressTarget(GameObject* hit) const;
   Collider2D* colliderAt(Vec2 screenBottomLeft);
   void runStarts();
   void runPhysics();

@@ -266,7 +266,8 @@ TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
     {"name": "target", "components": [{"behaviour": "Probe", "fields": {"label": "t"}}]},
     {"name": "Canvas", "components": [{"type": "canvas"}, {"type": "scaler"}], "children": [
       {"name": "shown", "rect": {"pos": [-300, 0], "size": [100, 50]},
-       "components": [{"type": "image"}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 1}]}]},
+       "components": [{"type": "image"}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 1}]}],
+       "children": [{"name": "Text", "rect": {"size": [90, 40]}, "components": [{"type": "text", "text": "OK"}]}]},
       {"name": "hidden", "rect": {"pos": [0, 0], "size": [100, 50]},
        "components": [{"type": "image", "enabled": false}, {"type": "button", "onClick": [{"target": "/target", "method": "setValue", "arg": 2}]}]},
       {"name": "panel", "rect": {"pos": [300, 0], "size": [200, 200]}, "components": [{"type": "group", "interactable": false}],
@@ -279,7 +280,7 @@ TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
   run.frames(1);
   EXPECT_EQ(run.get<Probe>("target").value, 0);
   EXPECT_TRUE(run.engine->input.releasedThisFrame);  // the release still counts as the frame's release
-  run.click("shown");
+  run.click("shown/Text");  // a press on the label is the button's
   run.frames(1);
   EXPECT_EQ(run.get<Probe>("target").value, 1);
 }
