@@ -38,13 +38,17 @@ void btn_changeHouse::update() {
   if (meter.currentLevel > kLockAboveLevel) turnOff();
 }
 
-void btn_changeHouse::turnOff() { gameObject().get<host::Button>().interactable = false; }
+void btn_changeHouse::turnOff() {
+  gameObject().get<host::Button>().interactable = false;
+}
 
 void btn_changeHouse::isChangeHouse() {
   sendMessage("Button sound", "sound_click");
   stopEditHouse();
-  if (startChangeHouse) leaveChangeMode();
-  else enterChangeMode();
+  if (startChangeHouse)
+    leaveChangeMode();
+  else
+    enterChangeMode();
 }
 
 // Only edit mode's flag and indicator: the buildings stay as they are.
@@ -76,9 +80,13 @@ void btn_changeHouse::enterChangeMode() {
   find("UI_text").get<host::Animator>().setBool(chinese ? "changeC" : "changeB", true);
 }
 
-void btn_changeHouse::turnOffOtherUI() { setOtherUI(false); }
+void btn_changeHouse::turnOffOtherUI() {
+  setOtherUI(false);
+}
 
-void btn_changeHouse::turnOnOtherUI() { setOtherUI(true); }
+void btn_changeHouse::turnOnOtherUI() {
+  setOtherUI(true);
+}
 
 void btn_changeHouse::setOtherUI(bool interactable) {
   for (const char* button : kOtherButtons) find(button).get<host::Button>().interactable = interactable;

@@ -28,7 +28,9 @@ void btn_editHouse::update() {
   if (meter.currentLevel > kLockAboveLevel) turnOff();
 }
 
-void btn_editHouse::turnOff() { gameObject().get<host::Button>().interactable = false; }
+void btn_editHouse::turnOff() {
+  gameObject().get<host::Button>().interactable = false;
+}
 
 void btn_editHouse::isEditHouse() {
   sendMessage("Button sound", "sound_click");
@@ -48,6 +50,8 @@ void btn_editHouse::stopChangeHouse() {
   find("switchMenu").get<host::Animator>().setBool("menuOpening", false);
 }
 
-void btn_editHouse::closeMenu() { find("switchMenu").get<host::Animator>().setBool("menuOpening", false); }
+void btn_editHouse::closeMenu() {
+  find("switchMenu").get<host::Animator>().setBool("menuOpening", false);
+}
 
 }  // namespace game

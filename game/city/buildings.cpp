@@ -5,7 +5,8 @@
 namespace game::buildings {
 
 void setSimulated(const host::Behaviour& by, bool simulated) {
-  for (host::GameObject* piece : by.findWithTag("buildings")) piece->get<host::Body2D>().setSimulated(simulated);
+  for (host::GameObject* piece : by.findWithTag("buildings"))
+    piece->get<host::Body2D>().setSimulated(simulated);
 }
 
 }  // namespace game::buildings

@@ -46,11 +46,14 @@ void drag::awake() {
 
 void drag::update() {
   if (MovingBack)
-    gameObject().setPosition(moveTowards(gameObject().position(), OriginPos, kGlideSpeed * engine().time.deltaTime));
+    gameObject().setPosition(
+        moveTowards(gameObject().position(), OriginPos, kGlideSpeed * engine().time.deltaTime));
   if (squaredDistance(gameObject().position(), OriginPos) < kHomeSquared) MovingBack = false;
 }
 
-bool drag::editing() const { return find("Button_move").get<btn_editHouse>().startEditHouse; }
+bool drag::editing() const {
+  return find("Button_move").get<btn_editHouse>().startEditHouse;
+}
 
 host::Vec3 drag::pointerPoint() const {
   return engine().screenToWorld({engine().input.mousePosition().x, housePos.y, kPointerDepth});
@@ -83,8 +86,12 @@ void drag::onMouseUp() {
 }
 
 // No count of overlaps: the latest entry or exit wins.
-void drag::onTriggerEnter2D(host::Collider2D&) { gameObject().get<host::Animator>().setBool("isCollide", true); }
+void drag::onTriggerEnter2D(host::Collider2D&) {
+  gameObject().get<host::Animator>().setBool("isCollide", true);
+}
 
-void drag::onTriggerExit2D(host::Collider2D&) { gameObject().get<host::Animator>().setBool("isCollide", false); }
+void drag::onTriggerExit2D(host::Collider2D&) {
+  gameObject().get<host::Animator>().setBool("isCollide", false);
+}
 
 }  // namespace game

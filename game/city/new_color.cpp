@@ -8,10 +8,13 @@ namespace {
 const host::ClassRegistration<newColor> registration("newColor");
 }  // namespace
 
-void newColor::registerClass(host::ClassBuilder<newColor>& c) { c.field("newcolor", &newColor::newcolor); }
+void newColor::registerClass(host::ClassBuilder<newColor>& c) {
+  c.field("newcolor", &newColor::newcolor);
+}
 
 void newColor::awake() {
-  for (host::SpriteRenderer* sprite : gameObject().getAllInChildren<host::SpriteRenderer>()) sprite->tint = newcolor;
+  for (host::SpriteRenderer* sprite : gameObject().getAllInChildren<host::SpriteRenderer>())
+    sprite->tint = newcolor;
 }
 
 }  // namespace game

@@ -14,7 +14,9 @@ namespace game {
 namespace {
 const host::ClassRegistration<newTower> registration("newTower");
 
-std::string slotKey(const char* prefix, int slot) { return prefix + std::to_string(slot); }
+std::string slotKey(const char* prefix, int slot) {
+  return prefix + std::to_string(slot);
+}
 
 constexpr const char* kMenus[] = {"HouseMenu1", "HouseMenu2", "HouseMenu3"};
 constexpr const char* kMenuButtons[] = {
@@ -85,7 +87,9 @@ void newTower::newGameTower() {
   }
 }
 
-void newTower::destoryTower() { destroy(*oldTower); }
+void newTower::destoryTower() {
+  destroy(*oldTower);
+}
 
 void newTower::birthTower() {
   newTowerPos = {oldTowerPos.x, towerY.at(newTowerID), oldTowerPos.z};
@@ -109,7 +113,9 @@ void newTower::DisableTower() {
     for (host::GameObject* building : findWithTag(tag)) building->get<changeHouse>().towerActive = false;
 }
 
-void newTower::OnClick() { closeMenu(); }
+void newTower::OnClick() {
+  closeMenu();
+}
 
 void newTower::closeMenu() {
   host::Animator& menus = gameObject().get<host::Animator>();
@@ -120,7 +126,8 @@ void newTower::closeMenu() {
 }
 
 void newTower::checkIcons() {
-  for (host::GameObject* button : findWithTag("btnTower")) host::sendMessageTo(*button, "checkButtonActable", std::nullopt);
+  for (host::GameObject* button : findWithTag("btnTower"))
+    host::sendMessageTo(*button, "checkButtonActable", std::nullopt);
 }
 
 void newTower::closeFixMenu() {
@@ -135,7 +142,9 @@ void newTower::closeFixMenu02() {
 }
 
 void newTower::change2Chinese() {
-  const auto say = [this](const std::string& path, const char* text) { findChild(path).get<host::Text>().text = text; };
+  const auto say = [this](const std::string& path, const char* text) {
+    findChild(path).get<host::Text>().text = text;
+  };
   for (const char* menu : kMenus) say(std::string(menu) + "/Title-RB/Text", "建築物替換");
   for (const char* button : kMenuButtons) say(std::string(button) + "/no gold", "經費不夠");
   for (const char* menu : kRepairMenus) say(std::string(menu) + "/Title/Text", "修復");

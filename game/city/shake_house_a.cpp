@@ -25,7 +25,9 @@ void shake_houseA::registerClass(host::ClassBuilder<shake_houseA>& c) {
       .field("scoreValue", &shake_houseA::scoreValue);
 }
 
-void shake_houseA::awake() { oldPos = gameObject().position().y; }
+void shake_houseA::awake() {
+  oldPos = gameObject().position().y;
+}
 
 void shake_houseA::update() {
   // Until a quake shows its first magnitude the height is not sampled, so newPos stays 0.

@@ -28,7 +28,9 @@ void shake_house_big::registerClass(host::ClassBuilder<shake_house_big>& c) {
       .field("scoreValue", &shake_house_big::scoreValue);
 }
 
-void shake_house_big::awake() { oldPos = gameObject().position().y; }
+void shake_house_big::awake() {
+  oldPos = gameObject().position().y;
+}
 
 void shake_house_big::update() {
   newPos = gameObject().position().y;

@@ -27,7 +27,9 @@ void shake_house_small::registerClass(host::ClassBuilder<shake_house_small>& c) 
       .field("scoreValue", &shake_house_small::scoreValue);
 }
 
-void shake_house_small::awake() { oldPos = gameObject().position().y; }
+void shake_house_small::awake() {
+  oldPos = gameObject().position().y;
+}
 
 void shake_house_small::update() {
   if (!(sway::highestMagnitude(*this) > 0)) return;

@@ -24,7 +24,9 @@ float shakeLevel(const host::Behaviour& piece) {
   return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel;
 }
 
-float highestMagnitude(const host::Behaviour& piece) { return piece.find("/Main Camera").get<UI>().maxEQ; }
+float highestMagnitude(const host::Behaviour& piece) {
+  return piece.find("/Main Camera").get<UI>().maxEQ;
+}
 
 void creditSink(const host::Behaviour& piece, int value) {
   host::GameObject* parent = piece.gameObject().parent();

@@ -8,8 +8,9 @@ namespace game {
 namespace {
 const host::ClassRegistration<tower01> registration("tower01");
 
-constexpr const char* kCollapsingPieces[] = {"tower01_24", "tower01_20", "tower01_18", "tower01_16", "tower01_14",
-                                             "tower01_12", "tower01_09", "tower01_07a", "tower01_05"};
+constexpr const char* kCollapsingPieces[] = {"tower01_24", "tower01_20",  "tower01_18",
+                                             "tower01_16", "tower01_14",  "tower01_12",
+                                             "tower01_09", "tower01_07a", "tower01_05"};
 }  // namespace
 
 void tower01::registerClass(host::ClassBuilder<tower01>& c) {
@@ -17,7 +18,9 @@ void tower01::registerClass(host::ClassBuilder<tower01>& c) {
   c.method("collapse", &tower01::collapse);
 }
 
-void tower01::awake() { collapse2(); }
+void tower01::awake() {
+  collapse2();
+}
 
 // Each piece starts dropped with one chance in (maxChance - 1).
 void tower01::collapse2() {

@@ -36,10 +36,18 @@ void towerCollapse::update() {
   if (magnitude == 10 && !hasCollapse10 && startCollapse <= 10) collapse10();
 }
 
-void towerCollapse::collapse7() { collapsePass(hasCollapse7, kSpreadBelowTen * maxChance); }
-void towerCollapse::collapse8() { collapsePass(hasCollapse8, kSpreadBelowTen * maxChance); }
-void towerCollapse::collapse9() { collapsePass(hasCollapse9, kSpreadBelowTen * maxChance); }
-void towerCollapse::collapse10() { collapsePass(hasCollapse10, kSpreadAtTen * maxChance); }
+void towerCollapse::collapse7() {
+  collapsePass(hasCollapse7, kSpreadBelowTen * maxChance);
+}
+void towerCollapse::collapse8() {
+  collapsePass(hasCollapse8, kSpreadBelowTen * maxChance);
+}
+void towerCollapse::collapse9() {
+  collapsePass(hasCollapse9, kSpreadBelowTen * maxChance);
+}
+void towerCollapse::collapse10() {
+  collapsePass(hasCollapse10, kSpreadAtTen * maxChance);
+}
 
 void towerCollapse::collapsePass(bool& done, int limit) {
   done = true;

@@ -10,6 +10,8 @@ const host::ClassRegistration<tower_collide> registration("tower_collide");
 
 void tower_collide::registerClass(host::ClassBuilder<tower_collide>&) {}
 
-void tower_collide::onTriggerEnter2D(host::Collider2D&) { host::Log::write("12345"); }
+void tower_collide::onTriggerEnter2D(host::Collider2D&) {
+  host::Log::write("12345");
+}
 
 }  // namespace game

@@ -26,8 +26,12 @@ void towerScore::update() {
   if (thisScore > 0) scoreText->text = "+" + host::formatNumber(thisScore);
 }
 
-void towerScore::showScore() { scoreAnim->setTrigger("popup"); }
+void towerScore::showScore() {
+  scoreAnim->setTrigger("popup");
+}
 
-void towerScore::hideScore() { findChild(kBadge).get<host::Animator>().setBool("getScore", false); }
+void towerScore::hideScore() {
+  findChild(kBadge).get<host::Animator>().setBool("getScore", false);
+}
 
 }  // namespace game

@@ -85,10 +85,12 @@ std::string swayRig(const std::string& swayClass, int pieces, float y = 0) {
   for (int i = 0; i < pieces; ++i)
     kids += R"(, {"name": "piece)" + std::to_string(i) + R"(", "tag": "buildings", "position": [0, )" +
             std::to_string(y) + R"(, 0], "components": [{"type": "body", "simulated": false},
-              {"type": "collider"}, {"behaviour": ")" + swayClass + R"("}]})";
+              {"type": "collider"}, {"behaviour": ")" +
+            swayClass + R"("}]})";
   return std::string(R"({"name": "sway", "objects": [)") + kControllers + R"(,
     {"name": "House", "components": [{"behaviour": "towerScore", "fields": {"scoreText": "./scoreObject/Text"}},
-      {"behaviour": "CityJournal"}], "children": [)" + kids + "]}]}";
+      {"behaviour": "CityJournal"}], "children": [)" +
+         kids + "]}]}";
 }
 
 class SwayTest : public ::testing::Test {
@@ -117,7 +119,7 @@ TEST_F(SwayTest, ASinkScoresOnlyWhenItIsStrictlyPastTheDistance) {
     int scored;
   };
   // The big piece compares in double precision, so a single-precision 0.3 lies past 0.3.
-  const Case cases[] = {{"shake_houseA", 1.2f, 0},     {"shake_houseA", 1.2001f, 1},
+  const Case cases[] = {{"shake_houseA", 1.2f, 0},      {"shake_houseA", 1.2001f, 1},
                         {"shake_house_small", 0.5f, 0}, {"shake_house_small", 0.5001f, 2},
                         {"shake_house_big", 0.29f, 0},  {"shake_house_big", 0.3f, 1}};
   for (const Case& c : cases) {
@@ -225,11 +227,13 @@ std::string collapseRig(int maxChance, int startCollapse, int pieces, bool bareF
   std::string kids = bareFirstChild ? R"({"name": "sign"})" : "";
   for (int i = 0; i < pieces; ++i)
     kids += std::string(kids.empty() ? "" : ", ") + R"({"name": "p)" + std::to_string(i) +
-            R"(", "position": [)" + std::to_string(i * 2) + R"(, 0, 0], "components": [{"type": "collider"}]})";
+            R"(", "position": [)" + std::to_string(i * 2) +
+            R"(, 0, 0], "components": [{"type": "collider"}]})";
   return std::string(R"({"name": "collapse", "objects": [)") + kControllers + R"(,
     {"name": "Tower", "components": [{"behaviour": "towerCollapse", "fields": {"maxChance": )" +
          std::to_string(maxChance) + R"(, "startCollapse": )" + std::to_string(startCollapse) + R"(}}],
-     "children": [)" + kids + "]}]}";
+     "children": [)" +
+         kids + "]}]}";
 }
 
 class CollapseTest : public SwayTest {
@@ -300,13 +304,17 @@ TEST_F(CollapseTest, AChildWithoutAColliderDoesNotStopThePass) {
 }
 
 TEST(Tower01, MaxChanceTwoDropsEveryPieceAtCreationAndCollapseDropsTheNamedNine) {
-  const std::vector<std::string> named = {"tower01_05", "tower01_07a", "tower01_09", "tower01_12", "tower01_14",
-                                          "tower01_16", "tower01_18",  "tower01_20", "tower01_24"};
+  const std::vector<std::string> named = {"tower01_05", "tower01_07a", "tower01_09",
+                                          "tower01_12", "tower01_14",  "tower01_16",
+                                          "tower01_18", "tower01_20",  "tower01_24"};
   const auto rig = [&](int maxChance) {
-    std::string kids = R"({"name": "scoreObject"}, {"name": "tower01_01", "components": [{"type": "collider"}]})";
-    for (const std::string& n : named) kids += R"(, {"name": ")" + n + R"(", "components": [{"type": "collider"}]})";
+    std::string kids =
+        R"({"name": "scoreObject"}, {"name": "tower01_01", "components": [{"type": "collider"}]})";
+    for (const std::string& n : named)
+      kids += R"(, {"name": ")" + n + R"(", "components": [{"type": "collider"}]})";
     return R"({"name": "t", "objects": [{"name": "Tower", "components": [{"behaviour": "tower01", "fields":
-      {"maxChance": )" + std::to_string(maxChance) + R"(}}], "children": [)" + kids + "]}]}";
+      {"maxChance": )" +
+           std::to_string(maxChance) + R"(}}], "children": [)" + kids + "]}]}";
   };
   GameRun run;
   run.loadJson(rig(2));
@@ -319,7 +327,8 @@ TEST(Tower01, MaxChanceTwoDropsEveryPieceAtCreationAndCollapseDropsTheNamedNine)
   // A huge maxChance leaves every piece standing at creation (one chance in a million each).
   run.loadJson(rig(1000000));
   run.get<game::tower01>("Tower").collapse();
-  for (const std::string& n : named) EXPECT_FALSE(run.find("Tower/" + n).get<host::Collider2D>().isEnabled()) << n;
+  for (const std::string& n : named)
+    EXPECT_FALSE(run.find("Tower/" + n).get<host::Collider2D>().isEnabled()) << n;
   EXPECT_TRUE(run.find("Tower/tower01_01").get<host::Collider2D>().isEnabled());
 }
 
@@ -524,7 +533,8 @@ TEST_F(CityTest, PressingABuildingInChangeModeOpensItsMenuAndFreezesTheOthers) {
   EXPECT_FALSE(interactable("HouseMenu1/Button_T03"));
   EXPECT_TRUE(run.find("HouseMenu3/Button_piza/no gold").get<host::Text>().enabled);
   run.frames(3);
-  EXPECT_FALSE(run.get<game::changeHouse>("House11").towerActive) << "no building answers while a menu is open";
+  EXPECT_FALSE(run.get<game::changeHouse>("House11").towerActive)
+      << "no building answers while a menu is open";
 }
 
 TEST_F(CityTest, APurchaseRunsItsStepsInOrderAndStoresTheSlot) {
@@ -535,9 +545,9 @@ TEST_F(CityTest, APurchaseRunsItsStepsInOrderAndStoresTheSlot) {
   run.get<game::buttonTower>("HouseMenu3/Button_piza").OnClick();
   run.frames(1);
   // Each receiver's own behaviour runs before the journal's, so the end of change mode clicks first.
-  EXPECT_EQ(journal(), (std::vector<std::string>{"gold:saveGold", "switchMenu:destoryTower", "switchMenu:birthTower",
-                                                 "switchMenu:saveShell", "Button sound:sound_click",
-                                                 "Button_change:isChangeHouse"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"gold:saveGold", "switchMenu:destoryTower",
+                                                 "switchMenu:birthTower", "switchMenu:saveShell",
+                                                 "Button sound:sound_click", "Button_change:isChangeHouse"}));
   EXPECT_EQ(goldInt(), 0) << "exactly the price leaves 0";
   EXPECT_EQ(store().getInt("goldSave", -1), 0);
   EXPECT_EQ(store().getInt("shellSaveP39", -1), 19);
@@ -596,9 +606,12 @@ TEST_F(CityTest, ClosingAMenuLetsEveryBuildingAnswerAgainOnTheNextFrame) {
   for (const bool viaOnClick : {false, true}) {
     run.find("switchMenu").get<host::Animator>().setBool("menuOpening2", true);
     menu().menuOpen = true;
-    if (viaOnClick) menu().OnClick();
-    else menu().closeMenu();
-    for (const char* p : {"menuOpening1", "menuOpening2", "menuOpening3"}) EXPECT_FALSE(param("switchMenu", p)) << p;
+    if (viaOnClick)
+      menu().OnClick();
+    else
+      menu().closeMenu();
+    for (const char* p : {"menuOpening1", "menuOpening2", "menuOpening3"})
+      EXPECT_FALSE(param("switchMenu", p)) << p;
     EXPECT_FALSE(menu().menuOpen);
     run.frames(1);
     EXPECT_TRUE(run.get<game::changeHouse>("House11").towerActive);
@@ -796,7 +809,8 @@ TEST(CityName, TheStoredNameIsShownAndAnEmptyNameIsKept) {
     {"name": "CityName", "components": [{"behaviour": "btn_name", "fields": {"cityNameT": "/InputName/cityNameText"}}]}]})";
   GameRun run;
   run.loadJson(rig);
-  EXPECT_EQ(run.find("cityNameText").get<host::Text>().text, "Tremor") << "no stored name: the scene's texts stay";
+  EXPECT_EQ(run.find("cityNameText").get<host::Text>().text, "Tremor")
+      << "no stored name: the scene's texts stay";
   EXPECT_EQ(run.find("InputName").get<host::InputField>().text, "Type a name_");
   run.find("cityNameText").get<host::Text>().text = "";
   run.get<game::btn_name>("CityName").saveCityName();
@@ -868,7 +882,8 @@ TEST_F(MainCityTest, EveryBuildingAndEveryTypeRestsOnTheGround) {
       run.frames(3);
     }
     std::vector<std::pair<host::GameObject*, float>> start;
-    for (host::GameObject* p : run.engine->scene().findWithTag("buildings")) start.push_back({p, p->position().y});
+    for (host::GameObject* p : run.engine->scene().findWithTag("buildings"))
+      start.push_back({p, p->position().y});
     ASSERT_GE(start.size(), 40u);
     run.frames(90);
     for (const auto& [p, y] : start) {
@@ -894,7 +909,8 @@ TEST_F(MainCityTest, ABuildingReplacedInChangeModeIsThereAfterARestart) {
   run.frames(2);
   const float x = run.find("Building_T02(Clone)").position().x;
   EXPECT_FLOAT_EQ(x, run.engine->store->getFloat("TowerXP21"));
-  EXPECT_EQ(run.get<game::gold>("gold").goldInt, 2000 - run.get<game::buttonTower>("HouseMenu2/Button_T02").thisCost);
+  EXPECT_EQ(run.get<game::gold>("gold").goldInt,
+            2000 - run.get<game::buttonTower>("HouseMenu2/Button_T02").thisCost);
 
   run.engine->reloadScene();
   run.frames(30);
