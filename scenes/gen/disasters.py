@@ -555,11 +555,16 @@ def fault_animation(scene):
 
 # ---- the power buttons ----
 
-def power_button(name, cls, face, icon, label_text, press, count_name=None, count_color=None, y=0):
+def power_button(name, cls, face, icon, press, count_name=None, count_color=None, y=0, accent=None):
+    """A square button with a glyph for an icon (no words, so that both languages read it), an optional
+    small accent glyph and an optional count badge."""
     size = 96
-    kids = [caption("icon", icon, pos=(0, 10), size=(size, 60), font=40, color=TEXT_LIGHT, bold=True, outline=True),
-            caption("label", label_text, anchor=(0.5, 0), pos=(0, 14), size=(size, 22), font=15, color=TEXT_LIGHT,
-                    bold=True)]
+    kids = [caption("icon", icon, pos=(0, -2), size=(size, size - 8), font=52, color=TEXT_LIGHT, bold=True,
+                    outline=True)]
+    if accent:
+        glyph, color, at, font = accent
+        kids.append(caption("accent", glyph, pos=at, size=(40, 40), font=font, color=color, bold=True,
+                            outline=True))
     if count_name:
         kids.append(ui("badge", anchor=(1, 1), pos=(-6, -6), size=(34, 34),
                        comps=[image(count_color, corner=17, shadow=True, raycast=False)],
@@ -575,13 +580,13 @@ def power_buttons():
     # the menu's own refresh.
     checks = [("/Canvas-top/switchMenu/%s/Button_magnitude%d" % (AUTO_MENU, m), "checkE") for m, _ in AUTO_PRICES]
     return [
-        power_button("Button_auto", "btn_auto", AUTO_ORANGE, "↻", "AUTO", [(BUTTON_AUTO, "isOpenMenu")] + checks, y=160),
-        power_button("Button_Vocano", "btn_volcano", VOLCANO_RED, "▲", "VOLCANO", [(BUTTON_VOLCANO, "isOpenMenu")], "VcountText",
-                     "#7a1f12", y=48),
-        power_button("Button_fault", "btn_fault", FAULT_BROWN, "↯", "FAULT", [(BUTTON_FAULT, "isOpenMenu")], "FcountText",
+        power_button("Button_auto", "btn_auto", AUTO_ORANGE, "↻", [(BUTTON_AUTO, "isOpenMenu")] + checks, y=160),
+        power_button("Button_Vocano", "btn_volcano", VOLCANO_RED, "▲", [(BUTTON_VOLCANO, "isOpenMenu")],
+                     "VcountText", "#7a1f12", y=48, accent=("●", LAVA_HOT, (0, 26), 20)),
+        power_button("Button_fault", "btn_fault", FAULT_BROWN, "↯", [(BUTTON_FAULT, "isOpenMenu")], "FcountText",
                      "#5a3a1a", y=-64),
-        power_button("Button_wave", "btn_wave", BUTTON_BLUE, "≈", "SUPER", [(BUTTON_WAVE, "isOpenMenu")], "WcountText",
-                     "#22508a", y=-176),
+        power_button("Button_wave", "btn_wave", BUTTON_BLUE, "≈", [(BUTTON_WAVE, "isOpenMenu")], "WcountText",
+                     "#22508a", y=-176, accent=("✧", GOLD, (-24, 24), 24)),
     ]
 
 
