@@ -50,8 +50,8 @@ WHEEL_DROP = 0.2        # wheel centres below a vehicle's origin
 VEHICLE_LIFT = WHEEL_DROP + WHEEL_R + 0.02   # a vehicle's origin above its lane
 TRAIN_LIFT = 0.4        # a train car's origin above the rail
 TRAIN_START = (-2.8, RAIL_Y + TRAIN_LIFT)
-SPAWN_A_X = 11.0        # CarsA sends vehicles left from just off the right edge
-SPAWN_B_X = -11.2       # CarsB sends them right from just off the left edge
+SPAWN_A_X = 12.6        # CarsA sends vehicles left from just off the right edge, wide screens too
+SPAWN_B_X = -12.8       # CarsB sends them right from just off the left edge
 
 # ---- drawing orders of this area ----
 
