@@ -443,6 +443,8 @@ TEST(TimeAway, AFirstRunStartsBothClocksNowAndEarnsNothing) {
   run.loadJson(EconomyScene{}.dump());
   EXPECT_EQ(run.engine->store->getString("OldTime"), "2026-03-14 12:00:00");
   EXPECT_EQ(run.engine->store->getString("OldGoldTime"), "2026-03-14 12:00:00");
+  EXPECT_TRUE(run.engine->store->hasKey("repairCostP"));
+  EXPECT_EQ(run.engine->store->getInt("repairCostP", 9), 0);
   EXPECT_EQ(run.get<game::userData>("Main Camera").addAmount, 0);
   EXPECT_EQ(goldOf(run).goldInt, 1000);
   EXPECT_EQ(textOf(run, "cumulative_time"), "spanGoldTime: 00:00:00");
