@@ -52,38 +52,65 @@ void setColour(GameObject& o, const std::vector<float>& v, bool alphaOnly) {
 }
 
 void applyTrack(const ClipTrack& track, GameObject& target, const std::vector<float>& v) {
-  const std::string& p = track.property;
+  using P = ClipTrack::Property;
   const bool on = at(v, 0, 0) > 0.5f;
-  if (p == "position" || p == "localPosition") {
-    const Vec3 old = target.localPosition();
-    target.setLocalPosition({at(v, 0, old.x), at(v, 1, old.y), at(v, 2, old.z)});
-  } else if (p == "worldPosition") {
-    const Vec3 old = target.position();
-    target.setPosition({at(v, 0, old.x), at(v, 1, old.y), at(v, 2, old.z)});
-  } else if (p == "scale") {
-    const Vec3 old = target.localScale();
-    target.setLocalScale({at(v, 0, old.x), at(v, 1, at(v, 0, old.y)), old.z});
-  } else if (p == "rotation") {
-    target.setLocalRotation(at(v, 0, 0));
-  } else if (p == "color") {
-    setColour(target, v, false);
-  } else if (p == "alpha") {
-    setColour(target, v, true);
-  } else if (p == "active") {
-    target.setActive(on);
-  } else if (p == "interactable") {
-    if (auto* g = target.tryGet<CanvasGroup>()) g->interactable = on;
-    if (auto* b = target.tryGet<Button>()) b->interactable = on;
-  } else if (p == "text.size") {
-    if (auto* t = target.tryGet<Text>()) t->fontSize = at(v, 0, t->fontSize);
-  } else if (p.rfind("enabled.", 0) == 0) {
-    const std::string kind = p.substr(8);
-    for (const auto& c : target.components())
-      if (kind == c->kindName() || (kind == "renderer" && dynamic_cast<Renderer*>(c.get()))) c->enabled = on;
+  switch (track.kind) {
+    case P::LocalPosition: {
+      const Vec3 old = target.localPosition();
+      const Vec3 now{at(v, 0, old.x), at(v, 1, old.y), at(v, 2, old.z)};
+      if (!(now == old)) target.setLocalPosition(now);
+      break;
+    }
+    case P::WorldPosition: {
+      const Vec3 old = target.position();
+      target.setPosition({at(v, 0, old.x), at(v, 1, old.y), at(v, 2, old.z)});
+      break;
+    }
+    case P::Scale: {
+      const Vec3 old = target.localScale();
+      const Vec3 now{at(v, 0, old.x), at(v, 1, at(v, 0, old.y)), old.z};
+      if (!(now == old)) target.setLocalScale(now);
+      break;
+    }
+    case P::Rotation:
+      if (target.localRotation() != at(v, 0, 0)) target.setLocalRotation(at(v, 0, 0));
+      break;
+    case P::Color: setColour(target, v, false); break;
+    case P::Alpha: setColour(target, v, true); break;
+    case P::Active: target.setActive(on); break;
+    case P::Interactable:
+      if (auto* g = target.tryGet<CanvasGroup>()) g->interactable = on;
+      if (auto* b = target.tryGet<Button>()) b->interactable = on;
+      break;
+    case P::TextSize:
+      if (auto* t = target.tryGet<Text>()) t->fontSize = at(v, 0, t->fontSize);
+      break;
+    case P::Enabled:
+      for (const auto& c : target.components())
+        if (track.enabledKind == c->kindName() || (track.enabledKind == "renderer" && dynamic_cast<Renderer*>(c.get())))
+          c->enabled = on;
+      break;
+    case P::Unknown: break;
   }
 }
 
 }  // namespace
+
+void ClipTrack::resolveProperty() {
+  using P = Property;
+  static const std::pair<const char*, P> names[] = {
+      {"position", P::LocalPosition}, {"localPosition", P::LocalPosition}, {"worldPosition", P::WorldPosition},
+      {"scale", P::Scale},           {"rotation", P::Rotation},            {"color", P::Color},
+      {"alpha", P::Alpha},           {"active", P::Active},                {"interactable", P::Interactable},
+      {"text.size", P::TextSize}};
+  kind = P::Unknown;
+  for (const auto& [name, k] : names)
+    if (property == name) kind = k;
+  if (property.rfind("enabled.", 0) == 0) {
+    kind = P::Enabled;
+    enabledKind = property.substr(8);
+  }
+}
 
 void applyClip(const AnimationClip& clip, GameObject& root, float time) {
   for (const ClipTrack& track : clip.tracks) {
@@ -184,6 +211,7 @@ void Animator::enter(AnimatorLayer& layer, int state) {
   layer.current = state;
   layer.time = 0;
   layer.entered = false;
+  layer.settled = false;
 }
 
 void Animator::tick(float dt) {
@@ -211,11 +239,14 @@ void Animator::tick(float dt) {
     };
     if (!tryTransitions(layer.anyState, true)) tryTransitions(cur.transitions, false);
     const AnimatorState& state = layer.states[static_cast<size_t>(layer.current)];
-    if (state.clip) {
+    if (state.clip && layer.settled) {
+      layer.time += dt * state.speed;
+    } else if (state.clip) {
       const bool fresh = !layer.entered;
       layer.entered = true;
       layer.time = advanceClip(*state.clip, gameObject(), layer.time, fresh ? 0.0f : dt * state.speed, fresh);
       if (gameObject().destroyed()) return;
+      layer.settled = !state.clip->loop && layer.time >= state.clip->length;
     } else {
       layer.entered = true;
       layer.time += dt;

@@ -26,6 +26,13 @@ struct ClipTrack {
   bool step = false;     // hold each key until the next instead of interpolating
   bool ease = false;     // smooth in and out between keys
   std::vector<Keyframe> keys;
+
+  // The property as a number, worked out once from its name by the loader.
+  enum class Property { Unknown, LocalPosition, WorldPosition, Scale, Rotation, Color, Alpha, Active,
+                        Interactable, TextSize, Enabled };
+  Property kind = Property::Unknown;
+  std::string enabledKind;  // for Enabled: the component kind after "enabled."
+  void resolveProperty();
 };
 
 struct ClipEvent {
@@ -80,6 +87,9 @@ struct AnimatorLayer {
   int current = 0;
   float time = 0;
   bool entered = false;
+  // A clip that plays once has been applied at its end: it holds its pose without being applied
+  // again, until the layer changes state.
+  bool settled = false;
 };
 
 class Animator : public Component {

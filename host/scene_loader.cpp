@@ -573,6 +573,10 @@ void readClips(const Reader& doc, Scene& scene) {
       ClipTrack track;
       track.path = t.string("path", "");
       track.property = t.requiredString("property");
+      track.resolveProperty();
+      if (track.kind == ClipTrack::Property::Unknown)
+        t.at("property").fail("a property: position, worldPosition, scale, rotation, color, alpha, active, "
+                              "interactable, text.size or enabled.KIND");
       track.step = t.boolean("step", false);
       track.ease = t.boolean("ease", false);
       for (const Reader& k : t.items("keys")) {
