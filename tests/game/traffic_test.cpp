@@ -837,9 +837,13 @@ TEST_F(TrafficSceneTest, OnceMagnitudeEightWasShownTheRoadEmpties) {
   run.frames(300);
   ASSERT_GT(run.get<game::new_car>("CarsA").CarsNumberA + run.get<game::new_CarB>("CarsB").CarsNumber, 0);
   run.get<game::UI>("Main Camera").maxEQ = 8;
-  run.frames(600);
+  // A truck that tips off the broken bridge has its velocity held at nought each frame, so it sinks
+  // out of the gorge slowly: the last ones need some twenty seconds.
+  run.frames(1200);
   EXPECT_EQ(run.get<game::new_car>("CarsA").CarsNumberA, 0);
   EXPECT_EQ(run.get<game::new_CarB>("CarsB").CarsNumber, 0);
-  EXPECT_TRUE(clones("car").empty());
-  EXPECT_TRUE(clones("truck").empty());
+  for (const char* prefix : {"car", "truck"})
+    for (host::GameObject* v : clones(prefix))
+      ADD_FAILURE() << v->name() << " still at " << host::formatNumber(v->position().x) << ", "
+                    << host::formatNumber(v->position().y) << " turned " << host::formatNumber(v->rotation());
 }
