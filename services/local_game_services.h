@@ -34,8 +34,6 @@ class LocalGameServices : public GameServices {
                   std::function<void(std::vector<ScoreEntry>)> done) override;
   void pump() override { answers_.pump(); }
 
-  const std::string& file() const { return file_; }
-
  private:
   bool open();
   void moveAsideAndRecreate(const std::string& why);
