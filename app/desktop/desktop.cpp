@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -166,6 +167,14 @@ void drawHint(float alpha, const std::string& hint, int width, int height) {
 }  // namespace
 
 bool desktopAvailable(std::string& why) {
+#ifdef __linux__
+  // Without a display server to talk to, asking SDL would only try each driver in turn (and let
+  // Wayland's library complain on stderr) before falling back to one that shows nothing.
+  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
