@@ -383,8 +383,8 @@ def tasumi_group():
                   (0.1, 0.78), (0.05, 0.78), (0.05, 0.42), (-0.32, 0.42), (-0.32, 0.05)]
     # One sprite draws the whole boat, so that the one renderer the code hides takes all of it.
     boat = obj("boat", pos=local(*MOORING) + (0,), scale=[1.25, 1.25],
-               comps=[sprite("polygon", color="#fdfbf6", order=ORDER_SEA + 3, points=boat_shape, gradient="#24406e",
-                             outline="#1b2a44", outline_width=0.025)],
+               comps=[sprite("polygon", color="#fdfbf6", order=ORDER_SEA + 3, points=boat_shape, gradient="#c9d3df",
+                             outline=BUTTON_RED, outline_width=0.045)],
                children=[boat_badge("+20", (0, 1.0, 0))])
     big_hull = [(-1.55, 0.25), (-1.35, -0.38), (1.3, -0.38), (1.6, 0.32), (1.1, 0.32), (1.1, 0.25)]
     big_boat = obj("Big_Boat", pos=local(*BIG_MOORING) + (0,), scale=[0.8, 0.8], active=False, children=[
