@@ -4,6 +4,8 @@
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
 //   LoadScene       loading "scene-main" against one quiet frame of the same scene
 //   BigCityFrame    a city of four times as many buildings, one quake frame, against the shipped city's
+//   QuakeCycle      a whole hand-shaken quake, shaking to the next scene, against the cycle's game time
+//   ManyQuakes      memory after many quakes in one run, against memory after the first
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_loader.h"
+#include "tests/support/cycle_driver.h"
 
 namespace {
 
@@ -189,5 +192,49 @@ void BigCityFrame(benchmark::State& state) {
   measureQuake(state, g);
 }
 BENCHMARK(BigCityFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+// Resident memory of this process, in kilobytes.
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+void QuakeCycle(benchmark::State& state) {
+  Game g;
+  if (fs::exists(app::scenesDirectory() + "/scene-title.json")) {
+    g.engine->loadSceneNow("scene-title");
+    for (int i = 0; i < 900 && g.engine->scene().name() == "scene-title"; ++i) g.shakeFrame(i);
+  } else {
+    g.engine->loadSceneNow("scene-main");
+  }
+  testing_support::CycleDriver driver(*g.engine);
+  double wall = 0, game = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const int frames = driver.playOneQuake([&] { g.frame(); });
+    wall += seconds(t0, Clock::now());
+    game += frames * static_cast<double>(kDt);
+  }
+  state.counters["game_s_per_quake"] = game / static_cast<double>(state.iterations());
+  state.counters["times_real_time"] = game / wall;
+}
+BENCHMARK(QuakeCycle)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void ManyQuakes(benchmark::State& state) {
+  Game g;
+  g.engine->loadSceneNow("scene-main");
+  testing_support::CycleDriver driver(*g.engine);
+  driver.playOneQuake([&] { g.frame(); });
+  const long first = residentKb();
+  for (auto _ : state) driver.playOneQuake([&] { g.frame(); });
+  const long last = residentKb();
+  state.counters["rss_first_kb"] = static_cast<double>(first);
+  state.counters["rss_last_kb"] = static_cast<double>(last);
+  state.counters["last_over_first"] = static_cast<double>(last) / static_cast<double>(first);
+}
+BENCHMARK(ManyQuakes)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,7 +8,10 @@
 namespace host {
 
 namespace {
-AudioBackend* backend() { return Engine::current().audio; }
+AudioBackend* backend() {
+  Engine* e = Engine::currentOrNull();
+  return e ? e->audio : nullptr;
+}
 }  // namespace
 
 AudioSource::~AudioSource() {

@@ -14,7 +14,11 @@
 namespace host {
 
 namespace {
-Engine* currentEngine = nullptr;
+// Engines in order of creation; the newest is the current one. Tests may hold several at once.
+std::vector<Engine*>& engines() {
+  static std::vector<Engine*> all;
+  return all;
+}
 
 bool steppable(const Behaviour* b) {
   const GameObject& o = b->gameObject();
@@ -23,7 +27,7 @@ bool steppable(const Behaviour* b) {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {
-  currentEngine = this;
+  engines().push_back(this);
   gui = &nullGui_;
   if (!config_.dataDir.empty()) {
     std::error_code ec;
@@ -35,12 +39,18 @@ Engine::Engine(EngineConfig config) : random(config.seed), device(config.device)
 }
 
 Engine::~Engine() {
+  // This engine is the current one while its objects go, so that their components reach it.
+  auto& all = engines();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  all.push_back(this);
   scene_.reset();
   kept_.clear();
-  if (currentEngine == this) currentEngine = nullptr;
+  all.pop_back();
 }
 
-Engine& Engine::current() { return *currentEngine; }
+Engine& Engine::current() { return *engines().back(); }
+
+Engine* Engine::currentOrNull() { return engines().empty() ? nullptr : engines().back(); }
 
 // ---- scene control ----
 

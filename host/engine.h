@@ -53,7 +53,8 @@ class Engine {
  public:
   explicit Engine(EngineConfig config);
   ~Engine();
-  static Engine& current();  // the engine of this process's main thread
+  static Engine& current();  // the engine of this process's main thread (the newest)
+  static Engine* currentOrNull();
 
   // Scene control. A load asked for during a frame takes effect at that frame's end.
   void loadScene(const std::string& name);

@@ -69,21 +69,60 @@ void GameObject::setTag(const std::string& tag) {
   if (scene_) scene_->retag(*this, old);
 }
 
+namespace {
+// Bumped by every change of an active flag or a parent, so that the cached answers of
+// activeInHierarchy are recomputed after it.
+uint64_t activationEpoch = 1;
+}  // namespace
+
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+  if (activeEpoch_ != activationEpoch) {
+    activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+    activeEpoch_ = activationEpoch;
+  }
+  return activeCached_;
 }
 
 void GameObject::setActive(bool active) {
-  if (active && !active_ && scene_) scene_->activationPending = true;
+  if (active == active_) return;
+  if (active && scene_) scene_->activationPending = true;
   active_ = active;
+  ++activationEpoch;
+}
+
+void GameObject::hierarchyChanged() {
+  ++activationEpoch;
+  markWorldDirty();
+}
+
+const GameObject::WorldFrame& GameObject::worldFrame() const {
+  if (worldDirty_) {
+    const float r = degToRad(localRotation_), cs = std::cos(r), sn = std::sin(r);
+    const WorldFrame local{cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y, cs * localScale_.y,
+                           localPosition_.x,   localPosition_.y,   localPosition_.z};
+    if (parent_) {
+      const WorldFrame& p = parent_->worldFrame();
+      world_ = {p.a * local.a + p.c * local.b,          p.b * local.a + p.d * local.b,
+                p.a * local.c + p.c * local.d,          p.b * local.c + p.d * local.d,
+                p.a * local.tx + p.c * local.ty + p.tx, p.b * local.tx + p.d * local.ty + p.ty,
+                p.z + local.z};
+    } else {
+      world_ = local;
+    }
+    worldDirty_ = false;
+  }
+  return world_;
+}
+
+void GameObject::markWorldDirty() {
+  worldDirty_ = true;
+  for (GameObject* c : children_) c->markWorldDirty();
 }
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  const Vec2 p = parent_->localToWorld(localPosition_.xy());
-  return {p.x, p.y, parent_->position().z + localPosition_.z};
+  const WorldFrame& f = worldFrame();
+  return {f.tx, f.ty, f.z};
 }
 
 void GameObject::setPosition(Vec3 world) {
@@ -131,17 +170,20 @@ Vec3 GameObject::lossyScale() const {
 }
 
 Vec2 GameObject::localToWorld(Vec2 p) const {
-  Vec2 q = rotate({p.x * localScale_.x, p.y * localScale_.y}, localRotation_) + localPosition_.xy();
-  return parent_ ? parent_->localToWorld(q) : q;
+  const WorldFrame& f = worldFrame();
+  return {f.a * p.x + f.c * p.y + f.tx, f.b * p.x + f.d * p.y + f.ty};
 }
 
 Vec2 GameObject::worldToLocal(Vec2 p) const {
-  const Vec2 inParent = parent_ ? parent_->worldToLocal(p) : p;
-  const Vec2 r = rotate(inParent - localPosition_.xy(), -localRotation_);
-  return {localScale_.x != 0 ? r.x / localScale_.x : 0, localScale_.y != 0 ? r.y / localScale_.y : 0};
+  const WorldFrame& f = worldFrame();
+  const float det = f.a * f.d - f.b * f.c;
+  if (det == 0) return {0, 0};  // a zero scale flattens everything onto the origin
+  const float x = p.x - f.tx, y = p.y - f.ty;
+  return {(f.d * x - f.c * y) / det, (-f.b * x + f.a * y) / det};
 }
 
 void GameObject::moved() {
+  worldDirty_ = true;
   if (body_) body_->transformChanged();
   for (GameObject* c : children_) c->moved();
 }
@@ -225,6 +267,7 @@ void GameObject::syncFromBody(Vec2 worldPos, float worldRot) {
   float parentRot = 0;
   for (const GameObject* o = parent_; o; o = o->parent_) parentRot += o->localRotation_;
   localRotation_ = worldRot - parentRot;
+  worldDirty_ = true;
   for (GameObject* c : children_) c->moved();
 }
 

@@ -131,6 +131,13 @@ class GameObject {
   friend class PhysicsWorld;
   // The physics world writes a body's pose back without moving the body again.
   void syncFromBody(Vec2 worldPos, float worldRot);
+  // The world transform, kept until this object or an ancestor moves: world = [a c; b d] p + t.
+  struct WorldFrame {
+    float a, b, c, d, tx, ty, z;
+  };
+  const WorldFrame& worldFrame() const;
+  void markWorldDirty();
+  void hierarchyChanged();  // a new parent: active flags and world transforms change
   void moved();  // tells the body and children that the world transform changed
 
   std::string name_;
@@ -148,6 +155,10 @@ class GameObject {
   Body2D* body_ = nullptr;
   std::vector<Behaviour*> behaviours_;
   mutable std::vector<std::pair<const std::type_info*, Component*>> kindCache_;
+  mutable WorldFrame world_{};
+  mutable bool worldDirty_ = true;
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
 };
 

@@ -52,6 +52,7 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   owned_.push_back(std::make_unique<GameObject>(name, this));
   GameObject& o = *owned_.back();
   o.parent_ = parent;
+  o.hierarchyChanged();
   if (parent) parent->children_.push_back(&o);
   else roots_.push_back(&o);
   if (!inTemplates(o, templateRoot_)) {
@@ -89,6 +90,7 @@ void Scene::reparent(GameObject& o, GameObject* parent) {
   o.parent_ = parent;
   if (parent) parent->children_.push_back(&o);
   else roots_.push_back(&o);
+  o.hierarchyChanged();
 }
 
 void Scene::componentAdded(Component& c) {
