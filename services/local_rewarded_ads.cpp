@@ -22,7 +22,9 @@ void playSound(host::Engine& engine, const char* clip, float volume) {
 
 LocalRewardedAds::LocalRewardedAds(host::Engine& engine, Viewer viewer) : engine_(engine), viewer_(viewer) {}
 
-void LocalRewardedAds::initialize(const std::string& appId) { appId_ = appId; }
+void LocalRewardedAds::initialize(const std::string& appId) {
+  appId_ = appId;
+}
 
 void LocalRewardedAds::initialize(std::function<void(const InitializationStatus&)> done) {
   events_.push([done = std::move(done)] { done(InitializationStatus{true}); });
@@ -91,7 +93,8 @@ void LocalRewardedAds::advanceVideo(float dt) {
 }
 
 void LocalRewardedAds::finishVideo() {
-  if (host::GameObject* screen = showing_->screen.get(); screen && !screen->destroyed()) engine_.destroy(*screen);
+  if (host::GameObject* screen = showing_->screen.get(); screen && !screen->destroyed())
+    engine_.destroy(*screen);
   showing_.reset();
   events_.push([this] { closed.raise(); });
 }

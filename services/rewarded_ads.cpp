@@ -80,6 +80,8 @@ void useRewardedAds(host::Engine& engine, std::unique_ptr<RewardedAds> service) 
   slotOf(engine).service = std::move(service);
 }
 
-host::GameObject& rewardedAdsLayer(host::Engine& engine) { return slotOf(engine).layerIn(engine); }
+host::GameObject& rewardedAdsLayer(host::Engine& engine) {
+  return slotOf(engine).layerIn(engine);
+}
 
 }  // namespace services

@@ -61,7 +61,8 @@ class AdEvent {
 
   // Subscriptions whose owners still live.
   size_t subscriptions() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return alive(e); }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return alive(e); }));
   }
 
   // Runs the handlers subscribed when the event is raised, in the order they subscribed; handlers
@@ -91,7 +92,9 @@ class AdEvent {
     const host::GameObject* o = e.owner.get();
     return o && !o->destroyed();
   }
-  void dropDead() { std::erase_if(entries_, [](const Entry& e) { return !alive(e); }); }
+  void dropDead() {
+    std::erase_if(entries_, [](const Entry& e) { return !alive(e); });
+  }
 
   std::string name_;
   std::vector<Entry> entries_;

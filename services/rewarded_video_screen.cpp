@@ -56,15 +56,18 @@ struct Tower {
   host::Color color;
 };
 constexpr Tower kTowers[] = {
-    {-360, 110, 150, {0.95f, 0.77f, 0.55f, 1}}, {-240, 90, 230, {0.91f, 0.66f, 0.49f, 1}},
-    {-130, 120, 300, {0.56f, 0.76f, 0.9f, 1}},  {0, 100, 190, {0.96f, 0.86f, 0.69f, 1}},
-    {120, 130, 260, {0.85f, 0.55f, 0.42f, 1}},  {250, 90, 170, {0.94f, 0.73f, 0.48f, 1}},
-    {360, 110, 220, {0.9f, 0.81f, 0.64f, 1}},
+    {-360, 110, 120, {0.95f, 0.77f, 0.55f, 1}}, {-240, 90, 175, {0.91f, 0.66f, 0.49f, 1}},
+    {-130, 120, 215, {0.56f, 0.76f, 0.9f, 1}},  {0, 100, 150, {0.96f, 0.86f, 0.69f, 1}},
+    {120, 130, 195, {0.85f, 0.55f, 0.42f, 1}},  {250, 90, 135, {0.94f, 0.73f, 0.48f, 1}},
+    {360, 110, 170, {0.9f, 0.81f, 0.64f, 1}},
 };
+constexpr host::Color kWindow{1, 0.96f, 0.76f, 1};
+constexpr float kWindowWidth = 18, kWindowHeight = 22, kWindowPitch = 40, kWindowTop = 24;
 constexpr float kTowerDelay = 0.45f, kTowerRise = 1.1f;
 
-host::GameObject& widget(host::Scene& scene, host::GameObject& parent, const std::string& name, host::Vec2 anchor,
-                         host::Vec2 pos, host::Vec2 size, host::Vec2 pivot = {0.5f, 0.5f}) {
+host::GameObject& widget(host::Scene& scene, host::GameObject& parent, const std::string& name,
+                         host::Vec2 anchor, host::Vec2 pos, host::Vec2 size,
+                         host::Vec2 pivot = {0.5f, 0.5f}) {
   host::GameObject& o = scene.create(name, &parent);
   auto& r = o.add<host::RectTransform>();
   r.anchor = anchor;
@@ -95,7 +98,9 @@ host::Text& write(host::GameObject& o, const std::string& value, float size, hos
   return t;
 }
 
-bool chinese(const host::Engine& engine) { return host::isTraditionalChinese(engine.device.language); }
+bool chinese(const host::Engine& engine) {
+  return host::isTraditionalChinese(engine.device.language);
+}
 
 float eased(float u) {
   u = std::clamp(u, 0.0f, 1.0f);
@@ -103,8 +108,8 @@ float eased(float u) {
 }
 
 void buildStage(host::Scene& scene, host::GameObject& player) {
-  host::GameObject& stage = widget(scene, player, "Stage", {0.5f, 1}, {0, -20}, {kStageWidth, kStageHeight},
-                                   {0.5f, 1});
+  host::GameObject& stage =
+      widget(scene, player, "Stage", {0.5f, 1}, {0, -20}, {kStageWidth, kStageHeight}, {0.5f, 1});
   paint(stage, kSkyTop, 12).gradientBottom = kSkyBottom;
   paint(widget(scene, stage, "Sun", {0.5f, 0}, {300, 250}, {120, 120}), kSun, 60);
   for (size_t i = 0; i < std::size(kTowers); ++i) {
@@ -112,30 +117,41 @@ void buildStage(host::Scene& scene, host::GameObject& player) {
     host::GameObject& tower = widget(scene, stage, "Tower" + std::to_string(i + 1), {0.5f, 0}, {t.x, kGround},
                                      {t.width, 0}, {0.5f, 0});
     paint(tower, t.color, 6).gradientBottom = {t.color.r * 0.85f, t.color.g * 0.85f, t.color.b * 0.85f, 1};
+    // Windows hang from the top, so the building seems to come up out of the ground.
+    const int rows = static_cast<int>((t.height - kWindowTop) / kWindowPitch);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < 2; ++c)
+        paint(widget(scene, tower, "Window" + std::to_string(r * 2 + c + 1), {0.5f, 1},
+                     {(c == 0 ? -1 : 1) * t.width / 4, -kWindowTop - r * kWindowPitch},
+                     {kWindowWidth, kWindowHeight}, {0.5f, 1}),
+              kWindow, 3);
   }
-  host::GameObject& earth = widget(scene, stage, "Earth", {0.5f, 0}, {0, 0}, {kStageWidth, kGround}, {0.5f, 0});
+  host::GameObject& earth =
+      widget(scene, stage, "Earth", {0.5f, 0}, {0, 0}, {kStageWidth, kGround}, {0.5f, 0});
   paint(earth, kEarth, 0);
-  host::Text& headline = write(widget(scene, stage, "Headline", {0.5f, 1}, {0, -64}, {900, 80}),
+  host::Text& headline = write(widget(scene, stage, "Headline", {0.5f, 1}, {0, -96}, {900, 80}),
                                "REBUILD IN A FLASH", 58, kInk, host::Text::Align::Center, true);
   headline.outline = true;
-  write(widget(scene, stage, "Subline", {0.5f, 1}, {0, -122}, {900, 36}), "Tremor Builders  ·  cranes on call",
-        24, kInk);
+  write(widget(scene, stage, "Subline", {0.5f, 1}, {0, -154}, {900, 36}),
+        "Tremor Builders  ·  cranes on call", 24, kInk);
 }
 
-void buildControls(host::Scene& scene, host::GameObject& root, host::GameObject& player, const std::string& footnote) {
+void buildControls(host::Scene& scene, host::GameObject& root, host::GameObject& player,
+                   const std::string& footnote) {
   host::GameObject& badge = widget(scene, player, "Badge", {0, 1}, {60, -46}, {64, 32});
   paint(badge, kBadge, 8);
   write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), "Ad", 20, kInkDark,
         host::Text::Align::Center, true);
   host::GameObject& pill = widget(scene, player, "Countdown", {0, 1}, {250, -46}, {280, 40});
   paint(pill, kPill, 20);
-  write(widget(scene, pill, "Text", {0.5f, 0.5f}, {0, 0}, {270, 36}), "", 22, kInk, host::Text::Align::Center, true);
+  write(widget(scene, pill, "Text", {0.5f, 0.5f}, {0, 0}, {270, 36}), "", 22, kInk, host::Text::Align::Center,
+        true);
 
   host::GameObject& close = widget(scene, player, "Close", {1, 1}, {-46, -46}, {52, 52});
   paint(close, kClose, 26, true);
   close.add<host::Button>().onClick.push_back({host::ObjectRef(&root), "close", false, 0});
-  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {48, 48}), "✕", 28, kInkDark, host::Text::Align::Center,
-        true);
+  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {48, 48}), "✕", 28, kInkDark,
+        host::Text::Align::Center, true);
 
   host::GameObject& bar = widget(scene, player, "Progress", {0.5f, 0}, {0, 66}, {kBarWidth, 12});
   paint(bar, kTrack, 6);
@@ -146,18 +162,20 @@ void buildControls(host::Scene& scene, host::GameObject& root, host::GameObject&
 
 void showEndCard(host::Engine& engine, host::GameObject& player) {
   host::Scene& scene = engine.scene();
-  host::GameObject& card = widget(scene, player, "EndCard", {0.5f, 0.5f}, {0, 30}, {520, 220});
+  host::GameObject& card = widget(scene, player, "EndCard", {0.5f, 0.5f}, {0, -40}, {520, 220});
   paint(card, kCard, 24).shadow = true;
   host::GameObject& tick = widget(scene, card, "Tick", {0.5f, 1}, {0, -70}, {84, 84});
   paint(tick, kEarned, 42);
-  write(widget(scene, tick, "Text", {0.5f, 0.5f}, {0, 0}, {80, 80}), "✔", 48, kInk, host::Text::Align::Center, true);
-  write(widget(scene, card, "Text", {0.5f, 0}, {0, 44}, {480, 50}), chinese(engine) ? "已獲得獎勵" : "Reward earned",
-        34, kInkDark, host::Text::Align::Center, true);
+  write(widget(scene, tick, "Text", {0.5f, 0.5f}, {0, 0}, {80, 80}), "✔", 48, kInk, host::Text::Align::Center,
+        true);
+  write(widget(scene, card, "Text", {0.5f, 0}, {0, 44}, {480, 50}),
+        chinese(engine) ? "已獲得獎勵" : "Reward earned", 34, kInkDark, host::Text::Align::Center, true);
 }
 
 }  // namespace
 
-host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer, const std::string& footnote) {
+host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer,
+                                          const std::string& footnote) {
   host::Scene& scene = engine.scene();
   host::GameObject& root = scene.create(kRewardedVideoScreenName, &layer);
   root.addComponent(host::ClassRegistry::instance().find("RewardedVideoScreen")->make());
@@ -177,7 +195,13 @@ void drawRewardedVideoScreen(host::Engine& engine, host::GameObject& screen, flo
   host::GameObject& stage = player.findChild("Stage");
   for (size_t i = 0; i < std::size(kTowers); ++i) {
     const float rise = eased((elapsed - kTowerDelay * static_cast<float>(i)) / kTowerRise);
-    stage.findChild("Tower" + std::to_string(i + 1)).get<host::RectTransform>().size.y = kTowers[i].height * rise;
+    const float height = kTowers[i].height * rise;
+    host::GameObject& tower = stage.findChild("Tower" + std::to_string(i + 1));
+    tower.get<host::RectTransform>().size.y = height;
+    // A window shows once the building has risen past it.
+    for (host::GameObject* window : tower.children())
+      window->get<host::Image>().enabled =
+          -window->get<host::RectTransform>().anchoredPosition.y + kWindowHeight < height;
   }
   const float done = length > 0 ? std::clamp(elapsed / length, 0.0f, 1.0f) : 1.0f;
   player.findChild("Progress/Fill").get<host::RectTransform>().size.x = kBarWidth * done;
@@ -192,6 +216,8 @@ void drawRewardedVideoScreen(host::Engine& engine, host::GameObject& screen, flo
                                    : "Reward in " + host::formatNumber(secondsLeft) + " s";
 }
 
-bool rewardedVideoClosePressed(const host::GameObject& screen) { return screen.get<RewardedVideoScreen>().closePressed; }
+bool rewardedVideoClosePressed(const host::GameObject& screen) {
+  return screen.get<RewardedVideoScreen>().closePressed;
+}
 
 }  // namespace services

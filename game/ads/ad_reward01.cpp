@@ -25,8 +25,8 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {"gold", "adGold_btn", "text_loading", " get gold", "gold", "getAdGold", "Button_addGold", "closeGoldMenu",
-     "Button_addGold", "openEarnedGoldMenu"},
+    {"gold", "adGold_btn", "text_loading", " get gold", "gold", "getAdGold", "Button_addGold",
+     "closeGoldMenu", "Button_addGold", "openEarnedGoldMenu"},
     {"gold_R", "adGold_btn_R", "text_loading_R", " get gold Repair ", "gold", "getAdGold", "switchMenu",
      "closeFixMenu02", "Button_addGold", "openEarnedGoldMenu"},
     {"energy", "adEnergy_btn", "text_loadingE", " get energy ", "energy", "getAdEnergy", "Button_addEnergy",
@@ -74,21 +74,33 @@ void adReward01::request(const std::string& type, bool pay) {
   button.get<host::Image>().enabled = false;
   find(row.loading).get<host::Text>().enabled = true;
   rewardType = row.type;
-  if (pay) OnRewarded_temp();
-  else RequestRewardAd();
+  if (pay)
+    OnRewarded_temp();
+  else
+    RequestRewardAd();
   // After a payment at once the type is already cleared, and the status line stays as it was.
   if (const Row* pending = rowOf(rewardType)) adReady->text = pending->ready;
 }
 
-void adReward01::OnAdClicked() { request("gold", false); }
+void adReward01::OnAdClicked() {
+  request("gold", false);
+}
 
-void adReward01::OnAdClicked_R() { request("gold_R", false); }
+void adReward01::OnAdClicked_R() {
+  request("gold_R", false);
+}
 
-void adReward01::OnAdClicked_E() { request("energy", false); }
+void adReward01::OnAdClicked_E() {
+  request("energy", false);
+}
 
-void adReward01::OnAdClicked_temp() { request("gold", true); }
+void adReward01::OnAdClicked_temp() {
+  request("gold", true);
+}
 
-void adReward01::OnRewarded_temp() { HandleRewardBasedVideoRewarded(); }
+void adReward01::OnRewarded_temp() {
+  HandleRewardBasedVideoRewarded();
+}
 
 void adReward01::RequestRewardAd() {
   const services::AdRequest request = services::rewardedAds(engine()).buildRequest();
@@ -100,7 +112,9 @@ void adReward01::ShowRewardAd() {
   if (adReward->isLoaded()) adReward->show();
 }
 
-void adReward01::HandleRewardBasedVideoLoaded() { ShowRewardAd(); }
+void adReward01::HandleRewardBasedVideoLoaded() {
+  ShowRewardAd();
+}
 
 // Clearing the type keeps a video that reaches this handler more than once to one payment.
 void adReward01::HandleRewardBasedVideoRewarded() {

@@ -53,7 +53,9 @@ void adReward02::ShowRewardAd() {
   if (adReward_E->isLoaded()) adReward_E->show();
 }
 
-void adReward02::HandleRewardBasedVideoLoaded() { ShowRewardAd(); }
+void adReward02::HandleRewardBasedVideoLoaded() {
+  ShowRewardAd();
+}
 
 void adReward02::HandleRewardBasedVideoRewarded() {
   sendMessage("energy", "getAdEnergy");

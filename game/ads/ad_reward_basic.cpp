@@ -14,7 +14,9 @@ namespace game {
 namespace {
 const host::ClassRegistration<adRewardBasic> registration("adRewardBasic");
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 }  // namespace
 
 void adRewardBasic::registerClass(host::ClassBuilder<adRewardBasic>& c) {
@@ -74,7 +76,9 @@ void adRewardBasic::ShowRewardAd() {
   if (adReward->isLoaded()) adReward->show();
 }
 
-void adRewardBasic::HandleRewardBasedVideoLoaded() { ShowRewardAd(); }
+void adRewardBasic::HandleRewardBasedVideoLoaded() {
+  ShowRewardAd();
+}
 
 // Added in 64 bits, so a counter near the top of the int range reads as its true sum.
 void adRewardBasic::HandleRewardBasedVideoRewarded() {

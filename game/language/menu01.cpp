@@ -22,7 +22,9 @@ constexpr PanelText kChinese[] = {
 };
 }  // namespace
 
-void menu01::registerClass(host::ClassBuilder<menu01>& c) { c.method("change2Chinese", &menu01::change2Chinese); }
+void menu01::registerClass(host::ClassBuilder<menu01>& c) {
+  c.method("change2Chinese", &menu01::change2Chinese);
+}
 
 void menu01::start() {
   if (host::isTraditionalChinese(engine().device.language)) change2Chinese();

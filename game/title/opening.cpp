@@ -57,7 +57,9 @@ void opening::startTest() {
   }
 }
 
-void opening::sound_EQ() { gameObject().get<host::AudioSource>().play(); }
+void opening::sound_EQ() {
+  gameObject().get<host::AudioSource>().play();
+}
 
 void opening::play_Title() {
   if (host::isTraditionalChinese(engine().device.language))

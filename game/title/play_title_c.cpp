@@ -12,6 +12,8 @@ void Play_titleC::registerClass(host::ClassBuilder<Play_titleC>& c) {
   c.method("gotoScene_main", &Play_titleC::gotoScene_main);
 }
 
-void Play_titleC::gotoScene_main() { engine().loadScene("scene-main"); }
+void Play_titleC::gotoScene_main() {
+  engine().loadScene("scene-main");
+}
 
 }  // namespace game
