@@ -37,7 +37,6 @@ class LocalRewardedAds : public RewardedAds, public RewardedVideo {
   bool isLoaded() const override { return loaded_; }
   void show() override;
 
-  bool showing() const { return showing_.has_value(); }
   const std::string& appId() const { return appId_; }
 
  private:

@@ -1,6 +1,6 @@
 #include "services/rewarded_ads.h"
 
-#include <utility>
+#include <memory>
 
 #include "host/engine.h"
 #include "host/registry.h"
@@ -74,10 +74,6 @@ RewardedAds& rewardedAds(host::Engine& engine) {
   slot.layerIn(engine);
   if (!slot.service) slot.service = std::make_unique<LocalRewardedAds>(engine, viewerOf(engine));
   return *slot.service;
-}
-
-void useRewardedAds(host::Engine& engine, std::unique_ptr<RewardedAds> service) {
-  slotOf(engine).service = std::move(service);
 }
 
 host::GameObject& rewardedAdsLayer(host::Engine& engine) {

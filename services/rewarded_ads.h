@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,9 +133,6 @@ class RewardedAds {
 // Engine::config().options["ads"] ("watch", "close" or "fail"). Made on first use, together with
 // the service's object; both live as long as the engine.
 RewardedAds& rewardedAds(host::Engine& engine);
-
-// Replaces the service of this engine (tests use a scripted one).
-void useRewardedAds(host::Engine& engine, std::unique_ptr<RewardedAds> service);
 
 // The service's object, kept across scene loads: its behaviour pumps the service each frame and its
 // canvas, drawn over the game, holds what the service shows.

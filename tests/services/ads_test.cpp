@@ -17,6 +17,7 @@
 #include "services/local_rewarded_ads.h"
 #include "services/rewarded_ads.h"
 #include "services/rewarded_video_screen.h"
+#include "services/service_settings.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -359,6 +360,15 @@ TEST_F(GoldVideos, ASecondVideoReachesThePayoutTwiceAndPaysOnce) {
   EXPECT_EQ(gold(), start + 30000);
   EXPECT_TRUE(ads().rewardType.empty());
   EXPECT_EQ(run.failedLookups(), 0);
+}
+
+TEST_F(GoldVideos, TheIdentifiersComeFromTheSettings) {
+  const services::ServiceSettings& settings = services::serviceSettings(*run.engine);
+  EXPECT_EQ(ads().idApp, settings.adAppId);
+  EXPECT_EQ(ads().idReward, settings.adRewardedUnitId);
+  EXPECT_EQ(dynamic_cast<services::LocalRewardedAds&>(services::rewardedAds(*run.engine)).appId(),
+            settings.adAppId);
+  EXPECT_EQ(ads().adReward, &services::rewardedAds(*run.engine).rewardedVideo());
 }
 
 TEST_F(GoldVideos, PayingAtOnceOpensTheEarnedPanelAndLeavesTheStatusLine) {
