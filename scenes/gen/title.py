@@ -240,6 +240,8 @@ def title_lettering(name, clip_name, title, size, tagline, tagline_size):
                                                                      outline=True)]),
                ui("tagline", pos=(0, -108), size=(1000, 50),
                   comps=[text(tagline, tagline_size, TITLE_CREAM, bold=True, outline=True)]),
+               # A sting as the letters land: its source plays when its clip makes it active.
+               obj("sting", active=False, comps=[audio("BGMstart", volume=0.8, play_on_awake=True)]),
            ])
     o["scale"] = [0, 0]
     return o
@@ -251,6 +253,7 @@ def title_clip(scene, clip_name):
         track("scale", [[0, 0, 0], [0.28, 1.2, 1.2], [0.42, 0.92, 0.92], [0.56, 1.05, 1.05], [0.7, 1, 1],
                         [TITLE_SECONDS - 0.5, 1, 1], [TITLE_SECONDS, 1.06, 1.06]], ease=True),
         track("alpha", [[0, 0], [0.7, 0], [1.2, 1]], "tagline"),
+        track("active", [[0, 0], [0.22, 1]], "sting", step=True),
     ]
     scene.clip(clip_name, TITLE_SECONDS, tracks, events=[event(TITLE_SECONDS, "gotoScene_main")])
 

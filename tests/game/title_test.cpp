@@ -139,12 +139,18 @@ TEST(Title, ShowsTheTitleOfTheSystemLanguageThenOpensTheCity) {
   }
 }
 
-TEST(Title, RumblesAsTheGroundStartsShaking) {
+TEST(Title, RumblesAsTheGroundStartsShakingAndStingsAsTheTitleLands) {
   TitleRun title;
+  const auto played = [&](const std::string& clip) {
+    for (const auto& call : title.run.audio.calls())
+      if (call.clip == clip && call.kind == app::RecordingAudio::Kind::Play) return true;
+    return false;
+  };
   for (int i = 0; i < 6; ++i) title.tap();
-  bool rumbled = false;
-  for (const auto& call : title.run.audio.calls()) rumbled |= call.clip == "title_rumble";
-  EXPECT_TRUE(rumbled);
+  EXPECT_TRUE(played("title_rumble"));
+  EXPECT_FALSE(played("BGMstart"));
+  title.run.frames(60);
+  EXPECT_TRUE(played("BGMstart"));
 }
 
 // ---- language ----
