@@ -17,12 +17,21 @@ class CycleDriver {
 
   // Frames of hard shaking (with a tap every third frame) before the driver only presses buttons.
   int shakeFrames = 120;
-  bool payRepairs = true;
+  // Press the skip button during the repair show instead of watching it to the end.
+  bool skipRepairShow = false;
+  // A power button ("Button_Vocano", "Button_fault", "Button_wave") to press, and pay, before shaking.
+  std::string buyFirst;
+
   // Runs frames until a fresh main scene has started, or `maxFrames` pass; returns the frames run.
   int playOneQuake(const std::function<void()>& frame, int maxFrames = 6000) {
     const host::Scene* start = &engine_.scene();
+    const int buyFrames = buyFirst.empty() ? 0 : 60;
     for (int i = 0; i < maxFrames; ++i) {
-      if (i < shakeFrames) {
+      if (i < buyFrames) {
+        if (i == 0) click(buyFirst);
+        if (i % 10 == 5) pressAnyOf({"Valcano/Button_pay", "Valcano02/Button_ok", "fault/Button_pay",
+                                     "fault 02/Button_ok", "Super Shake/Button_pay", "Super Shake2/Button_ok"});
+      } else if (i < buyFrames + shakeFrames) {
         engine_.setAcceleration({i % 2 ? 1.2f : -1.2f, 0, 0});
         if (i % 3 == 0) tapSky();
       } else {
@@ -56,14 +65,19 @@ class CycleDriver {
     engine_.queue({host::InputEvent::Kind::PointerDown, p});
     engine_.queue({host::InputEvent::Kind::PointerUp, p});
   }
+  void pressAnyOf(std::initializer_list<const char*> paths) {
+    for (const char* p : paths)
+      if (click(p)) return;
+  }
+  // The quake's end offers, in turn: the repair button, its panel (paid), the show's skip button,
+  // and the report's close control. Panels for lacking gold or energy are closed.
   void pressWhatIsOffered() {
+    if (param("Menu03", "NoEnergy_open") && click("NoEnergyMenu/Button_ok")) return;
     if (param("Menu02", "EQreport_open") && click("EQ report/Button_close")) return;
-    if (param("switchMenu", "FixMenuOpen") && click(payRepairs ? "FixMenu/Button_fix" : "FixMenu/Button_close")) return;
+    if (param("switchMenu", "FixMenuOpen") && click("FixMenu/Button_fix")) return;
     if (param("switchMenu", "FixMenu02_Open") && click("FixMenu02/Button_close")) return;
-    if (param("Button skip", "isWait4skip") && !payRepairs && click("Button skip")) return;
-    if (param("Button fix", "isWait4fix")) {
-      if (payRepairs ? click("Button fix") : click("Button skip")) return;
-    }
+    if (skipRepairShow && param("Button skip", "isWait4skip") && click("Button skip")) return;
+    if (param("Button fix", "isWait4fix")) click("Button fix");
   }
 
   host::Engine& engine_;
