@@ -94,8 +94,9 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   kept_.clear();
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
-  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
+  // Objects made or switched on by these creation steps set the flag again and wake next frame.
   scene_->activationPending = false;
+  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
   for (const auto& hook : onSceneLoaded) hook(*this);
 }
 
@@ -121,11 +122,12 @@ void Engine::awakeTree(GameObject& root) {
   if (!root.activeInHierarchy()) return;
   std::vector<GameObject*> objects;
   root.collectInChildren(objects, false);
-  // Creation steps first, in creation order, then what plays on load.
-  for (GameObject* o : objects) {
-    if (!o->activeInHierarchy()) continue;
+  // Only objects appearing for the first time: creation steps first, in creation order, then what
+  // plays on load.
+  std::erase_if(objects, [](GameObject* o) { return o->woken_; });
+  for (GameObject* o : objects) o->woken_ = true;
+  for (GameObject* o : objects)
     for (Behaviour* b : o->getAll<Behaviour>()) wake(*b);
-  }
   for (GameObject* o : objects) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
     for (AudioSource* a : o->getAll<AudioSource>())

@@ -129,6 +129,7 @@ class GameObject {
   friend class Scene;
   friend class Body2D;
   friend class PhysicsWorld;
+  friend class Engine;
   // The physics world writes a body's pose back without moving the body again.
   void syncFromBody(Vec2 worldPos, float worldRot);
   // The world transform, kept until this object or an ancestor moves: world = [a c; b d] p + t.
@@ -155,6 +156,7 @@ class GameObject {
   Body2D* body_ = nullptr;
   std::vector<Behaviour*> behaviours_;
   mutable std::vector<std::pair<const std::type_info*, Component*>> kindCache_;
+  bool woken_ = false;  // the engine has run its creation steps and started what plays on load
   mutable WorldFrame world_{};
   mutable bool worldDirty_ = true;
   mutable uint64_t activeEpoch_ = 0;

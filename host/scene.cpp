@@ -58,6 +58,7 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   if (!inTemplates(o, templateRoot_)) {
     order_.push_back(&o);
     indexAdd(o);
+    activationPending = true;  // whatever it will hold wakes at the next frame's start
   }
   return o;
 }

@@ -286,3 +286,26 @@ TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// Makes an object with a probe during its own creation step, as a service does for its overlay.
+class Maker : public host::Behaviour {
+ public:
+  void awake() override {
+    host::GameObject& o = engine().scene().create("made");
+    o.addComponent(host::ClassRegistry::instance().find("Probe")->make());
+  }
+  static void registerClass(host::ClassBuilder<Maker>&) {}
+};
+const host::ClassRegistration<Maker> makerRegistration("Maker");
+
+TEST_F(EngineTest, AnObjectMadeDuringACreationStepWakesInTheNextFrame) {
+  run.loadJson(R"({"name": "t", "objects": [{"name": "maker", "components": [{"behaviour": "Maker"}]}]})");
+  EXPECT_EQ(count("probe:awake"), 0);
+  run.frames(1);
+  EXPECT_EQ(count("probe:awake"), 1);
+  EXPECT_EQ(count("probe:start"), 1);
+}
+
+}  // namespace
