@@ -33,7 +33,7 @@ void creditSink(const host::Behaviour& piece, int value) {
   if (!parent) throw host::LookupError("the building of \"" + piece.gameObject().path() + "\"");
   host::GameObject& building = *parent;
   building.get<towerScore>().thisScore += value;
-  piece.find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore += value;
+  addExperience(piece.find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore, value);
   host::sendMessageTo(building, "showScore", std::nullopt);
 }
 

@@ -33,9 +33,9 @@ void tasumi::sound_BigBoat() {
 
 // The boat scores after every wave; a magnitude-10 wave swaps in the big boat for a bonus.
 void tasumi::show_BigBoat() {
-  find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore += kBoatScore;
+  addExperience(find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore, kBoatScore);
   if (!(find("Main Camera").get<UI>().maxEQ > 9)) return;
-  find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore += kBigBoatBonus;
+  addExperience(find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore, kBigBoatBonus);
   find("/tasumi/wave_base-01/boat").get<host::Renderer>().enabled = false;
   find("/tasumi/wave_base-01/boat/scoreObject/Canvas/star").get<host::Image>().enabled = false;
   find("/tasumi/wave_base-01/boat/scoreObject/Canvas/Text").get<host::Text>().text = "";

@@ -1,5 +1,7 @@
 #include "game/economy/energy.h"
 
+#include <cmath>
+
 #include "game/disasters/btn_auto.h"
 #include "game/economy/amounts.h"
 #include "game/quake/shake_degree_ui.h"
@@ -36,6 +38,7 @@ void energy::awake() {
 // corrected in memory after it has been shown.
 void energy::loadEnergy() {
   if (engine().store->hasKey(kKey)) energyF = engine().store->getFloat(kKey, energyF);
+  if (!std::isfinite(energyF)) energyF = 0;  // a damaged store's not-a-number or infinity counts as none
   const int whole = truncated(energyF);
   gameObject().get<host::Text>().text = kLabel + host::formatNumber(whole);
   energyInt = whole;

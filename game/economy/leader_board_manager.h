@@ -8,11 +8,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/economy/amounts.h"
 #include "host/registry.h"
 #include "host/widgets.h"
 #include "services/game_services.h"
 
 namespace game {
+
+// Adds experience to a total, saturating at the int range so that a stored total at the edge never wraps.
+inline void addExperience(int& playerScore, int points) { playerScore = plus(playerScore, points); }
 
 class LeaderBoardManager : public host::Behaviour {
  public:

@@ -28,7 +28,7 @@ void trainScore::update() {
   showScore();
   scoreAdded = true;
   scoreText->text = "+" + std::to_string(thisScore);
-  find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore += thisScore;
+  addExperience(find("/LeaderBoardManager").get<LeaderBoardManager>().playerScore, thisScore);
 }
 
 void trainScore::showScore() {
