@@ -10,7 +10,9 @@ namespace {
 class Target : public host::Behaviour {
  public:
   int hits = 0;
-  virtual void poke() { ++hits; }
+  // Not inlined, so that the reference below measures a real virtual call rather than an increment
+  // the compiler folded into the loop.
+  [[gnu::noinline]] virtual void poke() { ++hits; }
   static void registerClass(host::ClassBuilder<Target>& c) { c.method("poke", &Target::poke); }
 };
 const host::ClassRegistration<Target> registration("BenchTarget");
@@ -52,7 +54,8 @@ void BM_MessageByName(benchmark::State& state) {
   host::Engine engine({});
   engine.startScene(makeScene(static_cast<int>(state.range(0))));
   host::GameObject& energy = engine.find("energy");
-  for (auto _ : state) host::sendMessageTo(energy, "poke", std::nullopt);
+  const std::string message = "poke";
+  for (auto _ : state) host::sendMessageTo(energy, message, std::nullopt);
 }
 BENCHMARK(BM_MessageByName)->Arg(20)->Arg(2000);
 

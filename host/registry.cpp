@@ -1,5 +1,6 @@
 #include "host/registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/log.h"
@@ -13,8 +14,9 @@ const FieldInfo* ClassInfo::field(const std::string& n) const {
 }
 
 const MethodInfo* ClassInfo::method(const std::string& n) const {
+  // Method names are short: an inline byte comparison beats a call to memcmp.
   for (const MethodInfo& m : methods)
-    if (m.name.size() == n.size() && m.name == n) return &m;
+    if (m.name.size() == n.size() && std::equal(n.begin(), n.end(), m.name.begin())) return &m;
   return nullptr;
 }
 
