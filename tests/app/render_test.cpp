@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -34,7 +35,7 @@ struct Rgb {
 class RenderTest : public ::testing::Test {
  protected:
   static host::EngineConfig config() {
-    const fs::path dir = fs::temp_directory_path() / "tremor-render-test";
+    const fs::path dir = fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "empty.json") << R"({"name": "empty", "objects": []})";
     host::EngineConfig c;
@@ -353,7 +354,7 @@ TEST_F(RenderTest, ScreenshotsHoldThePictureAsDrawn) {
   sprite("ground", {0, -3, 0}, {0.3f, 0.6f, 0.2f, 1}).size = {30, 3};
   label("地震 7");
   draw();
-  const fs::path file = fs::temp_directory_path() / "tremor-render-test" / "shot.png";
+  const fs::path file = fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid())) / "shot.png";
   ASSERT_TRUE(renderer.saveScreenshot(file.string()));
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -17,10 +17,11 @@
 
 namespace testing_support {
 
+// A new empty folder for each call: test processes run in parallel, and a test may hold several games.
 inline std::string freshDataDir(const std::string& name) {
+  static int made = 0;
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("tremor-test-" + name + "-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(reinterpret_cast<uintptr_t>(&name) & 0xffff));
+                   ("tremor-test-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
