@@ -127,7 +127,7 @@ bool insideConvex(const std::vector<Vec2>& hull, Vec2 p) {
 }
 
 // What a collider looks like in a frame (its body's, or the world); a change rebuilds its fixtures.
-struct Spec {
+struct ShapeDesc {
   Affine frame;  // from the collider's local space
   Collider2D::Shape shape = Collider2D::Shape::Box;
   Vec2 size, offset;
@@ -136,10 +136,10 @@ struct Spec {
   bool trigger = false;
   float friction = 0, restitution = 0, density = 0;
   uint16_t category = 0, mask = 0;
-  bool operator==(const Spec&) const = default;
+  bool operator==(const ShapeDesc&) const = default;
 };
 
-void describe(const Collider2D& c, const Affine& frame, float density, Spec& out) {
+void describe(const Collider2D& c, const Affine& frame, float density, ShapeDesc& out) {
   out.frame = frame;
   out.shape = c.shape;
   out.size = c.size;
@@ -154,9 +154,9 @@ void describe(const Collider2D& c, const Affine& frame, float density, Spec& out
   out.mask = c.maskBits;
 }
 
-// The outline in the spec's frame: the four corners of a box, a polygon's or edge's points, or a
+// The outline in the description's frame: the four corners of a box, a polygon's or edge's points, or a
 // circle's centre (with its radius scaled).
-void outline(const Spec& s, std::vector<Vec2>& points, float& radius) {
+void outline(const ShapeDesc& s, std::vector<Vec2>& points, float& radius) {
   const Affine& m = s.frame;
   points.clear();
   radius = 0;
@@ -179,7 +179,7 @@ void outline(const Spec& s, std::vector<Vec2>& points, float& radius) {
 }
 
 void worldOutline(const Collider2D& c, std::vector<Vec2>& points, float& radius) {
-  Spec s;
+  ShapeDesc s;
   describe(c, chainTo(c.gameObject(), nullptr), 0, s);
   outline(s, points, radius);
 }
@@ -231,7 +231,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     uint64_t serial = 0;
     BodyRec* attached = nullptr;  // the body its fixtures are built on, when built
     std::vector<b2Fixture*> fixtures;
-    Spec spec;
+    ShapeDesc desc;
   };
 
   struct JointRec {
@@ -258,7 +258,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       ColliderRec* o = of(other);
       if (!o || o == trigger) return true;
       if (&o->collider->gameObject() == &trigger->collider->gameObject()) return true;
-      if (!(trigger->spec.category & o->spec.mask) || !(o->spec.category & trigger->spec.mask)) return true;
+      if (!(trigger->desc.category & o->desc.mask) || !(o->desc.category & trigger->desc.mask)) return true;
       if (!b2TestOverlap(fixture->GetShape(), 0, other->GetShape(), 0, fixture->GetBody()->GetTransform(),
                          other->GetBody()->GetTransform()))
         return true;
@@ -294,7 +294,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<ContactEvent> events;
   std::unordered_map<uint64_t, int> touching;  // solid collider pairs to their Box2D contact count
   std::vector<Overlap> overlaps, overlapsNow;  // trigger overlaps after the last step, sorted
-  Spec scratch;
+  ShapeDesc scratch;
   std::vector<Vec2> scratchPoints;
 
   Impl() { world.SetContactListener(this); }
@@ -319,7 +319,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void BeginContact(b2Contact* contact) override {
     ColliderRec* a = of(contact->GetFixtureA());
     ColliderRec* b = of(contact->GetFixtureB());
-    if (!a || !b || a->spec.trigger || b->spec.trigger) return;
+    if (!a || !b || a->desc.trigger || b->desc.trigger) return;
     if (touching[pairKey(*a, *b)]++ > 0) return;
     b2WorldManifold m;
     contact->GetWorldManifold(&m);
@@ -467,7 +467,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   void build(ColliderRec& r, BodyRec& owner) {
     r.attached = &owner;
-    const Spec& s = r.spec;
+    const ShapeDesc& s = r.desc;
     b2FixtureDef fd;
     fd.friction = s.friction;
     fd.restitution = s.restitution;
@@ -542,10 +542,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     BodyRec* owner = ownerOf(o);
     if (!owner) owner = &ownBodyOf(o);
     describe(c, bodyFrame(o, *owner->object), owner->body ? owner->body->density : 0, scratch);
-    if (r.attached == owner && scratch == r.spec) return;
+    if (r.attached == owner && scratch == r.desc) return;
     ++owner->users;  // held across the unbuild, which may drop the last user of the old body
     if (r.attached) unbuild(r);
-    std::swap(r.spec, scratch);
+    std::swap(r.desc, scratch);
     build(r, *owner);
   }
 
@@ -702,7 +702,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     TriggerQuery query;
     query.world = this;
     for (auto& r : colliders) {
-      if (!r->spec.trigger || !r->attached || !r->attached->b2->IsEnabled()) continue;
+      if (!r->desc.trigger || !r->attached || !r->attached->b2->IsEnabled()) continue;
       query.trigger = r.get();
       for (b2Fixture* f : r->fixtures) {
         query.fixture = f;

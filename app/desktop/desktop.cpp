@@ -15,7 +15,7 @@
 #include "app/desktop/device_facts.h"
 #include "app/desktop/imgui_gui.h"
 #include "app/desktop/imgui_renderer.h"
-#include "app/desktop/inspector.h"
+#include "app/desktop/scene_browser.h"
 #include "app/desktop/shake_input.h"
 #include "app/render/font_finder.h"
 #include "app/render/scene_renderer.h"

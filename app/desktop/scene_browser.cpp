@@ -1,4 +1,4 @@
-#include "app/desktop/inspector.h"
+#include "app/desktop/scene_browser.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
