@@ -279,16 +279,16 @@ def shade(hex_colour, k=0.72):
 
 
 # The vehicle templates: name, behaviour, kind, colour. CarsA's drive left, CarsB's right.
-LANE_A_SPECS = [("carA-sedan", "car_move", "sedan", "#d9534f"),
+LANE_A_TYPES = [("carA-sedan", "car_move", "sedan", "#d9534f"),
                 ("carA-hatch", "car_move", "hatch", "#f5c542"),
                 ("carA-van", "car_move", "van", "#4a90d9"),
                 ("truckA-box", "truck_move", "boxtruck", "#3f9a5a")]
-LANE_B_SPECS = [("carB-sport", "car_moveB", "sport", "#8e6bbf"),
+LANE_B_TYPES = [("carB-sport", "car_moveB", "sport", "#8e6bbf"),
                 ("carB-taxi", "car_moveB", "taxi", "#f2b632"),
                 ("carB-sedan", "car_moveB", "sedan", "#3bb3a8"),
                 ("truckB-tanker", "truck_moveB", "tanker", "#e8744a")]
-LANE_A_VEHICLES = [s[0] for s in LANE_A_SPECS]
-LANE_B_VEHICLES = [s[0] for s in LANE_B_SPECS]
+LANE_A_VEHICLES = [s[0] for s in LANE_A_TYPES]
+LANE_B_VEHICLES = [s[0] for s in LANE_B_TYPES]
 
 
 def vehicle(name, cls, kind, colour, lane):
@@ -701,8 +701,8 @@ def build_main(scene):
     for car in train["children"]:
         car["children"][0]["components"] = list(badge)
     scene.template(train)
-    for specs, lane in ((LANE_A_SPECS, "A"), (LANE_B_SPECS, "B")):
-        for name, cls, kind, colour in specs:
+    for types, lane in ((LANE_A_TYPES, "A"), (LANE_B_TYPES, "B")):
+        for name, cls, kind, colour in types:
             scene.template(vehicle(name, cls, kind, colour, lane))
     ripple = ripple_template()
     ripple["components"].append(ripple_animation(scene))
