@@ -241,16 +241,6 @@ void Engine::applyInput() {
         else Log::write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
         break;
       }
-      case InputEvent::Kind::Click: {
-        if (GameObject* o = tryFind(e.object)) {
-          const Vec2 p = clickPoint(*o);
-          routePointerDown(p);
-          routePointerUp(p);
-        } else {
-          Log::write("lookup failed: \"" + e.object + "\" (click)");
-        }
-        break;
-      }
     }
   }
   if (GameObject* pressed = pressedObject_.get(); pressed && pointerMoved_ && input.pointerDown) {
@@ -505,12 +495,6 @@ Vec2 Engine::worldToScreen(Vec2 world) const {
   const float half = cam ? cam->get<Camera>().orthographicSize : 5;
   const float pixelsPerUnit = h / (2 * half);
   return {w / 2 + (world.x - c.x) * pixelsPerUnit, h / 2 + (world.y - c.y) * pixelsPerUnit};
-}
-
-float Engine::canvasScale() const {
-  const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
-  (void)w;
-  return h / 720.0f;
 }
 
 namespace {

@@ -40,12 +40,12 @@ struct EngineConfig {
 
 // Input that arrives between frames, applied in the frame's input step in arrival order.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send, Click };
+  enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send };
   InputEvent(Kind k, Vec2 at = {}) : kind(k), screen(at) {}  // NOLINT: {kind, point} reads best
   Kind kind;
   Vec2 screen;               // pointer events, pixels from the top left as front ends report them
   bool flag = false;         // focus and pause
-  std::string object, method;  // send and click
+  std::string object, method;  // send
   std::optional<int> arg;
 };
 
@@ -98,9 +98,8 @@ class Engine {
   bool widgetRect(const GameObject& o, Vec2& min, Vec2& max) const;
   // Whether a widget is drawn and takes hits: active, its image or text enabled, every panel open.
   bool widgetTakesHits(const GameObject& o) const;
-  float canvasScale() const;
 
-  // A press and release at a point within this frame, as the runner's click does.
+  // Where a finger presses the object: its widget's centre, or else its collider's, as the runner's click does.
   Vec2 clickPoint(const GameObject& o) const;  // screen pixels from the top left
 
   // Services.

@@ -42,11 +42,7 @@ Scene::Scene(std::string name) : name_(std::move(name)) {
   templateRoot_->active_ = false;
 }
 
-Scene::~Scene() {
-  for (Behaviour* b : behaviours_) (void)b;
-  // Children before parents is not needed: components hold no pointers into other objects.
-  owned_.clear();
-}
+Scene::~Scene() { owned_.clear(); }
 
 GameObject& Scene::create(const std::string& name, GameObject* parent) {
   owned_.push_back(std::make_unique<GameObject>(name, this));
@@ -212,7 +208,6 @@ void Scene::dropAnimated(const std::vector<GameObject*>& sortedGone) {
                   animated_.end());
 }
 
-void Scene::addTemplate(const std::string&, GameObject* root) { reparent(*root, templateRoot_); }
 
 GameObject* Scene::templateNamed(const std::string& name) const { return templateRoot_->child(name); }
 

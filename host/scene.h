@@ -58,7 +58,6 @@ class Scene {
   bool hasPendingRemovals() const { return !pendingRemoval_.empty(); }
 
   // Templates: object trees kept outside the scene, instantiated by copying their definition.
-  void addTemplate(const std::string& name, GameObject* root);
   GameObject* templateRoot() const { return templateRoot_; }
 
   // Where each template came from, so that copies are built from the same definition.
@@ -86,7 +85,6 @@ class Scene {
   void indexRemove(GameObject& o);
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
-  void registerTree(GameObject& o);
   void dropAnimated(const std::vector<GameObject*>& sortedGone);
   void unregisterTree(GameObject& o);
   bool matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const;
