@@ -205,7 +205,8 @@ void Engine::runStarts() {
     scene_->activationPending = false;
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
   }
-  const std::vector<Behaviour*> snapshot = scene_->behaviours();
+  if (scene_->unstarted().empty()) return;
+  const std::vector<Behaviour*> snapshot = scene_->unstarted();
   for (Behaviour* b : snapshot) {
     if (b->started_ || !b->awoken_ || !steppable(b)) continue;
     b->started_ = true;
@@ -217,6 +218,7 @@ void Engine::runStarts() {
       Log::write(std::string("error in start step of ") + b->kindName() + ": " + e.what());
     }
   }
+  std::erase_if(scene_->unstarted(), [](const Behaviour* b) { return b->started(); });
 }
 
 void Engine::applyInput() {

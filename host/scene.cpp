@@ -98,7 +98,9 @@ void Scene::componentAdded(Component& c) {
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
-  if (!inTemplates(b.gameObject(), templateRoot_)) behaviours_.push_back(&b);
+  if (inTemplates(b.gameObject(), templateRoot_)) return;
+  behaviours_.push_back(&b);
+  if (!b.started()) unstarted_.push_back(&b);
 }
 
 bool Scene::matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const {
@@ -186,11 +188,9 @@ void Scene::removeDestroyed() {
   }
   pendingRemoval_.clear();
   std::sort(gone.begin(), gone.end());
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [&](Behaviour* b) {
-                                     return std::binary_search(gone.begin(), gone.end(), &b->gameObject());
-                                   }),
-                    behaviours_.end());
+  const auto goneWith = [&](Behaviour* b) { return std::binary_search(gone.begin(), gone.end(), &b->gameObject()); };
+  std::erase_if(behaviours_, goneWith);
+  std::erase_if(unstarted_, goneWith);
   dropAnimated(gone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                               [&](const std::unique_ptr<GameObject>& o) {
@@ -224,11 +224,9 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
   unregisterTree(root);
   eraseValue(roots_, &root);
   std::sort(tree.begin(), tree.end());
-  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                   [&](Behaviour* b) {
-                                     return std::binary_search(tree.begin(), tree.end(), &b->gameObject());
-                                   }),
-                    behaviours_.end());
+  const auto inTree = [&](Behaviour* b) { return std::binary_search(tree.begin(), tree.end(), &b->gameObject()); };
+  std::erase_if(behaviours_, inTree);
+  std::erase_if(unstarted_, inTree);
   dropAnimated(tree);
   std::unique_ptr<GameObject> out;
   for (auto& o : owned_) {
@@ -256,7 +254,10 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> root) {
     o->scene_ = this;
     order_.push_back(o);
     indexAdd(*o);
-    for (Behaviour* b : o->getAll<Behaviour>()) behaviours_.push_back(b);
+    for (Behaviour* b : o->getAll<Behaviour>()) {
+      behaviours_.push_back(b);
+      if (!b->started()) unstarted_.push_back(b);
+    }
     for (const auto& c : o->components()) componentAdded(*c);
   }
   roots_.push_back(&r);

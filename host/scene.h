@@ -38,6 +38,8 @@ class Scene {
   const std::vector<GameObject*>& roots() const { return roots_; }
   // Behaviours in creation order, for the engine's steps.
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+  // Behaviours whose start step has not run yet, in creation order.
+  std::vector<Behaviour*>& unstarted() { return unstarted_; }
   void reparent(GameObject& o, GameObject* parent);
   void behaviourAdded(Behaviour& b);
   // Animators, clip players and particle emitters, in creation order, for the animation step.
@@ -97,6 +99,7 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> unstarted_;
   std::vector<Animated> animated_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
