@@ -227,9 +227,16 @@ void ManyQuakes(benchmark::State& state) {
   Game g;
   g.engine->loadSceneNow("scene-main");
   testing_support::CycleDriver driver(*g.engine);
-  driver.playOneQuake([&] { g.frame(); });
+  // The recording audio backend and the log are the harness's records, capped by design; clear
+  // them so that what is measured is the game's own memory.
+  const auto quake = [&] {
+    driver.playOneQuake([&] { g.frame(); });
+    g.audio.clearCalls();
+    host::Log::clear();
+  };
+  quake();
   const long first = residentKb();
-  for (auto _ : state) driver.playOneQuake([&] { g.frame(); });
+  for (auto _ : state) quake();
   const long last = residentKb();
   state.counters["rss_first_kb"] = static_cast<double>(first);
   state.counters["rss_last_kb"] = static_cast<double>(last);

@@ -19,8 +19,9 @@ def load(name):
 
 
 def runs(doc, prefix):
-    """The plain runs of a benchmark (not aggregates), in order."""
-    return [b for b in doc["benchmarks"] if b["name"].startswith(prefix) and b.get("run_type") != "aggregate"]
+    """The plain runs of a benchmark in order, or its median when only aggregates were reported."""
+    plain = [b for b in doc["benchmarks"] if b["name"].startswith(prefix) and b.get("run_type") != "aggregate"]
+    return plain or [b for b in doc["benchmarks"] if b["name"].startswith(prefix) and b.get("aggregate_name") == "median"]
 
 
 def med(doc, prefix, counter):

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     host::Log::clear();
     audio.clearCalls();
     if (q == 0) firstKb = residentKb();
-    if ((q + 1) % 100 == 0 || q + 1 == quakes)
+    if ((q + 1) % 10 == 0 || q + 1 == quakes)
       std::printf("quake %d: %ld frames so far, %d failed lookups, %d quakes stuck, RSS %ld kB (after the first: %ld kB)\n",
                   q + 1, frames, failed, stuck, residentKb(), firstKb);
   }
