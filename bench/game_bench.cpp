@@ -49,7 +49,7 @@ struct Game {
     engine = std::make_unique<host::Engine>(c);
     engine->audio = &audio;
     engine->store->setFloat("energySave", 1e7f);
-    engine->store->setInt("goldSave", 1000000);
+    engine->store->setInt("goldSave", 2000000000);  // enough for a thousand repairs
   }
   ~Game() { engine.reset(); }
 
