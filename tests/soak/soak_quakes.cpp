@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     if ((q + 1) % 10 == 0 || q + 1 == quakes)
       std::printf("quake %d: %ld frames so far, %d failed lookups, %d quakes stuck, RSS %ld kB (after the first: %ld kB)\n",
                   q + 1, frames, failed, stuck, residentKb(), firstKb);
+    std::fflush(stdout);  // progress shows as it comes, also when written to a file
   }
   std::filesystem::remove_all(dir);
   return failed == 0 && stuck == 0 ? 0 : 1;
