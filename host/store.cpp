@@ -2,9 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,37 +11,12 @@
 #include <system_error>
 
 #include "host/log.h"
+#include "host/sqlite_file.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A statement that finalizes itself.
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  Statement(sqlite3* db, const char* sql) {
-    if (db && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) stmt = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  explicit operator bool() const { return stmt != nullptr; }
-};
-
-std::string timestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return std::string(buf) + "-" + std::to_string(ms);
-}
-
-}  // namespace
 
 SettingsStore::SettingsStore(const std::string& file) : file_(file) {
   if (const char* j = std::getenv("TREMOR_STORE_JOURNAL"); j && *j)
@@ -136,7 +109,7 @@ SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
 void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  const std::string aside = file_ + ".unusable-" + timestamp();
+  const std::string aside = asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
@@ -154,14 +127,14 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
 bool SettingsStore::hasKey(const std::string& key) {
   Statement s(db_, "SELECT 1 FROM settings WHERE key=?1");
   if (!s) return false;
-  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  s.bind(1, key);
   return sqlite3_step(s.stmt) == SQLITE_ROW;
 }
 
 std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key) {
   Statement s(db_, "SELECT kind FROM settings WHERE key=?1");
   if (!s) return std::nullopt;
-  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
   const int k = sqlite3_column_int(s.stmt, 0);
   if (k < 1 || k > 3) return std::nullopt;
@@ -171,7 +144,7 @@ std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key)
 int SettingsStore::getInt(const std::string& key, int fallback) {
   Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=1 AND typeof(value)='integer'");
   if (!s) return fallback;
-  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
   const sqlite3_int64 v = sqlite3_column_int64(s.stmt, 0);
   if (v < INT32_MIN || v > INT32_MAX) return fallback;
@@ -181,7 +154,7 @@ int SettingsStore::getInt(const std::string& key, int fallback) {
 float SettingsStore::getFloat(const std::string& key, float fallback) {
   Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=2 AND typeof(value) IN ('real','integer')");
   if (!s) return fallback;
-  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
   return static_cast<float>(sqlite3_column_double(s.stmt, 0));
 }
@@ -189,10 +162,9 @@ float SettingsStore::getFloat(const std::string& key, float fallback) {
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
   Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'");
   if (!s) return fallback;
-  sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))) : fallback;
+  return sqlite3_column_type(s.stmt, 0) == SQLITE_NULL ? fallback : s.column(0);
 }
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
@@ -216,14 +188,13 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     Statement s(db_, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
                      "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value");
     if (!s) break;
-    sqlite3_bind_text(s.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    s.bind(1, key);
     sqlite3_bind_int(s.stmt, 2, static_cast<int>(kind));
     switch (kind) {
       case Kind::Int: sqlite3_bind_int(s.stmt, 3, *static_cast<const int*>(value)); break;
       case Kind::Float: sqlite3_bind_double(s.stmt, 3, *static_cast<const float*>(value)); break;
       case Kind::Text: {
-        const auto& text = *static_cast<const std::string*>(value);
-        sqlite3_bind_text(s.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        s.bind(3, *static_cast<const std::string*>(value));
         break;
       }
     }

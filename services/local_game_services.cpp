@@ -2,51 +2,20 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
 #include "host/log.h"
+#include "host/sqlite_file.h"
 
 namespace services {
 
 namespace fs = std::filesystem;
+using host::Statement;
 
 namespace {
-
-// A prepared statement that finalizes itself.
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  Statement(sqlite3* db, const char* sql) {
-    if (db && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) stmt = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  explicit operator bool() const { return stmt != nullptr; }
-  void bind(int index, const std::string& text) const {
-    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-  std::string column(int index) const {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-    return t ? t : "";
-  }
-};
-
-std::string timestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return std::string(buf) + "-" + std::to_string(ms);
-}
 
 std::string randomHex() {
   std::random_device device;
@@ -109,7 +78,7 @@ bool LocalGameServices::open() {
 void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  const std::string aside = file_ + ".unusable-" + timestamp();
+  const std::string aside = host::asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
