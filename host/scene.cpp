@@ -9,21 +9,6 @@
 namespace host {
 
 namespace {
-std::vector<std::string> splitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t slash = path.find('/', start);
-    if (slash == std::string::npos) {
-      parts.push_back(path.substr(start));
-      break;
-    }
-    parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
-  return parts;
-}
-
 bool inTemplates(const GameObject& o, const GameObject* templateRoot) {
   for (const GameObject* p = &o; p; p = p->parent())
     if (p == templateRoot) return true;
@@ -103,35 +88,34 @@ void Scene::behaviourAdded(Behaviour& b) {
   if (!b.started()) unstarted_.push_back(&b);
 }
 
-bool Scene::matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const {
-  const GameObject* at = &o;
-  for (size_t i = parts.size(); i-- > 0;) {
-    if (!at || at->name_ != parts[i]) return false;
+// Whether the parents of `o` carry the names of `parents` ("A/B": its parent B, B's parent A; none
+// when `named` is false), and for an anchored path, whether the last of them is a root.
+bool Scene::matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored) {
+  const GameObject* at = o.parent_;
+  for (bool more = named; more;) {
+    const size_t slash = parents.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? parents : parents.substr(slash + 1);
+    if (!at || at->name_ != name) return false;
     at = at->parent_;
+    more = slash != std::string_view::npos;
+    if (more) parents = parents.substr(0, slash);
   }
   return !anchored || at == nullptr;
 }
 
 GameObject* Scene::find(const std::string& nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
-  if (nameOrPath.find('/') == std::string::npos) {
-    const auto it = byName_.find(nameOrPath);
-    if (it == byName_.end()) return nullptr;
-    for (GameObject* o : it->second)
-      if (o->activeInHierarchy()) return o;
-    return nullptr;
-  }
-  const bool anchored = nameOrPath[0] == '/';
-  const std::vector<std::string> parts = splitPath(anchored ? nameOrPath.substr(1) : nameOrPath);
-  const auto it = byName_.find(parts.back());
+  std::string_view path = nameOrPath;
+  const bool anchored = path[0] == '/';
+  if (anchored) path.remove_prefix(1);
+  const size_t slash = path.rfind('/');
+  const bool hasParents = slash != std::string_view::npos;
+  const auto it = byName_.find(hasParents ? path.substr(slash + 1) : path);
   if (it == byName_.end()) return nullptr;
-  for (GameObject* o : it->second) {
-    if (parts.size() == 1 && !anchored) {
+  const std::string_view parents = hasParents ? path.substr(0, slash) : std::string_view{};
+  for (GameObject* o : it->second)
+    if ((!hasParents && !anchored) || matchesPath(*o, parents, hasParents, anchored))
       if (o->activeInHierarchy()) return o;
-    } else if (matchesPath(*o, parts, anchored) && o->activeInHierarchy()) {
-      return o;
-    }
-  }
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,14 +90,20 @@ class Scene {
   void rename(GameObject& o, const std::string& oldName);
   void dropAnimated(const std::vector<GameObject*>& sortedGone);
   void unregisterTree(GameObject& o);
-  bool matchesPath(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const;
+  static bool matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored);
 
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object of the scene, roots and children
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> order_;
-  std::unordered_map<std::string, std::vector<GameObject*>> byName_;
-  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+  // Looked up by string views too, so that finding a path allocates nothing.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using Index = std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>>;
+  Index byName_;
+  Index byTag_;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> unstarted_;
