@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +17,55 @@
 namespace host {
 
 namespace fs = std::filesystem;
+
+namespace {
+const char* const kQueries[] = {
+    "SELECT 1 FROM settings WHERE key=?1",
+    "SELECT kind FROM settings WHERE key=?1",
+    "SELECT value FROM settings WHERE key=?1 AND kind=1 AND typeof(value)='integer'",
+    "SELECT value FROM settings WHERE key=?1 AND kind=2 AND typeof(value) IN ('real','integer')",
+    "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'",
+    "SELECT kind, value FROM settings WHERE key=?1",
+    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value",
+};
+}  // namespace
+
+// A prepared statement lent for one query: reset and unbound when the query ends, so that it holds
+// no read lock between queries.
+class SettingsStore::Use {
+ public:
+  explicit Use(sqlite3_stmt* s) : stmt(s) {}
+  ~Use() {
+    if (!stmt) return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  explicit operator bool() const { return stmt != nullptr; }
+  void bind(int index, const std::string& text) const {
+    sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+
+  sqlite3_stmt* const stmt;
+};
+
+SettingsStore::Use SettingsStore::query(Query q) {
+  sqlite3_stmt*& s = prepared_[q];
+  if (!s && db_ && sqlite3_prepare_v3(db_, kQueries[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+    s = nullptr;
+  return Use(s);
+}
+
+void SettingsStore::close() {
+  for (sqlite3_stmt*& s : prepared_) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
 
 
 SettingsStore::SettingsStore(const std::string& file) : file_(file) {
@@ -42,8 +92,8 @@ SettingsStore::SettingsStore(const std::string& file) : file_(file) {
 }
 
 SettingsStore::~SettingsStore() {
-  if (db_) sqlite3_close_v2(db_);
-  if (journalFd_ >= 0) close(journalFd_);
+  close();
+  if (journalFd_ >= 0) ::close(journalFd_);
 }
 
 namespace {
@@ -67,8 +117,7 @@ void SettingsStore::journal(char phase, const std::string& key, Kind kind, const
 }
 
 SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  close();
   readOnly_ = readOnly;
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
@@ -107,8 +156,7 @@ SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
 }
 
 void SettingsStore::moveAsideAndRecreate(const std::string& why) {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  close();
   const std::string aside = asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
@@ -119,20 +167,19 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   } else {
     Log::write("settings store " + file_ + " is unusable (" + why + ") and no fresh store could be made at " +
                file_ + "; progress will not be saved this run");
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    close();
   }
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
-  Statement s(db_, "SELECT 1 FROM settings WHERE key=?1");
+  const Use s = query(HasKey);
   if (!s) return false;
   s.bind(1, key);
   return sqlite3_step(s.stmt) == SQLITE_ROW;
 }
 
 std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key) {
-  Statement s(db_, "SELECT kind FROM settings WHERE key=?1");
+  const Use s = query(KindOf);
   if (!s) return std::nullopt;
   s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return std::nullopt;
@@ -142,7 +189,7 @@ std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key)
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) {
-  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=1 AND typeof(value)='integer'");
+  const Use s = query(GetInt);
   if (!s) return fallback;
   s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
@@ -152,7 +199,7 @@ int SettingsStore::getInt(const std::string& key, int fallback) {
 }
 
 float SettingsStore::getFloat(const std::string& key, float fallback) {
-  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=2 AND typeof(value) IN ('real','integer')");
+  const Use s = query(GetFloat);
   if (!s) return fallback;
   s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
@@ -160,11 +207,13 @@ float SettingsStore::getFloat(const std::string& key, float fallback) {
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
-  Statement s(db_, "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'");
+  const Use s = query(GetText);
   if (!s) return fallback;
   s.bind(1, key);
   if (sqlite3_step(s.stmt) != SQLITE_ROW) return fallback;
-  return sqlite3_column_type(s.stmt, 0) == SQLITE_NULL ? fallback : s.column(0);
+  if (sqlite3_column_type(s.stmt, 0) == SQLITE_NULL) return fallback;
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+  return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))) : fallback;
 }
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
@@ -184,9 +233,13 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     case Kind::Text: shown = *static_cast<const std::string*>(value); break;
   }
   journal('B', key, kind, shown);
+  // Writing back what is stored already (creation steps often do) needs no transaction and no sync.
+  if (holds(key, kind, value)) {
+    journal('D', key, kind, shown);
+    return true;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Statement s(db_, "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-                     "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value");
+    const Use s = query(Upsert);
     if (!s) break;
     s.bind(1, key);
     sqlite3_bind_int(s.stmt, 2, static_cast<int>(kind));
@@ -206,6 +259,33 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
   }
   Log::write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));
+  return false;
+}
+
+bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) {
+  const Use s = query(Current);
+  if (!s) return false;
+  s.bind(1, key);
+  if (sqlite3_step(s.stmt) != SQLITE_ROW || sqlite3_column_int(s.stmt, 0) != static_cast<int>(kind)) return false;
+  switch (kind) {
+    case Kind::Int:
+      return sqlite3_column_type(s.stmt, 1) == SQLITE_INTEGER &&
+             sqlite3_column_int64(s.stmt, 1) == *static_cast<const int*>(value);
+    case Kind::Float: {
+      // The same bits only: 0 and -0 differ, and NaN is always written.
+      if (sqlite3_column_type(s.stmt, 1) != SQLITE_FLOAT) return false;
+      const double stored = sqlite3_column_double(s.stmt, 1);
+      const double wanted = *static_cast<const float*>(value);
+      return std::memcmp(&stored, &wanted, sizeof stored) == 0;
+    }
+    case Kind::Text: {
+      if (sqlite3_column_type(s.stmt, 1) != SQLITE_TEXT) return false;
+      const std::string& wanted = *static_cast<const std::string*>(value);
+      const auto* t = static_cast<const void*>(sqlite3_column_text(s.stmt, 1));
+      return static_cast<size_t>(sqlite3_column_bytes(s.stmt, 1)) == wanted.size() &&
+             (wanted.empty() || std::memcmp(t, wanted.data(), wanted.size()) == 0);
+    }
+  }
   return false;
 }
 

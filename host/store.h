@@ -2,10 +2,12 @@
 // key, or of a key of another kind, give the fallback. Writes are durable when they return.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace host {
 
@@ -39,13 +41,21 @@ class SettingsStore {
   OpenResult open(bool readOnly);
   void moveAsideAndRecreate(const std::string& why);
   bool write(const std::string& key, Kind kind, const void* value);
+  bool holds(const std::string& key, Kind kind, const void* value);
 
   // With TREMOR_STORE_JOURNAL set, each write is noted before it starts and after it returns, so a
   // crash test can tell which writes had returned when the process was killed.
   void journal(char phase, const std::string& key, Kind kind, const std::string& value) const;
 
+  // The store's statements, prepared once per open database (a scene's creation reads dozens of keys).
+  enum Query { HasKey, KindOf, GetInt, GetFloat, GetText, Current, Upsert, QueryCount };
+  class Use;
+  Use query(Query q);
+  void close();
+
   std::string file_;
   sqlite3* db_ = nullptr;
+  std::array<sqlite3_stmt*, QueryCount> prepared_{};
   int journalFd_ = -1;
   bool readOnly_ = false;
 };

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,30 @@ TEST(Store, WritesSurviveReopening) {
   const std::string dir = testing_support::freshDataDir("durable");
   { host::SettingsStore(dir + "/settings.db").setInt("scoreSave", 155); }
   EXPECT_EQ(host::SettingsStore(dir + "/settings.db").getInt("scoreSave"), 155);
+}
+
+// Writing back what is stored already is skipped; the comparison is against the file, so another
+// writer's change in between is overwritten, and a value of another kind or bits is written.
+TEST(Store, RewritingTheStoredValueKeepsItAndAnyOtherValueReplacesIt) {
+  const std::string dir = testing_support::freshDataDir("rewrite");
+  host::SettingsStore a(dir + "/settings.db");
+  host::SettingsStore b(dir + "/settings.db");
+  EXPECT_TRUE(a.setInt("goldSave", 1));
+  EXPECT_TRUE(a.setInt("goldSave", 1));
+  EXPECT_EQ(b.getInt("goldSave"), 1);
+  EXPECT_TRUE(b.setInt("goldSave", 2));
+  EXPECT_TRUE(a.setInt("goldSave", 1));
+  EXPECT_EQ(b.getInt("goldSave"), 1);
+  EXPECT_TRUE(a.setFloat("goldSave", 1));
+  EXPECT_EQ(b.kindOf("goldSave"), host::SettingsStore::Kind::Float);
+  EXPECT_TRUE(a.setFloat("energySave", 0.0f));
+  EXPECT_TRUE(a.setFloat("energySave", -0.0f));
+  EXPECT_TRUE(std::signbit(b.getFloat("energySave", 1)));
+  EXPECT_TRUE(a.setString("cityNameP", ""));
+  EXPECT_TRUE(a.setString("cityNameP", ""));
+  EXPECT_TRUE(b.hasKey("cityNameP"));
+  EXPECT_TRUE(a.setString("cityNameP", "Tremor"));
+  EXPECT_EQ(b.getString("cityNameP"), "Tremor");
 }
 
 TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
