@@ -14,6 +14,7 @@ namespace host {
 
 namespace {
 uint64_t nextObjectId = 1;
+uint64_t treeChanges = 1;
 std::unordered_map<uint64_t, GameObject*>& liveTable() {
   static std::unordered_map<uint64_t, GameObject*> table;
   return table;
@@ -27,6 +28,17 @@ GameObject* liveObject(uint64_t id) {
 }
 
 ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
+
+thread_local const std::unordered_map<uint64_t, uint64_t>* ObjectRef::remap_ = nullptr;
+
+ObjectRef::Remap::Remap(const std::unordered_map<uint64_t, uint64_t>& ids) : previous_(remap_) { remap_ = &ids; }
+
+ObjectRef::Remap::~Remap() { remap_ = previous_; }
+
+uint64_t ObjectRef::remapSlow(uint64_t id) {
+  const auto it = remap_->find(id);
+  return it == remap_->end() ? id : it->second;
+}
 
 GameObject* ObjectRef::get() const { return id_ ? liveObject(id_) : nullptr; }
 
@@ -51,6 +63,7 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
 
 GameObject::~GameObject() {
   liveTable().erase(id_);
+  ++treeChanges;
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
   kindCache_.clear();
@@ -60,10 +73,14 @@ GameObject::~GameObject() {
 void GameObject::setName(const std::string& name) {
   const std::string old = name_;
   name_ = name;
+  ++treeChanges;
   if (scene_) scene_->rename(*this, old);
 }
 
+uint64_t GameObject::treeEpoch() { return treeChanges; }
+
 void GameObject::setTag(const std::string& tag) {
+  if (tag == tag_) return;
   const std::string old = tag_;
   tag_ = tag;
   if (scene_) scene_->retag(*this, old);
@@ -92,6 +109,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::hierarchyChanged() {
   ++activationEpoch;
+  ++treeChanges;
   markWorldDirty();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "host/lookup_error.h"
@@ -36,6 +37,15 @@ class ObjectRef {
  public:
   ObjectRef() = default;
   ObjectRef(const GameObject* object);  // NOLINT: implicit from a live object is the common case
+  ObjectRef(const ObjectRef& o) : path(o.path), id_(remapped(o.id_)) {}
+  ObjectRef& operator=(const ObjectRef& o) {
+    path = o.path;
+    id_ = remapped(o.id_);
+    return *this;
+  }
+  ObjectRef(ObjectRef&&) = default;
+  ObjectRef& operator=(ObjectRef&&) = default;
+  ~ObjectRef() = default;
   GameObject* get() const;
   GameObject* operator->() const;
   GameObject& operator*() const { return *operator->(); }
@@ -45,7 +55,24 @@ class ObjectRef {
   // The path the scene file gave, kept so that errors and the runner can name it.
   std::string path;
 
+  // While one is alive, every reference copied to an object of `ids` (original to copy) refers to
+  // its copy instead: copying the components of a tree of objects makes their references point
+  // within the new tree, whatever members and containers hold them.
+  class Remap {
+   public:
+    explicit Remap(const std::unordered_map<uint64_t, uint64_t>& ids);
+    ~Remap();
+    Remap(const Remap&) = delete;
+    Remap& operator=(const Remap&) = delete;
+
+   private:
+    const std::unordered_map<uint64_t, uint64_t>* previous_;
+  };
+
  private:
+  static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
+  static uint64_t remapSlow(uint64_t id);
+  static thread_local const std::unordered_map<uint64_t, uint64_t>* remap_;
   uint64_t id_ = 0;
 };
 
@@ -100,6 +127,9 @@ class GameObject {
   const std::vector<GameObject*>& children() const { return children_; }
   void setParent(GameObject* parent, bool keepWorld = true);
   GameObject* child(const std::string& name) const;
+  // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
+  // freed), so that objects found by path stay valid answers while it holds still.
+  static uint64_t treeEpoch();
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError

@@ -77,6 +77,7 @@ class Scene {
 
   void addClip(std::shared_ptr<AnimationClip> clip);
   std::shared_ptr<AnimationClip> clip(const std::string& name) const;
+  const std::unordered_map<std::string, std::shared_ptr<AnimationClip>>& clips() const { return clips_; }
 
   // Object kept alive across scene loads; moved into the next scene by the engine.
   std::unique_ptr<GameObject> detachRoot(GameObject& root);

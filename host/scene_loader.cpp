@@ -9,6 +9,7 @@
 #include "host/audio.h"
 #include "host/physics.h"
 #include "host/registry.h"
+#include "host/scene_copy.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -623,19 +624,23 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
 }
 
 std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
-  // Every quake reloads the main scene: keep the parsed file while it is unchanged on disk.
+  // Every quake reloads the main scene: while the file is unchanged on disk, keep what was read from
+  // it, and the scene first built from it, which later loads copy.
   struct Cached {
     std::filesystem::file_time_type written;
     std::uintmax_t size = 0;
     std::shared_ptr<const Json> doc;
+    std::unique_ptr<Scene> prototype;
   };
-  static std::map<std::string, Cached> cache;
+  // Never freed: the kept scenes' objects must not outlive the object table at exit.
+  static auto& cache = *new std::map<std::string, Cached>;
   std::error_code ec;
   const auto written = std::filesystem::last_write_time(file, ec);
   const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
   if (ec) throw SceneError(file + ": cannot be read");
   Cached& c = cache[file];
   if (!c.doc || c.written != written || c.size != size) {
+    c.prototype.reset();
     std::ifstream in(file);
     if (!in) throw SceneError(file + ": cannot be read");
     try {
@@ -647,8 +652,11 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     c.written = written;
     c.size = size;
   }
-  const std::shared_ptr<const Json> doc = c.doc;
-  return loadSceneJson(doc, file);
+  if (c.prototype) return copyScene(*c.prototype);
+  std::unique_ptr<Scene> scene = loadSceneJson(c.doc, file);
+  if (!canCopy(*scene)) return scene;
+  c.prototype = std::move(scene);
+  return copyScene(*c.prototype);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {

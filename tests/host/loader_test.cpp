@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/behaviour.h"
+#include "host/physics.h"
+#include "host/registry.h"
+#include "host/scene.h"
 #include "host/scene_loader.h"
+#include "host/widgets.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
@@ -42,6 +53,91 @@ TEST(SceneLoader, AFileThatIsNotJsonIsRefusedWithItsName) {
   } catch (const host::SceneError& e) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent/scene.json: cannot be read");
   }
+}
+
+// Every object of a scene, templates included, with everything a scene file sets on it: one line each.
+std::vector<host::GameObject*> everyObject(const host::Scene& scene) {
+  std::vector<host::GameObject*> objects;
+  scene.templateRoot()->collectInChildren(objects, true);
+  objects.insert(objects.end(), scene.allObjects().begin(), scene.allObjects().end());
+  return objects;
+}
+
+std::vector<std::string> describe(const host::Scene& scene) {
+  std::vector<std::string> lines;
+  for (const host::GameObject* o : everyObject(scene)) {
+    std::ostringstream line;
+    const host::Vec3 p = o->localPosition(), s = o->localScale();
+    line << o->path() << " #" << o->tag() << (o->activeSelf() ? " on " : " off ") << p.x << "," << p.y << ","
+         << p.z << " r" << o->localRotation() << " s" << s.x << "," << s.y;
+    for (const auto& c : o->components()) {
+      line << " | " << c->kindName() << (c->enabled ? "" : " (off)");
+      if (const auto* b = dynamic_cast<const host::Behaviour*>(c.get()))
+        for (const host::FieldInfo& f : b->classInfo().fields) line << " " << f.name << "=" << f.get(*b).dump();
+    }
+    lines.push_back(line.str());
+  }
+  return lines;
+}
+
+bool within(const host::ObjectRef& r, const host::Scene& scene) { return r.get() && &r.get()->scene() == &scene; }
+
+TEST(SceneLoader, AFileLoadedAgainIsCopiedWithItsObjectsAndReferencesWithinTheCopy) {
+  const std::string file = testing_support::scenesDir() + "/scene-main.json";
+  std::ifstream in(file);
+  const auto built = host::loadSceneJson(nlohmann::json::parse(in), file);
+  const auto first = host::loadSceneFile(file);
+  const auto copy = host::loadSceneFile(file);
+  const std::vector<std::string> expected = describe(*built);
+  ASSERT_GT(expected.size(), 1000u);
+  EXPECT_EQ(describe(*first), expected);
+  EXPECT_EQ(describe(*copy), expected);
+
+  // Press targets, joints and behaviours' references lead to the copy's own objects: renaming the
+  // object a reference names shows in what the reference reads.
+  int buttons = 0, joints = 0, refs = 0;
+  std::map<std::string, std::vector<host::GameObject*>> byPath;
+  for (host::GameObject* o : everyObject(*copy)) byPath[o->path()].push_back(o);
+  for (host::GameObject* o : everyObject(*copy)) {
+    if (const auto* b = o->tryGet<host::Button>()) {
+      for (const auto& press : b->onClick) {
+        EXPECT_TRUE(within(press.target, *copy)) << o->path();
+        ++buttons;
+      }
+    }
+    if (const auto* j = o->tryGet<host::Joint2D>(); j && j->def.other.id()) {
+      EXPECT_TRUE(within(j->def.other, *copy)) << o->path();
+      ++joints;
+    }
+    for (const host::Behaviour* b : o->behaviours())
+      for (const host::FieldInfo& f : b->classInfo().fields) {
+        if (f.type != "ref") continue;
+        const nlohmann::json path = f.get(*b);
+        if (!path.is_string() || byPath[path.get<std::string>()].size() != 1) continue;
+        host::GameObject& target = *byPath[path.get<std::string>()].front();
+        const std::string name = target.name();
+        target.setName(name + "-renamed");
+        EXPECT_EQ(f.get(*b), path.get<std::string>() + "-renamed") << o->path() << " " << f.name;
+        target.setName(name);
+        ++refs;
+      }
+  }
+  EXPECT_GT(buttons, 20);
+  EXPECT_GT(joints, 2);
+  EXPECT_GT(refs, 40);
+
+  // A copy is a scene of its own: changing it leaves the next copy as the file has it.
+  copy->allObjects().front()->setLocalPosition({99, 99, 0});
+  copy->allObjects().back()->setTag("Player");
+  EXPECT_EQ(describe(*host::loadSceneFile(file)), expected);
+}
+
+TEST(SceneLoader, AFileChangedOnDiskIsReadAgain) {
+  const std::string file = testing_support::freshDataDir("changed") + "/s.json";
+  std::ofstream(file) << R"({"name": "s", "objects": [{"name": "a"}]})";
+  EXPECT_EQ(host::loadSceneFile(file)->roots().front()->name(), "a");
+  std::ofstream(file) << R"({"name": "s", "objects": [{"name": "bb"}]})";
+  EXPECT_EQ(host::loadSceneFile(file)->roots().front()->name(), "bb");
 }
 
 }  // namespace
