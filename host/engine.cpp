@@ -14,6 +14,12 @@
 namespace host {
 
 namespace {
+
+// The component as that exact class, which none of the engine's own component classes derive from.
+template <class T>
+T* exactly(Component& c) {
+  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+}
 // Engines in order of creation; the newest is the current one. Tests may hold several at once.
 std::vector<Engine*>& engines() {
   static std::vector<Engine*> all;
@@ -126,16 +132,22 @@ void Engine::awakeTree(GameObject& root) {
   // plays on load.
   std::erase_if(objects, [](GameObject* o) { return o->woken_; });
   for (GameObject* o : objects) o->woken_ = true;
+  // The behaviours each object has when its turn comes (components are never taken off an object).
   for (GameObject* o : objects)
-    for (Behaviour* b : o->getAll<Behaviour>()) wake(*b);
+    for (size_t i = 0, n = o->behaviours().size(); i < n; ++i) wake(*o->behaviours()[i]);
   for (GameObject* o : objects) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
-    for (AudioSource* a : o->getAll<AudioSource>())
-      if (a->playOnAwake && a->enabled && !a->isPlaying()) a->play();
-    for (ParticleEmitter* p : o->getAll<ParticleEmitter>())
-      if (p->playOnAwake && p->enabled && !p->playing && p->elapsed == 0) p->play();
-    for (ClipPlayer* c : o->getAll<ClipPlayer>())
-      if (!c->playOnStart.empty() && !c->isPlaying()) c->play(c->playOnStart);
+    const auto& components = o->components();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* a = exactly<AudioSource>(*components[i]); a && a->playOnAwake && a->enabled && !a->isPlaying())
+        a->play();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* p = exactly<ParticleEmitter>(*components[i]);
+          p && p->playOnAwake && p->enabled && !p->playing && p->elapsed == 0)
+        p->play();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* c = exactly<ClipPlayer>(*components[i]); c && !c->playOnStart.empty() && !c->isPlaying())
+        c->play(c->playOnStart);
   }
 }
 
@@ -471,6 +483,18 @@ void Engine::destroy(GameObject& o) { scene_->destroy(o); }
 
 GameObject* Engine::mainCamera() const {
   if (!scene_) return nullptr;
+  // The first object in creation order whose first camera is a main one: usually the only
+  // candidate, found without visiting every object.
+  GameObject* only = nullptr;
+  int candidates = 0;
+  for (Camera* c : scene_->cameras()) {
+    GameObject& o = c->gameObject();
+    if (o.tryGet<Camera>() == c && c->main && o.activeInHierarchy() && !(only == &o)) {
+      only = &o;
+      ++candidates;
+    }
+  }
+  if (candidates <= 1) return only;
   for (GameObject* o : scene_->allObjects())
     if (auto* c = o->tryGet<Camera>(); c && c->main && o->activeInHierarchy()) return o;
   return nullptr;

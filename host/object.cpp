@@ -251,9 +251,10 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   kindCache_.clear();
   Component& ref = *c;
-  if (auto* b = dynamic_cast<Body2D*>(c.get())) body_ = b;
-  if (dynamic_cast<Body2D*>(c.get()) || dynamic_cast<Collider2D*>(c.get()) || dynamic_cast<Joint2D*>(c.get()))
-    notePhysicsComponentAdded();
+  // The physics classes are final: their exact type tells.
+  const std::type_info& type = typeid(ref);
+  if (type == typeid(Body2D)) body_ = static_cast<Body2D*>(&ref);
+  if (type == typeid(Body2D) || type == typeid(Collider2D) || type == typeid(Joint2D)) notePhysicsComponentAdded();
   components_.push_back(std::move(c));
   if (auto* b = dynamic_cast<Behaviour*>(&ref)) {
     behaviours_.push_back(b);

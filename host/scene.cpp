@@ -5,6 +5,7 @@
 #include "host/animator.h"
 #include "host/audio.h"
 #include "host/behaviour.h"
+#include "host/widgets.h"
 
 namespace host {
 
@@ -77,9 +78,11 @@ void Scene::reparent(GameObject& o, GameObject* parent) {
 
 void Scene::componentAdded(Component& c) {
   if (inTemplates(c.gameObject(), templateRoot_)) return;
-  if (dynamic_cast<Animator*>(&c)) animated_.push_back({&c, Animated::Kind::Animator});
-  else if (dynamic_cast<ClipPlayer*>(&c)) animated_.push_back({&c, Animated::Kind::ClipPlayer});
-  else if (dynamic_cast<ParticleEmitter*>(&c)) animated_.push_back({&c, Animated::Kind::Particles});
+  const std::type_info& t = typeid(c);
+  if (t == typeid(Animator)) animated_.push_back({&c, Animated::Kind::Animator});
+  else if (t == typeid(ClipPlayer)) animated_.push_back({&c, Animated::Kind::ClipPlayer});
+  else if (t == typeid(ParticleEmitter)) animated_.push_back({&c, Animated::Kind::Particles});
+  else if (t == typeid(Camera)) cameras_.push_back(static_cast<Camera*>(&c));
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
@@ -184,12 +187,11 @@ void Scene::removeDestroyed() {
 }
 
 void Scene::dropAnimated(const std::vector<GameObject*>& sortedGone) {
-  animated_.erase(std::remove_if(animated_.begin(), animated_.end(),
-                                 [&](const Animated& a) {
-                                   return std::binary_search(sortedGone.begin(), sortedGone.end(),
-                                                             &a.component->gameObject());
-                                 }),
-                  animated_.end());
+  const auto gone = [&](const Component* c) {
+    return std::binary_search(sortedGone.begin(), sortedGone.end(), &c->gameObject());
+  };
+  std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
+  std::erase_if(cameras_, gone);
 }
 
 

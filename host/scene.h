@@ -16,6 +16,7 @@ namespace host {
 
 struct AnimationClip;
 class Behaviour;
+class Camera;
 
 class Scene {
  public:
@@ -49,6 +50,8 @@ class Scene {
     enum class Kind { Animator, ClipPlayer, Particles } kind;
   };
   const std::vector<Animated>& animated() const { return animated_; }
+  // Camera components, in the order they were added.
+  const std::vector<Camera*>& cameras() const { return cameras_; }
   void componentAdded(Component& c);
 
   // Every object, in creation order (removed ones are dropped at the end of the frame).
@@ -109,6 +112,7 @@ class Scene {
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> unstarted_;
   std::vector<Animated> animated_;
+  std::vector<Camera*> cameras_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
   std::unordered_map<uint64_t, TemplateSource> templateSources_;
