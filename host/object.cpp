@@ -29,15 +29,19 @@ GameObject* liveObject(uint64_t id) {
 
 ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
 
-thread_local const std::unordered_map<uint64_t, uint64_t>* ObjectRef::remap_ = nullptr;
+thread_local const ObjectRef::Remap* ObjectRef::remap_ = nullptr;
 
-ObjectRef::Remap::Remap(const std::unordered_map<uint64_t, uint64_t>& ids) : previous_(remap_) { remap_ = &ids; }
+ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies)
+    : first_(first), copies_(copies), previous_(remap_) {
+  remap_ = this;
+}
 
 ObjectRef::Remap::~Remap() { remap_ = previous_; }
 
 uint64_t ObjectRef::remapSlow(uint64_t id) {
-  const auto it = remap_->find(id);
-  return it == remap_->end() ? id : it->second;
+  if (id < remap_->first_ || id - remap_->first_ >= remap_->copies_.size()) return id;
+  const uint64_t copy = remap_->copies_[id - remap_->first_];
+  return copy ? copy : id;
 }
 
 GameObject* ObjectRef::get() const { return id_ ? liveObject(id_) : nullptr; }

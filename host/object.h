@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "host/lookup_error.h"
@@ -55,24 +54,27 @@ class ObjectRef {
   // The path the scene file gave, kept so that errors and the runner can name it.
   std::string path;
 
-  // While one is alive, every reference copied to an object of `ids` (original to copy) refers to
-  // its copy instead: copying the components of a tree of objects makes their references point
-  // within the new tree, whatever members and containers hold them.
+  // While one is alive, every reference copied to an object numbered `first + i` refers to object
+  // `copies[i]` instead (when not 0): copying the components of a tree of objects makes their
+  // references point within the new tree, whatever members and containers hold them.
   class Remap {
    public:
-    explicit Remap(const std::unordered_map<uint64_t, uint64_t>& ids);
+    Remap(uint64_t first, const std::vector<uint64_t>& copies);
     ~Remap();
     Remap(const Remap&) = delete;
     Remap& operator=(const Remap&) = delete;
 
    private:
-    const std::unordered_map<uint64_t, uint64_t>* previous_;
+    friend class ObjectRef;
+    uint64_t first_;
+    const std::vector<uint64_t>& copies_;
+    const Remap* previous_;
   };
 
  private:
   static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
   static uint64_t remapSlow(uint64_t id);
-  static thread_local const std::unordered_map<uint64_t, uint64_t>* remap_;
+  static thread_local const Remap* remap_;
   uint64_t id_ = 0;
 };
 

@@ -16,9 +16,11 @@ bool inTemplates(const GameObject& o, const GameObject* templateRoot) {
   return false;
 }
 
+// Lists hold an object at most once, and the one taken out is most often the one last put in.
 template <class V, class T>
 void eraseValue(V& v, const T& x) {
-  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+  const auto it = std::find(v.rbegin(), v.rend(), x);
+  if (it != v.rend()) v.erase(std::next(it).base());
 }
 }  // namespace
 
@@ -29,6 +31,12 @@ Scene::Scene(std::string name) : name_(std::move(name)) {
 }
 
 Scene::~Scene() { owned_.clear(); }
+
+void Scene::reserve(size_t objects) {
+  owned_.reserve(owned_.size() + objects);
+  order_.reserve(order_.size() + objects);
+  byName_.reserve(objects);
+}
 
 GameObject& Scene::create(const std::string& name, GameObject* parent) {
   owned_.push_back(std::make_unique<GameObject>(name, this));

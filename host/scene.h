@@ -31,6 +31,8 @@ class Scene {
 
   // Creates an object under `parent` (the root when null), last among its siblings.
   GameObject& create(const std::string& name, GameObject* parent = nullptr);
+  // Makes room for that many objects, when they are known in advance.
+  void reserve(size_t objects);
   // Plain name: an active object anywhere. "A/B": B a child of A, A anywhere. "/A/B": anchored at
   // the root. Only active objects are found. Null when nothing matches.
   GameObject* find(const std::string& nameOrPath) const;

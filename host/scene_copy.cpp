@@ -1,9 +1,8 @@
 #include "host/scene_copy.h"
 
+#include <algorithm>
 #include <typeindex>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "host/animator.h"
 #include "host/audio.h"
@@ -16,16 +15,16 @@ namespace host {
 
 namespace {
 
-using Copier = std::unique_ptr<Component> (*)(const Component&);
-
 template <class T>
 std::unique_ptr<Component> copyAs(const Component& c) {
   return std::make_unique<T>(static_cast<const T&>(c));
 }
 
+}  // namespace
+
 // The components scene files make. A copy of one that has not run is a fresh component with the
 // same settings: none of them holds state of its own before its first frame.
-Copier copierOf(const Component& c) {
+bool ScenePrototype::add(const GameObject& o, int parent) {
   static const std::unordered_map<std::type_index, Copier> copiers = {
       {typeid(SpriteRenderer), &copyAs<SpriteRenderer>}, {typeid(Camera), &copyAs<Camera>},
       {typeid(RectTransform), &copyAs<RectTransform>},   {typeid(Canvas), &copyAs<Canvas>},
@@ -37,72 +36,70 @@ Copier copierOf(const Component& c) {
       {typeid(Body2D), &copyAs<Body2D>},                 {typeid(Collider2D), &copyAs<Collider2D>},
       {typeid(Joint2D), &copyAs<Joint2D>},
   };
-  const auto it = copiers.find(typeid(c));
-  return it == copiers.end() ? nullptr : it->second;
-}
-
-bool copyable(const Component& c) {
-  if (const auto* b = dynamic_cast<const Behaviour*>(&c)) return static_cast<bool>(b->classInfo().copy);
-  return copierOf(c) != nullptr;
-}
-
-std::unique_ptr<Component> copyOf(const Component& c) {
-  if (const auto* b = dynamic_cast<const Behaviour*>(&c)) return b->classInfo().copy(*b);
-  return copierOf(c)(c);
-}
-
-bool treeCopyable(const GameObject& o) {
-  for (const auto& c : o.components())
-    if (!copyable(*c)) return false;
-  for (const GameObject* child : o.children())
-    if (!treeCopyable(*child)) return false;
-  return true;
-}
-
-// Makes the objects of a tree, parents before children as a scene file lists them, and notes each
-// copy against its original.
-void copyObjects(Scene& scene, const GameObject& from, GameObject* parent,
-                 std::vector<std::pair<const GameObject*, GameObject*>>& made,
-                 std::unordered_map<uint64_t, uint64_t>& ids) {
-  GameObject& to = scene.create(from.name(), parent);
-  if (from.tag() != to.tag()) to.setTag(from.tag());
-  to.setActive(from.activeSelf());
-  to.setLocalPosition(from.localPosition());
-  to.setLocalRotation(from.localRotation());
-  to.setLocalScale(from.localScale());
-  made.emplace_back(&from, &to);
-  ids.emplace(from.id(), to.id());
-  for (const GameObject* child : from.children()) copyObjects(scene, *child, &to, made, ids);
-}
-
-}  // namespace
-
-bool canCopy(const Scene& prototype) {
-  for (const GameObject* t : prototype.templateRoot()->children())
-    if (!treeCopyable(*t)) return false;
-  for (const GameObject* root : prototype.roots())
-    if (!treeCopyable(*root)) return false;
-  return true;
-}
-
-std::unique_ptr<Scene> copyScene(const Scene& prototype) {
-  auto scene = std::make_unique<Scene>(prototype.name());
-  for (const auto& [name, clip] : prototype.clips()) scene->addClip(clip);
-  std::vector<std::pair<const GameObject*, GameObject*>> made;
-  made.reserve(prototype.allObjects().size() + 64);
-  std::unordered_map<uint64_t, uint64_t> ids;
-  ids.reserve(prototype.allObjects().size() + 64);
-  for (const GameObject* t : prototype.templateRoot()->children()) {
-    const size_t at = made.size();
-    copyObjects(*scene, *t, scene->templateRoot(), made, ids);
-    if (const Scene::TemplateSource* source = prototype.templateSource(*t))
-      scene->setTemplateSource(*made[at].second, *source);
+  const int index = static_cast<int>(entries_.size());
+  entries_.push_back({&o, parent, parts_.size(), o.components().size()});
+  firstId_ = std::min(firstId_, o.id());
+  lastId_ = std::max(lastId_, o.id());
+  for (const auto& c : o.components()) {
+    if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) {
+      if (!b->classInfo().copy) return false;
+      parts_.push_back({c.get(), nullptr, &b->classInfo()});
+      continue;
+    }
+    const auto it = copiers.find(typeid(*c));
+    if (it == copiers.end()) return false;
+    parts_.push_back({c.get(), it->second, nullptr});
   }
-  for (const GameObject* root : prototype.roots()) copyObjects(*scene, *root, nullptr, made, ids);
-  // Components last, once every object exists, so that references between them can be redirected.
-  const ObjectRef::Remap remap(ids);
-  for (const auto& [from, to] : made)
-    for (const auto& c : from->components()) to->addComponent(copyOf(*c));
+  for (const GameObject* child : o.children())
+    if (!add(*child, index)) return false;
+  return true;
+}
+
+std::unique_ptr<ScenePrototype> ScenePrototype::of(std::unique_ptr<Scene>& scene) {
+  auto p = std::unique_ptr<ScenePrototype>(new ScenePrototype);
+  p->firstId_ = UINT64_MAX;
+  p->entries_.reserve(scene->allObjects().size() + 64);
+  for (const GameObject* t : scene->templateRoot()->children())
+    if (!p->add(*t, -2)) return nullptr;
+  for (const GameObject* root : scene->roots())
+    if (!p->add(*root, -1)) return nullptr;
+  p->scene_ = std::move(scene);
+  return p;
+}
+
+std::unique_ptr<Scene> ScenePrototype::copy() const {
+  auto scene = std::make_unique<Scene>(scene_->name());
+  scene->reserve(entries_.size());
+  for (const auto& [name, clip] : scene_->clips()) scene->addClip(clip);
+  // Objects first, so that the components copied after them can be pointed at the copies.
+  std::vector<GameObject*> made(entries_.size());
+  std::vector<uint64_t> copyIds(entries_.empty() ? 0 : lastId_ - firstId_ + 1, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    const GameObject& from = *e.object;
+    GameObject* parent = e.parent >= 0 ? made[static_cast<size_t>(e.parent)]
+                         : e.parent == -2 ? scene->templateRoot()
+                                          : nullptr;
+    GameObject& to = scene->create(from.name(), parent);
+    if (from.tag() != to.tag()) to.setTag(from.tag());
+    to.setActive(from.activeSelf());
+    to.setLocalPosition(from.localPosition());
+    to.setLocalRotation(from.localRotation());
+    to.setLocalScale(from.localScale());
+    if (e.parent == -2)
+      if (const Scene::TemplateSource* source = scene_->templateSource(from)) scene->setTemplateSource(to, *source);
+    made[i] = &to;
+    copyIds[from.id() - firstId_] = to.id();
+  }
+  const ObjectRef::Remap remap(firstId_, copyIds);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& e = entries_[i];
+    for (size_t k = e.firstPart; k < e.firstPart + e.parts; ++k) {
+      const Part& part = parts_[k];
+      made[i]->addComponent(part.behaviour ? part.behaviour->copy(static_cast<const Behaviour&>(*part.component))
+                                           : part.copier(*part.component));
+    }
+  }
   return scene;
 }
 

@@ -630,7 +630,8 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     std::filesystem::file_time_type written;
     std::uintmax_t size = 0;
     std::shared_ptr<const Json> doc;
-    std::unique_ptr<Scene> prototype;
+    std::unique_ptr<ScenePrototype> prototype;
+    bool copyable = true;
   };
   // Never freed: the kept scenes' objects must not outlive the object table at exit.
   static auto& cache = *new std::map<std::string, Cached>;
@@ -641,6 +642,7 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
   Cached& c = cache[file];
   if (!c.doc || c.written != written || c.size != size) {
     c.prototype.reset();
+    c.copyable = true;
     std::ifstream in(file);
     if (!in) throw SceneError(file + ": cannot be read");
     try {
@@ -652,11 +654,12 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     c.written = written;
     c.size = size;
   }
-  if (c.prototype) return copyScene(*c.prototype);
+  if (c.prototype) return c.prototype->copy();
   std::unique_ptr<Scene> scene = loadSceneJson(c.doc, file);
-  if (!canCopy(*scene)) return scene;
-  c.prototype = std::move(scene);
-  return copyScene(*c.prototype);
+  if (!c.copyable) return scene;
+  c.prototype = ScenePrototype::of(scene);
+  c.copyable = c.prototype != nullptr;
+  return c.prototype ? c.prototype->copy() : std::move(scene);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {
