@@ -23,6 +23,7 @@ struct Collision2D {
 class Behaviour : public Component {
  public:
   const char* kindName() const override;
+  Behaviour* asBehaviour() override { return this; }
   const ClassInfo& classInfo() const { return *classInfo_; }
 
   // Steps, each run by the host at its moment (see Engine::frame for the order).

@@ -18,7 +18,7 @@ namespace {
 // The component as that exact class, which none of the engine's own component classes derive from.
 template <class T>
 T* exactly(Component& c) {
-  return typeid(c) == typeid(T) ? static_cast<T*>(&c) : nullptr;
+  return c.isExactly<T>() ? static_cast<T*>(&c) : nullptr;
 }
 // Engines in order of creation; the newest is the current one. Tests may hold several at once.
 std::vector<Engine*>& engines() {

@@ -255,12 +255,11 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   kindCache_.clear();
   Component& ref = *c;
-  // The physics classes are final: their exact type tells.
-  const std::type_info& type = typeid(ref);
-  if (type == typeid(Body2D)) body_ = static_cast<Body2D*>(&ref);
-  if (type == typeid(Body2D) || type == typeid(Collider2D) || type == typeid(Joint2D)) notePhysicsComponentAdded();
+  // The physics classes are final: their exact class tells.
+  if (ref.isExactly<Body2D>()) body_ = static_cast<Body2D*>(&ref);
+  if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>()) notePhysicsComponentAdded();
   components_.push_back(std::move(c));
-  if (auto* b = dynamic_cast<Behaviour*>(&ref)) {
+  if (Behaviour* b = ref.asBehaviour()) {
     behaviours_.push_back(b);
     if (scene_) scene_->behaviourAdded(*b);
   } else if (scene_) {

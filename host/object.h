@@ -25,6 +25,15 @@ class Component {
   bool enabled = true;
   // Kind name used by the runner's watches and error messages ("text", "renderer", a class name).
   virtual const char* kindName() const = 0;
+  // The component as a behaviour, when it is one: cheaper than a dynamic cast.
+  virtual Behaviour* asBehaviour() { return nullptr; }
+  // Whether its class is exactly T. The game is one program, where each class has one type_info,
+  // so comparing addresses suffices (the standard comparison also compares the mangled names of
+  // any two different classes).
+  template <class T>
+  bool isExactly() const {
+    return &typeid(*this) == &typeid(T);
+  }
 
  private:
   friend class GameObject;

@@ -86,11 +86,10 @@ void Scene::reparent(GameObject& o, GameObject* parent) {
 
 void Scene::componentAdded(Component& c) {
   if (inTemplates(c.gameObject(), templateRoot_)) return;
-  const std::type_info& t = typeid(c);
-  if (t == typeid(Animator)) animated_.push_back({&c, Animated::Kind::Animator});
-  else if (t == typeid(ClipPlayer)) animated_.push_back({&c, Animated::Kind::ClipPlayer});
-  else if (t == typeid(ParticleEmitter)) animated_.push_back({&c, Animated::Kind::Particles});
-  else if (t == typeid(Camera)) cameras_.push_back(static_cast<Camera*>(&c));
+  if (c.isExactly<Animator>()) animated_.push_back({&c, Animated::Kind::Animator});
+  else if (c.isExactly<ClipPlayer>()) animated_.push_back({&c, Animated::Kind::ClipPlayer});
+  else if (c.isExactly<ParticleEmitter>()) animated_.push_back({&c, Animated::Kind::Particles});
+  else if (c.isExactly<Camera>()) cameras_.push_back(static_cast<Camera*>(&c));
 }
 
 void Scene::behaviourAdded(Behaviour& b) {

@@ -41,7 +41,7 @@ bool ScenePrototype::add(const GameObject& o, int parent) {
   firstId_ = std::min(firstId_, o.id());
   lastId_ = std::max(lastId_, o.id());
   for (const auto& c : o.components()) {
-    if (const auto* b = dynamic_cast<const Behaviour*>(c.get())) {
+    if (const Behaviour* b = c->asBehaviour()) {
       if (!b->classInfo().copy) return false;
       parts_.push_back({c.get(), nullptr, &b->classInfo()});
       continue;
