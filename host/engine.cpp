@@ -181,8 +181,11 @@ void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg,
 
 template <class F>
 void Engine::forEachBehaviour(const char* step, F&& f) {
-  const std::vector<Behaviour*> snapshot = scene_->behaviours();
-  for (Behaviour* b : snapshot) {
+  // The behaviours there are when the step begins. One added during it has not started, and none
+  // leaves the list before the frame ends, so indexes stay good even if the list grows.
+  const std::vector<Behaviour*>& list = scene_->behaviours();
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Behaviour* b = list[i];
     if (!b->started_ || !steppable(b)) continue;
     try {
       f(*b);
