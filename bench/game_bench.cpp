@@ -1,6 +1,6 @@
 // The whole game measured against its references in the same run (results: bench/README.md).
 //   QuakeFrame      one frame of "scene-main" in a magnitude-10 quake (every behaviour, physics,
-//                   animators, no drawing) against Box2D's own step of the same bodies in that frame
+//                   animators, no drawing) against Box2D's own steps of the same bodies in that frame
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
 //   LoadScene       loading "scene-main" against one quiet frame of the same scene
 //   BigCityFrame    a city of four times as many buildings, one quake frame, against the shipped city's
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,15 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+double mean(const std::vector<double>& v) {
+  return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Per-frame medians of a quake: the whole frame, and Box2D's step inside it.
+// A quake's frames: the whole frame, and Box2D's steps inside it. At 1/30 s a frame takes one or
+// two 50 Hz steps, so the ratio is of the totals over the same frames (medians of the two series
+// would compare different frames); the medians are reported too.
 void measureQuake(benchmark::State& state, Game& g) {
   g.shakeToMagnitudeTen();
   std::vector<double> frames, steps;
@@ -90,10 +97,12 @@ void measureQuake(benchmark::State& state, Game& g) {
     frames.push_back(seconds(t0, t1));
     steps.push_back(g.engine->physics.lastStepSeconds());
   }
-  const double f = median(frames), s = median(steps);
+  const double f = mean(frames), s = mean(steps);
   state.counters["frame_us"] = f * 1e6;
   state.counters["box2d_us"] = s * 1e6;
   state.counters["frame_over_box2d"] = s > 0 ? f / s : 0;
+  state.counters["frame_median_us"] = median(frames) * 1e6;
+  state.counters["box2d_median_us"] = median(steps) * 1e6;
   state.counters["maxEQ"] = g.maxEQ();
 }
 

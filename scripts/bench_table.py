@@ -46,7 +46,8 @@ def row(figure, measured, reference, ratio, target, ok):
 
 
 f, s = med(game, "QuakeFrame", "frame_us"), med(game, "QuakeFrame", "box2d_us")
-row("one frame of scene-main in a magnitude-10 quake, no drawing", "%.0f µs" % f, "Box2D's step %.0f µs" % s,
+row("one frame of scene-main in a magnitude-10 quake, no drawing (means of 150 frames)", "%.0f µs" % f,
+    "Box2D's steps in it %.0f µs" % s,
     "%.2f×" % (f / s), "≤ 1.3×", f / s <= 1.3)
 d = med(game, "DrawFrame", "draw_ms")
 row("one frame drawn at 1280x720 (software)", "%.2f ms" % d, "33.3 ms budget", "%.2f" % (d / 33.33), "≤ 0.25",
