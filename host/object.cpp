@@ -31,17 +31,19 @@ ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) 
 
 thread_local const ObjectRef::Remap* ObjectRef::remap_ = nullptr;
 
-ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies)
-    : first_(first), copies_(copies), previous_(remap_) {
+ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside)
+    : first_(first), copies_(copies), outside_(outside), previous_(remap_) {
   remap_ = this;
 }
 
 ObjectRef::Remap::~Remap() { remap_ = previous_; }
 
 uint64_t ObjectRef::remapSlow(uint64_t id) {
-  if (id < remap_->first_ || id - remap_->first_ >= remap_->copies_.size()) return id;
-  const uint64_t copy = remap_->copies_[id - remap_->first_];
-  return copy ? copy : id;
+  const uint64_t copy =
+      id >= remap_->first_ && id - remap_->first_ < remap_->copies_.size() ? remap_->copies_[id - remap_->first_] : 0;
+  if (copy) return copy;
+  if (id && remap_->outside_) remap_->outside_->push_back(id);
+  return id;
 }
 
 GameObject* ObjectRef::get() const { return id_ ? liveObject(id_) : nullptr; }
@@ -138,6 +140,7 @@ const GameObject::WorldFrame& GameObject::worldFrame() const {
 
 void GameObject::markWorldDirty() {
   worldDirty_ = true;
+  ++transformChanges_;
   for (GameObject* c : children_) c->markWorldDirty();
 }
 
@@ -206,6 +209,7 @@ Vec2 GameObject::worldToLocal(Vec2 p) const {
 
 void GameObject::moved() {
   worldDirty_ = true;
+  ++transformChanges_;
   if (body_) body_->transformChanged();
   for (GameObject* c : children_) c->moved();
 }
@@ -290,6 +294,7 @@ void GameObject::syncFromBody(Vec2 worldPos, float worldRot) {
   for (const GameObject* o = parent_; o; o = o->parent_) parentRot += o->localRotation_;
   localRotation_ = worldRot - parentRot;
   worldDirty_ = true;
+  ++transformChanges_;
   for (GameObject* c : children_) c->moved();
 }
 

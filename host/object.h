@@ -68,7 +68,8 @@ class ObjectRef {
   // references point within the new tree, whatever members and containers hold them.
   class Remap {
    public:
-    Remap(uint64_t first, const std::vector<uint64_t>& copies);
+    // With `outside`, the objects referred to that the table does not cover are noted in it.
+    Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside = nullptr);
     ~Remap();
     Remap(const Remap&) = delete;
     Remap& operator=(const Remap&) = delete;
@@ -77,6 +78,7 @@ class ObjectRef {
     friend class ObjectRef;
     uint64_t first_;
     const std::vector<uint64_t>& copies_;
+    std::vector<uint64_t>* outside_;
     const Remap* previous_;
   };
 
@@ -200,6 +202,9 @@ class GameObject {
   bool woken_ = false;  // the engine has run its creation steps and started what plays on load
   mutable WorldFrame world_{};
   mutable bool worldDirty_ = true;
+  // Moves on with every change of the object's world transform (its own, an ancestor's, a new
+  // parent), so that the physics world can tell when a collider's shape needs no new look.
+  uint64_t transformChanges_ = 0;
   mutable uint64_t activeEpoch_ = 0;
   mutable bool activeCached_ = false;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load

@@ -17,6 +17,7 @@ namespace host {
 struct AnimationClip;
 class Behaviour;
 class Camera;
+class ScenePrototype;
 
 class Scene {
  public:
@@ -68,10 +69,13 @@ class Scene {
   // Templates: object trees kept outside the scene, instantiated by copying their definition.
   GameObject* templateRoot() const { return templateRoot_; }
 
-  // Where each template came from, so that copies are built from the same definition.
+  // Where each template came from, so that copies are built from the same definition: copied from
+  // the scene first built from its file when it can be, or else built from the file's definition.
   struct TemplateSource {
     std::shared_ptr<const nlohmann::json> def;
     std::string file, pointer;
+    std::shared_ptr<const ScenePrototype> prototype;
+    size_t entry = 0;  // the template's place in the prototype
   };
   void setTemplateSource(const GameObject& root, TemplateSource source) { templateSources_[root.id()] = std::move(source); }
   const TemplateSource* templateSource(const GameObject& root) const {

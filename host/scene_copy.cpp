@@ -22,6 +22,10 @@ std::unique_ptr<Component> copyAs(const Component& c) {
 
 }  // namespace
 
+std::unique_ptr<Component> ScenePrototype::Part::copy() const {
+  return behaviour ? behaviour->copy(static_cast<const Behaviour&>(*component)) : copier(*component);
+}
+
 // The components scene files make. A copy of one that has not run is a fresh component with the
 // same settings: none of them holds state of its own before its first frame.
 bool ScenePrototype::add(const GameObject& o, int parent) {
@@ -36,8 +40,8 @@ bool ScenePrototype::add(const GameObject& o, int parent) {
       {typeid(Body2D), &copyAs<Body2D>},                 {typeid(Collider2D), &copyAs<Collider2D>},
       {typeid(Joint2D), &copyAs<Joint2D>},
   };
-  const int index = static_cast<int>(entries_.size());
-  entries_.push_back({&o, parent, parts_.size(), o.components().size()});
+  const size_t index = entries_.size();
+  entries_.push_back({&o, parent, parts_.size(), o.components().size(), 0, false, {}});
   firstId_ = std::min(firstId_, o.id());
   lastId_ = std::max(lastId_, o.id());
   for (const auto& c : o.components()) {
@@ -51,12 +55,31 @@ bool ScenePrototype::add(const GameObject& o, int parent) {
     parts_.push_back({c.get(), it->second, nullptr});
   }
   for (const GameObject* child : o.children())
-    if (!add(*child, index)) return false;
+    if (!add(*child, static_cast<int>(index))) return false;
+  entries_[index].end = entries_.size();
   return true;
 }
 
-std::unique_ptr<ScenePrototype> ScenePrototype::of(std::unique_ptr<Scene>& scene) {
-  auto p = std::unique_ptr<ScenePrototype>(new ScenePrototype);
+// Copies the template's components aside, noting every object their references lead to.
+bool ScenePrototype::refersOnlyWithin(Entry& root, size_t entry) const {
+  std::vector<uint64_t> own(lastId_ - firstId_ + 1, 0);
+  for (size_t i = entry; i < root.end; ++i) own[entries_[i].object->id() - firstId_] = 1;
+  std::vector<uint64_t> outside;
+  {
+    const ObjectRef::Remap remap(firstId_, own, &outside);
+    for (size_t i = entry; i < root.end; ++i)
+      for (size_t k = entries_[i].firstPart; k < entries_[i].firstPart + entries_[i].parts; ++k) parts_[k].copy();
+  }
+  for (const uint64_t id : outside) {
+    const GameObject* o = liveObject(id);
+    if (!o || o->parent() != scene_->templateRoot()) return false;
+    if (std::find(root.templates.begin(), root.templates.end(), o) == root.templates.end()) root.templates.push_back(o);
+  }
+  return true;
+}
+
+std::shared_ptr<ScenePrototype> ScenePrototype::of(std::unique_ptr<Scene>& scene) {
+  auto p = std::shared_ptr<ScenePrototype>(new ScenePrototype);
   p->firstId_ = UINT64_MAX;
   p->entries_.reserve(scene->allObjects().size() + 64);
   for (const GameObject* t : scene->templateRoot()->children())
@@ -64,7 +87,20 @@ std::unique_ptr<ScenePrototype> ScenePrototype::of(std::unique_ptr<Scene>& scene
   for (const GameObject* root : scene->roots())
     if (!p->add(*root, -1)) return nullptr;
   p->scene_ = std::move(scene);
+  for (size_t i = 0; i < p->entries_.size(); ++i)
+    if (p->entries_[i].parent == -2) p->entries_[i].copyable = p->refersOnlyWithin(p->entries_[i], i);
   return p;
+}
+
+GameObject& ScenePrototype::copyObject(Scene& scene, const Entry& e, GameObject* parent, const std::string& name) const {
+  const GameObject& from = *e.object;
+  GameObject& to = scene.create(name, parent);
+  if (from.tag() != to.tag()) to.setTag(from.tag());
+  to.setActive(from.activeSelf());
+  to.setLocalPosition(from.localPosition());
+  to.setLocalRotation(from.localRotation());
+  to.setLocalScale(from.localScale());
+  return to;
 }
 
 std::unique_ptr<Scene> ScenePrototype::copy() const {
@@ -76,31 +112,52 @@ std::unique_ptr<Scene> ScenePrototype::copy() const {
   std::vector<uint64_t> copyIds(entries_.empty() ? 0 : lastId_ - firstId_ + 1, 0);
   for (size_t i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    const GameObject& from = *e.object;
     GameObject* parent = e.parent >= 0 ? made[static_cast<size_t>(e.parent)]
                          : e.parent == -2 ? scene->templateRoot()
                                           : nullptr;
-    GameObject& to = scene->create(from.name(), parent);
-    if (from.tag() != to.tag()) to.setTag(from.tag());
-    to.setActive(from.activeSelf());
-    to.setLocalPosition(from.localPosition());
-    to.setLocalRotation(from.localRotation());
-    to.setLocalScale(from.localScale());
-    if (e.parent == -2)
-      if (const Scene::TemplateSource* source = scene_->templateSource(from)) scene->setTemplateSource(to, *source);
+    GameObject& to = copyObject(*scene, e, parent, e.object->name());
+    if (e.parent == -2) {
+      if (const Scene::TemplateSource* source = scene_->templateSource(*e.object)) {
+        Scene::TemplateSource s = *source;
+        if (e.copyable) {
+          s.prototype = shared_from_this();
+          s.entry = i;
+        }
+        scene->setTemplateSource(to, std::move(s));
+      }
+    }
     made[i] = &to;
-    copyIds[from.id() - firstId_] = to.id();
+    copyIds[e.object->id() - firstId_] = to.id();
   }
   const ObjectRef::Remap remap(firstId_, copyIds);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    for (size_t k = e.firstPart; k < e.firstPart + e.parts; ++k) {
-      const Part& part = parts_[k];
-      made[i]->addComponent(part.behaviour ? part.behaviour->copy(static_cast<const Behaviour&>(*part.component))
-                                           : part.copier(*part.component));
-    }
-  }
+  for (size_t i = 0; i < entries_.size(); ++i)
+    for (size_t k = entries_[i].firstPart; k < entries_[i].firstPart + entries_[i].parts; ++k)
+      made[i]->addComponent(parts_[k].copy());
   return scene;
+}
+
+GameObject* ScenePrototype::copyTemplate(Scene& scene, size_t entry, GameObject* parent, const std::string& name) const {
+  const Entry& root = entries_[entry];
+  // References to templates lead to the scene's templates of the same names, as a copy built from
+  // the definition finds them.
+  std::vector<uint64_t> copyIds(lastId_ - firstId_ + 1, 0);
+  for (const GameObject* t : root.templates) {
+    const GameObject* live = scene.templateNamed(t->name());
+    if (!live) return nullptr;
+    copyIds[t->id() - firstId_] = live->id();
+  }
+  std::vector<GameObject*> made(root.end - entry);
+  for (size_t i = entry; i < root.end; ++i) {
+    const Entry& e = entries_[i];
+    GameObject* p = i == entry ? parent : made[static_cast<size_t>(e.parent) - entry];
+    made[i - entry] = &copyObject(scene, e, p, i == entry ? name : e.object->name());
+    copyIds[e.object->id() - firstId_] = made[i - entry]->id();
+  }
+  const ObjectRef::Remap remap(firstId_, copyIds);
+  for (size_t i = entry; i < root.end; ++i)
+    for (size_t k = entries_[i].firstPart; k < entries_[i].firstPart + entries_[i].parts; ++k)
+      made[i - entry]->addComponent(parts_[k].copy());
+  return made.front();
 }
 
 }  // namespace host

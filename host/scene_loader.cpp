@@ -615,7 +615,7 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
   const auto templates = root.items("templates");
   for (size_t i = 0; i < templates.size(); ++i) {
     GameObject& t = buildObject(templates[i], scene->templateRoot(), ctx, nullptr);
-    scene->setTemplateSource(t, {shared, file, templates[i].pointer()});
+    scene->setTemplateSource(t, {shared, file, templates[i].pointer(), nullptr, 0});
   }
   if (!root.has("objects")) root.fail("a member \"objects\"");
   for (const Reader& o : root.items("objects")) buildObject(o, nullptr, ctx, nullptr);
@@ -630,7 +630,7 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     std::filesystem::file_time_type written;
     std::uintmax_t size = 0;
     std::shared_ptr<const Json> doc;
-    std::unique_ptr<ScenePrototype> prototype;
+    std::shared_ptr<ScenePrototype> prototype;
     bool copyable = true;
   };
   // Never freed: the kept scenes' objects must not outlive the object table at exit.
@@ -665,9 +665,11 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {
   const Scene::TemplateSource* src = scene.templateSource(templ);
   if (!src) throw LookupError("\"" + templ.path() + "\" is not a template");
+  const std::string name = templ.name() + "(Clone)";
+  if (src->prototype)
+    if (GameObject* copy = src->prototype->copyTemplate(scene, src->entry, parent, name)) return *copy;
   const Json& def = src->def->at(Json::json_pointer(src->pointer));
   BuildContext ctx{scene, src->file, {}};
-  const std::string name = templ.name() + "(Clone)";
   try {
     GameObject& o = buildObject(Reader(def, src->pointer, src->file), parent, ctx, &name);
     resolveAll(ctx);

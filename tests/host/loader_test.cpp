@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,6 +131,45 @@ TEST(SceneLoader, AFileLoadedAgainIsCopiedWithItsObjectsAndReferencesWithinTheCo
   copy->allObjects().front()->setLocalPosition({99, 99, 0});
   copy->allObjects().back()->setTag("Player");
   EXPECT_EQ(describe(*host::loadSceneFile(file)), expected);
+}
+
+std::vector<std::string> describeTree(const host::GameObject& root) {
+  std::vector<host::GameObject*> tree;
+  root.collectInChildren(tree, true);
+  std::vector<std::string> lines;
+  for (const std::string& line : describe(root.scene()))
+    for (const host::GameObject* o : tree)
+      if (line.rfind(o->path() + " ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// Copies of templates: from the scene first built from the file when their references allow it,
+// each the same as a copy built from the definition.
+TEST(SceneLoader, TemplatesOfACopiedSceneCopyAsTheirDefinitionsBuild) {
+  const std::string file = testing_support::scenesDir() + "/scene-main.json";
+  std::ifstream in(file);
+  const auto built = host::loadSceneJson(nlohmann::json::parse(in), file);
+  const auto copy = host::loadSceneFile(file);
+  int copied = 0;
+  for (const host::GameObject* t : built->templateRoot()->children()) {
+    host::GameObject* other = copy->templateNamed(t->name());
+    ASSERT_NE(other, nullptr) << t->name();
+    EXPECT_EQ(built->templateSource(*t)->prototype, nullptr);
+    if (copy->templateSource(*other)->prototype) ++copied;
+    const host::GameObject& a = host::instantiateTemplate(*built, *t, nullptr);
+    const host::GameObject& b = host::instantiateTemplate(*copy, *other, nullptr);
+    EXPECT_EQ(b.name(), t->name() + "(Clone)");
+    EXPECT_EQ(describeTree(b), describeTree(a)) << t->name();
+    std::vector<host::GameObject*> tree;
+    b.collectInChildren(tree, true);
+    for (const host::GameObject* o : tree)
+      if (const auto* j = o->tryGet<host::Joint2D>(); j && j->def.other.id()) {
+        const host::GameObject* joined = j->def.other.get();
+        ASSERT_NE(joined, nullptr);
+        EXPECT_TRUE(std::find(tree.begin(), tree.end(), joined) != tree.end()) << o->path();
+      }
+  }
+  EXPECT_GT(copied, 5);
 }
 
 TEST(SceneLoader, AFileChangedOnDiskIsReadAgain) {
