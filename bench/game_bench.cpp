@@ -2,7 +2,7 @@
 //   QuakeFrame      one frame of "scene-main" in a magnitude-10 quake (every behaviour, physics,
 //                   animators, no drawing) against Box2D's own steps of the same bodies in that frame
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
-//   LoadScene       loading "scene-main" against one quiet frame of the same scene
+//   LoadScene       loading "scene-main" against one settled frame of the same scene
 //   BigCityFrame    a city of four times as many buildings, one quake frame, against the shipped city's
 //   QuakeCycle      a whole hand-shaken quake, shaking to the next scene, against the cycle's game time
 //   ManyQuakes      memory after many quakes in one run, against memory after the first
@@ -131,24 +131,28 @@ void DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(DrawFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// The reference is a settled frame, 60 frames after a load: the frames just after one cost more
+// (every behaviour's start, bodies settling) and are reported beside it.
 void LoadScene(benchmark::State& state) {
   Game g;
   g.engine->loadSceneNow("scene-main");
-  for (int i = 0; i < 60; ++i) g.frame();
-  std::vector<double> frames, loads;
+  std::vector<double> settled, afterLoad, loads;
   for (auto _ : state) {
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 70; ++i) {
       const auto t0 = Clock::now();
       g.frame();
-      frames.push_back(seconds(t0, Clock::now()));
+      const double d = seconds(t0, Clock::now());
+      if (i < 10) afterLoad.push_back(d);
+      else if (i >= 60) settled.push_back(d);
     }
     const auto t0 = Clock::now();
     g.engine->loadSceneNow("scene-main");
     loads.push_back(seconds(t0, Clock::now()));
   }
   state.counters["load_ms"] = median(loads) * 1e3;
-  state.counters["frame_ms"] = median(frames) * 1e3;
-  state.counters["load_in_frames"] = median(loads) / median(frames);
+  state.counters["frame_ms"] = median(settled) * 1e3;
+  state.counters["frame_after_load_ms"] = median(afterLoad) * 1e3;
+  state.counters["load_in_frames"] = median(loads) / median(settled);
 }
 BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
 
