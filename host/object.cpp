@@ -95,13 +95,15 @@ void GameObject::setTag(const std::string& tag) {
 namespace {
 // Bumped by every change of an active flag or a parent, so that the cached answers of
 // activeInHierarchy are recomputed after it.
-uint64_t activationEpoch = 1;
+uint64_t activationChanges = 1;
 }  // namespace
 
+uint64_t GameObject::activationEpoch() { return activationChanges; }
+
 bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ != activationEpoch) {
+  if (activeEpoch_ != activationChanges) {
     activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeEpoch_ = activationEpoch;
+    activeEpoch_ = activationChanges;
   }
   return activeCached_;
 }
@@ -110,11 +112,11 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   if (active && scene_) scene_->activationPending = true;
   active_ = active;
-  ++activationEpoch;
+  ++activationChanges;
 }
 
 void GameObject::hierarchyChanged() {
-  ++activationEpoch;
+  ++activationChanges;
   ++treeChanges;
   markWorldDirty();
 }

@@ -143,6 +143,8 @@ class GameObject {
   // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
   // freed), so that objects found by path stay valid answers while it holds still.
   static uint64_t treeEpoch();
+  // Moves on whenever an active flag changes anywhere.
+  static uint64_t activationEpoch();
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError

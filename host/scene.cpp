@@ -54,16 +54,19 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
 }
 
 void Scene::indexAdd(GameObject& o) {
+  ++indexChanges_;
   byName_[o.name_].push_back(&o);
   byTag_[o.tag_].push_back(&o);
 }
 
 void Scene::indexRemove(GameObject& o) {
+  ++indexChanges_;
   eraseValue(byName_[o.name_], &o);
   eraseValue(byTag_[o.tag_], &o);
 }
 
 void Scene::rename(GameObject& o, const std::string& oldName) {
+  ++indexChanges_;
   if (inTemplates(o, templateRoot_)) return;
   eraseValue(byName_[oldName], &o);
   byName_[o.name_].push_back(&o);
@@ -115,7 +118,22 @@ bool Scene::matchesPath(const GameObject& o, std::string_view parents, bool name
 
 GameObject* Scene::find(const std::string& nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
-  std::string_view path = nameOrPath;
+  const size_t n = nameOrPath.size();
+  const size_t slot = (n * 131 + static_cast<unsigned char>(nameOrPath[0]) * 31 +
+                       static_cast<unsigned char>(nameOrPath[n / 2]) * 7 + static_cast<unsigned char>(nameOrPath[n - 1])) %
+                      found_.size();
+  Found& f = found_[slot];
+  const uint64_t tree = GameObject::treeEpoch(), active = GameObject::activationEpoch();
+  if (f.tree == tree && f.active == active && f.index == indexChanges_ && f.path == nameOrPath) return f.object;
+  f.object = findUncached(nameOrPath);
+  f.path = nameOrPath;
+  f.tree = tree;
+  f.active = active;
+  f.index = indexChanges_;
+  return f.object;
+}
+
+GameObject* Scene::findUncached(std::string_view path) const {
   const bool anchored = path[0] == '/';
   if (anchored) path.remove_prefix(1);
   const size_t slash = path.rfind('/');

@@ -2,6 +2,7 @@
 // removal of destroyed objects.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,6 +115,16 @@ class Scene {
   using Index = std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>>;
   Index byName_;
   Index byTag_;
+  // Recent answers of find: behaviours ask for the same few paths every frame. An answer holds
+  // while no object is made, freed, renamed, given another parent or switched on or off.
+  struct Found {
+    std::string path;
+    GameObject* object = nullptr;
+    uint64_t tree = 0, active = 0, index = 0;
+  };
+  mutable std::array<Found, 32> found_;
+  uint64_t indexChanges_ = 0;
+  GameObject* findUncached(std::string_view path) const;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> unstarted_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "host/format.h"
 #include "host/random.h"
 #include "host/scene.h"
@@ -54,6 +57,35 @@ TEST(Lookup, DestroyedObjectsStayFoundUntilTheFrameEnds) {
   EXPECT_EQ(s.find("wheel"), nullptr);
   EXPECT_FALSE(ref);  // a weak handle reads as missing, never as freed memory
   EXPECT_THROW(ref->name(), LookupError);
+}
+
+// Answers are remembered between lookups: every change that can alter one is seen by the next.
+TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
+  Scene s("t");
+  GameObject& a = s.create("A");
+  GameObject& cam = s.create("Cam", &a);
+  GameObject& b = s.create("B");
+  GameObject* other = nullptr;
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    std::function<GameObject*()> expected;
+  } steps[] = {
+      {"found", [] {}, [&] { return &cam; }},
+      {"parent switched off", [&] { a.setActive(false); }, [] { return nullptr; }},
+      {"parent switched on", [&] { a.setActive(true); }, [&] { return &cam; }},
+      {"moved to another parent", [&] { cam.setParent(&b); }, [] { return nullptr; }},
+      {"moved back", [&] { cam.setParent(&a); }, [&] { return &cam; }},
+      {"parent renamed", [&] { a.setName("A2"); }, [] { return nullptr; }},
+      {"parent named back", [&] { a.setName("A"); }, [&] { return &cam; }},
+      {"renamed", [&] { cam.setName("Cam2"); }, [] { return nullptr; }},
+      {"another made there", [&] { other = &s.create("Cam", &a); }, [&] { return other; }},
+      {"that one freed", [&] { s.destroy(*other); s.removeDestroyed(); }, [] { return nullptr; }},
+  };
+  for (const auto& step : steps) {
+    step.apply();
+    EXPECT_EQ(s.find("/A/Cam"), step.expected()) << step.change;
+  }
 }
 
 TEST(Lookup, TagsFollowRetagging) {
