@@ -29,8 +29,6 @@ GameObject* liveObject(uint64_t id) {
 
 ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
 
-thread_local const ObjectRef::Remap* ObjectRef::remap_ = nullptr;
-
 ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside)
     : first_(first), copies_(copies), outside_(outside), previous_(remap_) {
   remap_ = this;
@@ -285,9 +283,8 @@ void GameObject::collectInChildren(std::vector<GameObject*>& out, bool includeIn
 namespace host {
 
 void GameObject::syncFromBody(Vec2 worldPos, float worldRot) {
-  const float z = position().z;
   if (!parent_) {
-    localPosition_ = {worldPos.x, worldPos.y, z};
+    localPosition_ = {worldPos.x, worldPos.y, localPosition_.z};
   } else {
     const Vec2 p = parent_->worldToLocal(worldPos);
     localPosition_ = {p.x, p.y, localPosition_.z};

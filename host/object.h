@@ -85,7 +85,7 @@ class ObjectRef {
  private:
   static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
   static uint64_t remapSlow(uint64_t id);
-  static thread_local const Remap* remap_;
+  static inline thread_local constinit const Remap* remap_ = nullptr;
   uint64_t id_ = 0;
 };
 
@@ -192,6 +192,12 @@ class GameObject {
   uint64_t id_;
   bool active_ = true;
   bool destroyed_ = false;
+  // Beside the flags above: activeInHierarchy and each physics sync read them together.
+  mutable bool activeCached_ = false;
+  mutable uint64_t activeEpoch_ = 0;
+  // Moves on with every change of the object's world transform (its own, an ancestor's, a new
+  // parent), so that the physics world can tell when a collider's shape needs no new look.
+  uint64_t transformChanges_ = 0;
   Vec3 localPosition_;
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
@@ -204,11 +210,6 @@ class GameObject {
   bool woken_ = false;  // the engine has run its creation steps and started what plays on load
   mutable WorldFrame world_{};
   mutable bool worldDirty_ = true;
-  // Moves on with every change of the object's world transform (its own, an ancestor's, a new
-  // parent), so that the physics world can tell when a collider's shape needs no new look.
-  uint64_t transformChanges_ = 0;
-  mutable uint64_t activeEpoch_ = 0;
-  mutable bool activeCached_ = false;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
 };
 
