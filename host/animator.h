@@ -3,6 +3,8 @@
 // marked times. An animator has layers, each a small state machine driven by named parameters.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,8 +51,58 @@ struct AnimationClip {
   std::vector<ClipEvent> events;
 };
 
-// Samples a clip at a time onto the objects below `root`.
-void applyClip(const AnimationClip& clip, GameObject& root, float time);
+class CanvasGroup;
+class Image;
+class SpriteRenderer;
+class Text;
+
+// A clip bound to the objects it keys below one root. Each track finds its object by path once,
+// and again only after the tree changed shape or another clip was applied, so that a frame
+// compares no names; the keys are laid out side by side for sampling.
+class ClipTargets {
+ public:
+  // Samples the clip at a time onto the objects below `root`.
+  void apply(const std::shared_ptr<AnimationClip>& clip, GameObject& root, float time);
+
+  // A key with its first four numbers, all that any property reads.
+  struct Key {
+    float time = 0;
+    uint32_t size = 0;
+    std::array<float, 4> value{};
+  };
+
+ private:
+  // What a track writes: its object (null when the path leads nowhere) and, found among the
+  // object's first `scanned` components, the ones an enabled flag switches or the first of each
+  // coloured kind.
+  struct Target {
+    GameObject* object = nullptr;
+    size_t scanned = 0;
+    std::vector<Component*> switched;
+    Image* image = nullptr;
+    Text* text = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    CanvasGroup* group = nullptr;
+  };
+  struct Track {
+    const ClipTrack* source;
+    ClipTrack::Property kind;
+    bool step, ease;
+    uint32_t firstKey, keyCount;
+    Target target;
+  };
+  void bind(const std::shared_ptr<AnimationClip>& clip);
+  void find(GameObject& root);
+  static void scan(const ClipTrack& source, Target& target);
+  static void write(ClipTrack::Property kind, const Target& target, const Key& value);
+
+  std::shared_ptr<AnimationClip> clip_;  // held, so that no other clip can take its address
+  GameObject* root_ = nullptr;
+  uint64_t treeEpoch_ = 0;
+  std::vector<Track> tracks_;  // one per track of the clip
+  std::vector<Key> keys_;      // the tracks' keys, track after track
+};
+
 // Fires the clip's events that lie in (from, to], to == length included, on the root's behaviours.
 void fireClipEvents(const AnimationClip& clip, GameObject& root, float from, float to);
 
@@ -80,21 +132,28 @@ struct AnimatorState {
   std::vector<Transition> transitions;
 };
 
+// A layer starts in its first state.
 struct AnimatorLayer {
   std::string name;
   std::vector<AnimatorState> states;
   std::vector<Transition> anyState;
-  int current = 0;
-  float time = 0;
-  bool entered = false;
-  // A clip that plays once has been applied at its end: it holds its pose without being applied
-  // again, until the layer changes state.
-  bool settled = false;
 };
 
 class Animator : public Component {
+  // What every tick reads first, kept beside the component's own fields so that an animator at
+  // rest costs one look at its memory.
+  const Animator* resolvedFor_ = nullptr;  // a copy of an animator resolves into its own parameters
+  uint64_t paramWrites_ = 1;
+  // The count of parameter writes when every layer was found at rest: no transition can fire, no
+  // clip plays and no exit time waits, so ticks have nothing to do until a parameter is written.
+  uint64_t restingAt_ = 0;
+
  public:
   const char* kindName() const override { return "animator"; }
+  // Both are filled at creation. The first tick resolves the names in them (parameters, target
+  // states), so from then on layers and the set of parameters stay as they are. Parameter values
+  // change through the setters below: a layer whose transitions all failed on their conditions
+  // looks at them again only after a setter ran.
   std::vector<AnimatorLayer> layers;
   std::unordered_map<std::string, AnimatorParam> params;
 
@@ -111,11 +170,49 @@ class Animator : public Component {
   void tick(float dt);
 
  private:
+  // A transition that can fire, with its names resolved: the parameters as pointers into `params`
+  // (null for one the animator lacks, which reads as 0) and the target as a state index.
+  struct Check {
+    AnimatorParam* param;
+    Condition::Mode mode;
+    float threshold;
+  };
+  struct Rule {
+    int target;
+    std::optional<float> exitTime;
+    std::vector<Check> checks;
+  };
+  struct StateRules {
+    std::vector<Rule> rules;
+    bool timed = false;  // this state's or the any-state transitions wait for an exit time
+  };
+  struct ResolvedLayer {
+    std::vector<Rule> anyState;
+    std::vector<StateRules> fromState;  // by state index
+    ClipTargets targets;
+    // The count of parameter writes when every transition of the current state last failed on
+    // its conditions: until it moves on, none of them can fire. 0 when they must be tried.
+    uint64_t restingAt = 0;
+  };
+  // Where a layer is in its states.
+  struct LayerRun {
+    int current = 0;
+    float time = 0;  // in the current state; read only by exit times
+    bool entered = false;
+    // A clip that plays once has been applied at its end: it holds its pose without being applied
+    // again, until the layer changes state.
+    bool settled = false;
+  };
+
   AnimatorParam& param(const std::string& name);
   const AnimatorParam& param(const std::string& name) const;
-  bool conditionsHold(const Transition& t) const;
-  void consumeTriggers(const Transition& t);
-  void enter(AnimatorLayer& layer, int state);
+  void resolve();
+  static bool holds(const Rule& rule);
+  bool tryRules(LayerRun& run, const std::vector<Rule>& rules, bool fromAny, float normalized, bool& waiting);
+  void enter(LayerRun& run, int state);
+
+  std::vector<LayerRun> runs_;           // one per layer, made by the first tick
+  std::vector<ResolvedLayer> resolved_;  // likewise
 };
 
 // Plays clips by name on its object, one at a time.
@@ -134,6 +231,7 @@ class ClipPlayer : public Component {
  private:
   std::shared_ptr<AnimationClip> current_;
   float time_ = 0;
+  ClipTargets targets_;
 };
 
 }  // namespace host
