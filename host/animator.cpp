@@ -166,6 +166,7 @@ void ClipTargets::write(ClipTrack::Property kind, const Target& found, const Key
 }
 
 void ClipTargets::apply(const std::shared_ptr<AnimationClip>& clip, GameObject& root, float time) {
+  using P = ClipTrack::Property;
   if (clip != clip_) {
     bind(clip);
     find(root);
@@ -174,7 +175,9 @@ void ClipTargets::apply(const std::shared_ptr<AnimationClip>& clip, GameObject& 
   }
   for (Track& track : tracks_) {
     if (!track.target.object) continue;
-    if (track.target.scanned != track.target.object->components().size()) scan(*track.source, track.target);
+    if (track.kind == P::Enabled || track.kind == P::Color || track.kind == P::Alpha) {
+      if (track.target.scanned != track.target.object->components().size()) scan(*track.source, track.target);
+    }
     const Key value = sample(&keys_[track.firstKey], track.keyCount, track.step, track.ease, time);
     write(track.kind, track.target, value);
   }
@@ -346,7 +349,7 @@ bool Animator::tryRules(LayerRun& run, const std::vector<Rule>& rules, bool from
 }
 
 void Animator::tick(float dt) {
-  if (resolvedFor_ == this && restingAt_ == paramWrites_) return;
+  if (atRest()) return;
   if (resolvedFor_ != this || resolved_.size() != layers.size()) resolve();
   const uint64_t writes = paramWrites_;
   bool resting = true;

@@ -168,6 +168,8 @@ class Animator : public Component {
 
   // Advances every layer by dt: transitions, clip sampling, events.
   void tick(float dt);
+  // True while ticks have nothing to do: until a parameter is written, no state can change.
+  bool atRest() const { return resolvedFor_ == this && restingAt_ == paramWrites_; }
 
  private:
   // A transition that can fire, with its names resolved: the parameters as pointers into `params`
