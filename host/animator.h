@@ -199,7 +199,7 @@ class Animator : public Component {
   // Where a layer is in its states.
   struct LayerRun {
     int current = 0;
-    float time = 0;  // in the current state; read only by exit times
+    float time = 0;  // in the current state; read only by exit times, so it stands still at rest
     bool entered = false;
     // A clip that plays once has been applied at its end: it holds its pose without being applied
     // again, until the layer changes state.
