@@ -436,9 +436,12 @@ void Engine::schedule(Behaviour& b, const std::string& method, float delay, floa
 
 void Engine::runAnimation() {
   const float dt = time.deltaTime;
-  // A copy: clip events may make objects, whose components join the list for the next frame.
-  const std::vector<Scene::Animated> list = scene_->animated();
-  for (const Scene::Animated& a : list) {
+  // By index up to the count at the start: clip events may make objects, whose components join
+  // the list for the next frame.
+  const std::vector<Scene::Animated>& list = scene_->animated();
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    const Scene::Animated a = list[i];
+    if (a.kind == Scene::Animated::Kind::Animator && static_cast<Animator*>(a.component)->atRest()) continue;
     const GameObject& o = a.component->gameObject();
     if (!a.component->enabled || o.destroyed() || !o.activeInHierarchy()) continue;
     switch (a.kind) {

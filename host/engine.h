@@ -132,7 +132,6 @@ class Engine {
   Collider2D* colliderAt(Vec2 screenBottomLeft);
   void runStarts();
   void runPhysics();
-  void runUpdates();
   void runScheduled();
   void runAnimation();
   void runGui();
