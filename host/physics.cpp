@@ -75,10 +75,6 @@ Affine bodyFrame(const GameObject& o, const GameObject& bodyObject) {
   return Affine{s.x, 0, 0, s.y, 0, 0}.after(chainTo(o, &bodyObject));
 }
 
-bool objectLive(const GameObject& o) {
-  return !o.destroyed() && o.activeInHierarchy();
-}
-
 float cross(Vec2 o, Vec2 a, Vec2 b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
@@ -128,7 +124,6 @@ bool insideConvex(const std::vector<Vec2>& hull, Vec2 p) {
 
 // What a collider looks like in a frame (its body's, or the world); a change rebuilds its fixtures.
 struct ShapeDesc {
-  Affine frame;  // from the collider's local space
   Collider2D::Shape shape = Collider2D::Shape::Box;
   Vec2 size, offset;
   float radius = 0;
@@ -136,6 +131,7 @@ struct ShapeDesc {
   bool trigger = false;
   float friction = 0, restitution = 0, density = 0;
   uint16_t category = 0, mask = 0;
+  Affine frame;  // from the collider's local space
   bool operator==(const ShapeDesc&) const = default;
 };
 
@@ -152,6 +148,14 @@ void describe(const Collider2D& c, const Affine& frame, float density, ShapeDesc
   out.density = density;
   out.category = c.categoryBits;
   out.mask = c.maskBits;
+}
+
+// Whether the collider's own fields and its body's density still read as in the description.
+inline bool sameFields(const Collider2D& c, float density, const ShapeDesc& d) {
+  return d.shape == c.shape && d.size == c.size && d.offset == c.offset && d.radius == c.radius &&
+         d.points == c.points && d.trigger == c.isTrigger && d.friction == c.friction &&
+         d.restitution == c.bounciness && d.density == density && d.category == c.categoryBits &&
+         d.mask == c.maskBits;
 }
 
 // The outline in the description's frame: the four corners of a box, a polygon's or edge's points, or a
@@ -202,6 +206,32 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& hull) {
   return pieces;
 }
 
+// Records of one kind, in chunks of many, so that the loops over them read memory in order; a
+// record keeps its address until it is freed, and a freed one is taken again.
+template <class T>
+class Pool {
+ public:
+  T* make() {
+    if (!spare_.empty()) {
+      T* t = spare_.back();
+      spare_.pop_back();
+      return t;
+    }
+    if (used_ % kChunk == 0) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return &chunks_.back()[used_++ % kChunk];
+  }
+  void free(T* t) {
+    *t = T();
+    spare_.push_back(t);
+  }
+
+ private:
+  static constexpr size_t kChunk = 64;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t used_ = 0;
+  std::vector<T*> spare_;
+};
+
 }  // namespace
 
 namespace {
@@ -212,26 +242,69 @@ void notePhysicsComponentAdded() { ++physicsComponentCount; }
 uint64_t physicsComponentsAdded() { return physicsComponentCount; }
 
 struct PhysicsWorld::Impl : b2ContactListener {
+  struct ColliderRec;
+
   // A Box2D body: of a Body2D, or the static body of an object whose colliders have no body.
   struct BodyRec {
-    Impl* world = nullptr;
+    // What every sync and trigger test reads first.
+    b2Body* b2 = nullptr;
     Body2D* body = nullptr;  // null for a static body of an object's own
     GameObject* object = nullptr;
-    b2Body* b2 = nullptr;
-    b2Vec2 lastPos;  // the pose last written to or read from the object
-    float lastAngle = 0;
-    int users = 0;  // colliders built on it
+    uint64_t writes = 0;  // poses written back to the object
+    int depth = 0;        // bodies above it, for the write-back
+    // For the static body of an object's own: the object's transform changes when it was last
+    // posed, and whether that pose was a number (a NaN never equals itself, so is taken anew).
+    uint64_t seenTransform = ~uint64_t{0};
+    bool poseIsNumber = true;
+    // Box2D's flags as last set.
+    bool enabled = true, fixedRotation = false, isStatic = true;
     std::optional<float> appliedMass;
+    // For the trigger test: whether its transform or its fixtures' broadphase boxes may have changed
+    // since the last test. Box2D moves only the bodies it solves, which are awake after the step or
+    // were awake before it (a body asleep before a step wakes with no sleep time, so it cannot fall
+    // asleep again in it), and never a static body; the host marks the bodies it moves, enables or
+    // retypes. The transform of a body that is not static is compared besides, as it lies beside the
+    // awake flag read anyway.
+    bool touched = true, wasAwake = false, mayHaveMoved = true;
+    b2Transform seenXf{b2Vec2(0, 0), b2Rot(0)};
+    std::vector<ColliderRec*> watched;  // its colliders that a trigger test looks at
+
+    Impl* world = nullptr;
+    b2Vec2 lastPos{0, 0};  // the pose last written to or read from the object
+    float lastAngle = 0;
+    int users = 0;                                   // colliders built on it
     b2MassData lastMass{1, b2Vec2(0, 0), 1.0f / 6};  // a unit box until it has a shape
   };
 
   struct ColliderRec {
-    Impl* world = nullptr;
+    // What every sync and trigger test reads first, together.
     Collider2D* collider = nullptr;
-    uint64_t serial = 0;
     BodyRec* attached = nullptr;  // the body its fixtures are built on, when built
-    std::vector<b2Fixture*> fixtures;
+    // When last described: the object's transform changes, the poses written back to it, the
+    // world's body changes.
+    uint64_t seenTransform = 0, seenWrites = 0, seenBodies = 0;
+    bool frameIsNumber = true;  // no NaN in desc.frame, so that it equals itself
+    bool hasFixtures = false;   // !fixtures.empty()
+    // What the last trigger test saw of it. Its overlaps follow from its fixtures, its body's
+    // transform and their boxes in Box2D's broadphase: while none of them changes, neither do they.
+    bool refit = true;  // fixtures built or dropped since the last test
+    bool seenLive = false;
+    bool changed = false;  // in the test under way (false between tests)
+    // desc.trigger, desc.category and desc.mask, and the collider's object.
+    bool trigger = false;
+    uint16_t category = 0, mask = 0;
+    const GameObject* object = nullptr;
+
     ShapeDesc desc;
+    std::vector<b2Fixture*> fixtures;
+    b2Transform seenXf{b2Vec2(0, 0), b2Rot(0)};
+    // Per fixture: the box of its proxy in Box2D's broadphase, and (triggers) its shape's own box.
+    struct FixtureView {
+      b2AABB tree, own;
+    };
+    std::vector<FixtureView> seen;
+    Impl* world = nullptr;
+    uint64_t serial = 0;
   };
 
   struct JointRec {
@@ -250,21 +323,28 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bool operator==(const Overlap& o) const { return lo == o.lo && hi == o.hi; }
   };
 
+  // Whether a trigger and another collider may overlap at all: not on one object, and each one's
+  // mask holding the other's category.
+  static bool mayOverlap(const ColliderRec& trigger, const ColliderRec& o) {
+    return (trigger.category & o.mask) && (o.category & trigger.mask) && o.object != trigger.object;
+  }
+
+  void noteOverlap(ColliderRec* trigger, ColliderRec* o) {
+    overlapsNow.push_back(trigger->serial < o->serial ? Overlap{trigger->serial, o->serial, trigger, o}
+                                                      : Overlap{o->serial, trigger->serial, o, trigger});
+  }
+
   struct TriggerQuery : b2QueryCallback {
     Impl* world = nullptr;
     ColliderRec* trigger = nullptr;
     b2Fixture* fixture = nullptr;
     bool ReportFixture(b2Fixture* other) override {
       ColliderRec* o = of(other);
-      if (!o || o == trigger) return true;
-      if (&o->collider->gameObject() == &trigger->collider->gameObject()) return true;
-      if (!(trigger->desc.category & o->desc.mask) || !(o->desc.category & trigger->desc.mask)) return true;
+      if (!o || o == trigger || !mayOverlap(*trigger, *o)) return true;
       if (!b2TestOverlap(fixture->GetShape(), 0, other->GetShape(), 0, fixture->GetBody()->GetTransform(),
                          other->GetBody()->GetTransform()))
         return true;
-      world->overlapsNow.push_back(trigger->serial < o->serial
-                                       ? Overlap{trigger->serial, o->serial, trigger, o}
-                                       : Overlap{o->serial, trigger->serial, o, trigger});
+      world->noteOverlap(trigger, o);
       return true;
     }
   };
@@ -283,8 +363,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   b2World world{b2Vec2(0, -9.81f)};
   b2Body* ground = nullptr;
-  std::vector<std::unique_ptr<BodyRec>> bodies;  // in creation order
-  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  Pool<BodyRec> bodyRecs;
+  Pool<ColliderRec> colliderRecs;
+  std::vector<BodyRec*> bodies;  // in creation order
+  std::vector<ColliderRec*> colliders;
   const Scene* discoveredScene = nullptr;
   uint64_t discoveredCount = 0;
   std::vector<std::unique_ptr<JointRec>> joints;
@@ -294,6 +376,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<ContactEvent> events;
   std::unordered_map<uint64_t, int> touching;  // solid collider pairs to their Box2D contact count
   std::vector<Overlap> overlaps, overlapsNow;  // trigger overlaps after the last step, sorted
+  std::vector<ColliderRec*> changedColliders;  // in a trigger test
+  struct TriggerClass {
+    TriggerClass(uint16_t c, uint16_t m) : category(c), mask(m) {}
+    uint16_t category, mask;
+    std::vector<ColliderRec*> triggers;
+  };
+  std::vector<TriggerClass> triggerClasses;
+  std::vector<ColliderRec*> watchedTriggers;                // the triggers among the watched colliders
+  std::vector<std::pair<uint16_t, uint16_t>> watchClasses;  // the triggers' filters
+  bool watchStale = true;                        // fixtures were built or dropped since the watch was set
+  bool wildWorld = false;                        // a NaN or far-off transform or shape was seen
+  std::vector<BodyRec*> impulsesHeld;            // bodies made with an impulse of their own
+  uint64_t bodyChanges = 0;                      // Box2D bodies of Body2Ds made or removed
+  std::vector<std::pair<int, BodyRec*>> nested;  // in a write-back: bodies below bodies, by depth
+  uint64_t depthsTree = 0, depthsBodies = 0;     // the tree and bodies BodyRec::depth was taken in
   ShapeDesc scratch;
   std::vector<Vec2> scratchPoints;
 
@@ -319,7 +416,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void BeginContact(b2Contact* contact) override {
     ColliderRec* a = of(contact->GetFixtureA());
     ColliderRec* b = of(contact->GetFixtureB());
-    if (!a || !b || a->desc.trigger || b->desc.trigger) return;
+    if (!a || !b || a->trigger || b->trigger) return;
     if (touching[pairKey(*a, *b)]++ > 0) return;
     b2WorldManifold m;
     contact->GetWorldManifold(&m);
@@ -340,7 +437,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   static BodyRec* recOf(const Body2D& b) { return static_cast<BodyRec*>(b.handle); }
 
-  static bool bodyLive(const BodyRec& r) {
+  // Whether an object is in the world: not destroyed, and active with its ancestors. A refresh
+  // takes the activation epoch once, so that an object's cached answer needs no call to check.
+  uint64_t activation = ~uint64_t{0};  // during a refresh: GameObject::activationEpoch()
+  bool objectLive(const GameObject& o) const {
+    return !o.destroyed() && (o.activeEpoch_ == activation ? o.activeCached_ : o.activeInHierarchy());
+  }
+
+  bool bodyLive(const BodyRec& r) const {
     return objectLive(*r.object) && (!r.body || (r.body->simulated_ && r.body->enabled));
   }
 
@@ -374,6 +478,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   void setPose(BodyRec& r, b2Vec2 pos, float angle) {
     r.b2->SetTransform(pos, angle);
+    r.touched = true;
     r.lastPos = pos;
     r.lastAngle = angle;
     if (r.b2->GetType() != b2_staticBody) r.b2->SetAwake(true);
@@ -393,6 +498,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
     setPose(r, pos, angle);
   }
 
+  // The rotational inertia of a body's fixtures about its origin, as b2Body::ResetMassData sums it.
+  static float inertiaAboutOrigin(const b2Body& b) {
+    float inertia = 0;
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      if (f->GetDensity() == 0) continue;
+      b2MassData d;
+      f->GetMassData(&d);
+      inertia += d.I;
+    }
+    return inertia;
+  }
+
   void applyMass(BodyRec& r) {
     if (!r.body) return;
     r.appliedMass = r.body->massOverride;
@@ -402,52 +519,71 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.b2->GetMassData(&m);
     // Box2D leaves a body without solid mass (its colliders off, or only edges) frozen in place: it
     // keeps the mass it had instead, and falls.
-    if (m.mass > 0)
+    if (m.mass > 0) {
+      // Box2D gives a body of fixed rotation no rotational inertia; kept for when it may turn again,
+      // the mass needs the inertia of its shapes.
+      if (r.b2->IsFixedRotation()) m.I = inertiaAboutOrigin(*r.b2);
       r.lastMass = m;
-    else
+    } else {
       m = r.lastMass;
+    }
     if (r.body->massOverride && *r.body->massOverride > 0) {
       const float k = *r.body->massOverride / m.mass;
       m.mass = *r.body->massOverride;
       m.I *= k;
     }
+    // Box2D takes no inertia at or below that of the mass at its centre (it asserts).
+    const float mass = m.mass > 0 ? m.mass : 1;
+    if (m.I > 0 && !r.b2->IsFixedRotation() && !(m.I - mass * b2Dot(m.center, m.center) > 0)) m.I = 0;
     r.b2->SetMassData(&m);
   }
 
   void refreshEnabled(BodyRec& r) {
     const bool live = bodyLive(r);
-    if (r.b2->IsEnabled() == live) return;
+    if (r.enabled == live) return;
     if (!live) wakeTouching(r.b2);
     r.b2->SetEnabled(live);
+    r.enabled = live;
+    r.touched = true;
   }
 
   BodyRec& createBody(Body2D& b) {
-    auto rec = std::make_unique<BodyRec>();
+    BodyRec* rec = bodyRecs.make();
     rec->world = this;
     rec->body = &b;
     rec->object = &b.gameObject();
     b2BodyDef def;
     def.type = toB2(b.type_);
     objectPose(*rec->object, def.position, def.angle);
-    def.linearVelocity = toB2(b.velocity_);
-    def.angularVelocity = degToRad(b.angularVelocity_);
+    // Box2D takes a velocity from the definition whatever the type, and a static body given one
+    // would drift in every island it joins: a static body has none, as Box2D gives it when one
+    // becomes static.
+    if (def.type != b2_staticBody) {
+      def.linearVelocity = toB2(b.velocity_);
+      def.angularVelocity = degToRad(b.angularVelocity_);
+    }
     def.linearDamping = b.drag_;
     def.angularDamping = b.angularDrag_;
     def.gravityScale = b.gravityScale_;
     def.fixedRotation = b.fixedRotation;
     def.enabled = bodyLive(*rec);
     rec->b2 = world.CreateBody(&def);
+    rec->enabled = def.enabled;
+    rec->fixedRotation = def.fixedRotation;
+    rec->isStatic = def.type == b2_staticBody;
+    ++bodyChanges;
     rec->lastPos = def.position;
     rec->lastAngle = def.angle;
-    b.handle = rec.get();
+    b.handle = rec;
     applyMass(*rec);
-    bodies.push_back(std::move(rec));
-    return *bodies.back();
+    if (b.pendingImpulse_.x != 0 || b.pendingImpulse_.y != 0) impulsesHeld.push_back(rec);
+    bodies.push_back(rec);
+    return *rec;
   }
 
   BodyRec& ownBodyOf(GameObject& o) {
     if (const auto it = ownBodies.find(o.id()); it != ownBodies.end()) return *it->second;
-    auto rec = std::make_unique<BodyRec>();
+    BodyRec* rec = bodyRecs.make();
     rec->world = this;
     rec->object = &o;
     b2BodyDef def;
@@ -455,18 +591,22 @@ struct PhysicsWorld::Impl : b2ContactListener {
     rec->b2 = world.CreateBody(&def);
     rec->lastPos = def.position;
     rec->lastAngle = def.angle;
-    ownBodies[o.id()] = rec.get();
-    bodies.push_back(std::move(rec));
-    return *bodies.back();
+    ownBodies[o.id()] = rec;
+    bodies.push_back(rec);
+    return *rec;
   }
 
   void eraseBody(BodyRec& r) {
+    ++bodyChanges;
     world.DestroyBody(r.b2);
-    bodies.erase(std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &r; }));
+    bodies.erase(std::find(bodies.begin(), bodies.end(), &r));
+    bodyRecs.free(&r);
   }
 
   void build(ColliderRec& r, BodyRec& owner) {
     r.attached = &owner;
+    r.refit = true;
+    watchStale = true;
     const ShapeDesc& s = r.desc;
     b2FixtureDef fd;
     fd.friction = s.friction;
@@ -484,6 +624,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (owner.b2->GetType() != b2_staticBody) owner.b2->SetAwake(true);
     float radius = 0;
     outline(s, scratchPoints, radius);
+    wildWorld = wildWorld || wild(radius) ||
+                std::any_of(scratchPoints.begin(), scratchPoints.end(),
+                            [](Vec2 p) { return wild(p.x) || wild(p.y); });
     switch (s.shape) {
       case Collider2D::Shape::Box:
       case Collider2D::Shape::Polygon:
@@ -515,6 +658,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
         break;
     }
+    r.hasFixtures = !r.fixtures.empty();
     applyMass(owner);
   }
 
@@ -524,12 +668,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (owner.b2->GetType() != b2_staticBody) owner.b2->SetAwake(true);
     for (b2Fixture* f : r.fixtures) owner.b2->DestroyFixture(f);
     r.fixtures.clear();
+    r.hasFixtures = false;
     r.attached = nullptr;
+    r.refit = true;
+    watchStale = true;
     applyMass(owner);
     if (--owner.users == 0 && !owner.body) {
       ownBodies.erase(owner.object->id());
       eraseBody(owner);
     }
+  }
+
+  // How many poses the world has written back to an object, if it is the body's own.
+  static uint64_t writesTo(const BodyRec& body, const GameObject& o) {
+    return body.object == &o ? body.writes : 0;
   }
 
   void refreshCollider(ColliderRec& r) {
@@ -539,13 +691,31 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (r.attached) unbuild(r);
       return;
     }
+    // The body a collider belongs to and its frame in it follow from the transforms of the object
+    // and its ancestors and from the bodies in the world: while neither changed, only the fields of
+    // the collider and its body's density need a look. The poses the world writes back to a body's
+    // object change neither, so those changes of its transform are discounted.
+    if (r.attached && r.seenBodies == bodyChanges && r.frameIsNumber &&
+        o.transformChanges_ - r.seenTransform == writesTo(*r.attached, o) - r.seenWrites) {
+      if (sameFields(c, r.attached->body ? r.attached->body->density : 0, r.desc)) return;
+    }
     BodyRec* owner = ownerOf(o);
-    if (!owner) owner = &ownBodyOf(o);
-    describe(c, bodyFrame(o, *owner->object), owner->body ? owner->body->density : 0, scratch);
-    if (r.attached == owner && scratch == r.desc) return;
+    if (!owner)
+      owner = r.attached && !r.attached->body && r.attached->object == &o ? r.attached : &ownBodyOf(o);
+    r.seenTransform = o.transformChanges_;
+    r.seenWrites = writesTo(*owner, o);
+    r.seenBodies = bodyChanges;
+    const float density = owner->body ? owner->body->density : 0;
+    const Affine frame = bodyFrame(o, *owner->object);
+    if (r.attached == owner && frame == r.desc.frame && sameFields(c, density, r.desc)) return;
+    describe(c, frame, density, scratch);
     ++owner->users;  // held across the unbuild, which may drop the last user of the old body
     if (r.attached) unbuild(r);
     std::swap(r.desc, scratch);
+    r.frameIsNumber = r.desc.frame == r.desc.frame;
+    r.trigger = r.desc.trigger;
+    r.category = r.desc.category;
+    r.mask = r.desc.mask;
     build(r, *owner);
   }
 
@@ -630,12 +800,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
         } else if (t == typeid(Collider2D)) {
           auto& col = static_cast<Collider2D&>(*c);
           if (col.handle) continue;
-          auto rec = std::make_unique<ColliderRec>();
+          ColliderRec* rec = colliderRecs.make();
           rec->world = this;
           rec->collider = &col;
+          rec->object = o;
           rec->serial = nextSerial++;
-          col.handle = rec.get();
-          colliders.push_back(std::move(rec));
+          col.handle = rec;
+          colliders.push_back(rec);
         } else if (t == typeid(Joint2D)) {
           auto& jc = static_cast<Joint2D&>(*c);
           if (jc.handle) continue;
@@ -650,16 +821,25 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void refresh() {
+    // Nothing a refresh does activates or deactivates an object.
+    activation = GameObject::activationEpoch();
     for (auto& r : bodies) {
       if (!r->body) {
+        // The static body of an object's own follows the object; while the object's transform
+        // has not changed, its pose is the one last taken (unless that was NaN, which never is).
+        const uint64_t changes = r->object->transformChanges_;
+        if (changes == r->seenTransform && r->poseIsNumber) continue;
+        r->seenTransform = changes;
         b2Vec2 pos;
         float angle;
         objectPose(*r->object, pos, angle);
         if (!(pos == r->lastPos) || angle != r->lastAngle) setPose(*r, pos, angle);
+        r->poseIsNumber = r->lastPos == r->lastPos && r->lastAngle == r->lastAngle;
         continue;
       }
       refreshEnabled(*r);
-      if (r->body->fixedRotation != r->b2->IsFixedRotation()) {
+      if (r->body->fixedRotation != r->fixedRotation) {
+        r->fixedRotation = r->body->fixedRotation;
         r->b2->SetFixedRotation(r->body->fixedRotation);
         applyMass(*r);
       }
@@ -668,12 +848,14 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Colliders may add static bodies of their own to `bodies`; index, not iterators.
     for (size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i]);
     for (auto& j : joints) refreshJoint(*j);
-    for (auto& r : bodies) {
+    // Only a body not yet in a world holds an impulse: those made by the last discover.
+    for (BodyRec* r : impulsesHeld) {
       Body2D* b = r->body;
-      if (!b || (b->pendingImpulse_.x == 0 && b->pendingImpulse_.y == 0)) continue;
       r->b2->ApplyLinearImpulseToCenter(toB2(b->pendingImpulse_), true);
       b->pendingImpulse_ = {};
     }
+    impulsesHeld.clear();
+    activation = ~uint64_t{0};
   }
 
   void sync(Scene& scene) {
@@ -687,30 +869,197 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (auto& r : bodies) {
       Body2D* b = r->body;
       if (!b) continue;
-      if (r->b2->IsEnabled() && r->b2->GetType() == b2_dynamicBody) {
-        if (b->pendingForce_.x != 0 || b->pendingForce_.y != 0)
-          r->b2->ApplyForceToCenter(toB2(b->pendingForce_), true);
-        if (b->pendingTorque_ != 0) r->b2->ApplyTorque(b->pendingTorque_, true);
+      const bool force = b->pendingForce_.x != 0 || b->pendingForce_.y != 0, torque = b->pendingTorque_ != 0;
+      if ((force || torque) && r->enabled && r->b2->GetType() == b2_dynamicBody) {
+        if (force) r->b2->ApplyForceToCenter(toB2(b->pendingForce_), true);
+        if (torque) r->b2->ApplyTorque(b->pendingTorque_, true);
       }
       b->pendingForce_ = {};
       b->pendingTorque_ = 0;
     }
   }
 
-  void testTriggers() {
-    overlapsNow.clear();
-    TriggerQuery query;
-    query.world = this;
-    for (auto& r : colliders) {
-      if (!r->desc.trigger || !r->attached || !r->attached->b2->IsEnabled()) continue;
-      query.trigger = r.get();
-      for (b2Fixture* f : r->fixtures) {
-        query.fixture = f;
-        b2AABB box;
-        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-        world.QueryAABB(&query, box);
+  // The box of a fixture's proxy in the broadphase tree, the one b2World::QueryAABB tests. Every
+  // shape here has one child, so one proxy; b2FixtureProxy is standard-layout with its box first, so
+  // the box b2Fixture::GetAABB hands out is the proxy itself.
+  const b2AABB& treeBox(const b2Fixture& f) const {
+    const auto& proxy = reinterpret_cast<const b2FixtureProxy&>(f.GetAABB(0));
+    return world.GetContactManager().m_broadPhase.GetFatAABB(proxy.proxyId);
+  }
+
+  static bool sameXf(const b2Transform& x, const b2Transform& y) {
+    return x.p.x == y.p.x && x.p.y == y.p.y && x.q.s == y.q.s && x.q.c == y.q.c;
+  }
+  static bool sameBox(const b2AABB& x, const b2AABB& y) {
+    return x.lowerBound.x == y.lowerBound.x && x.lowerBound.y == y.lowerBound.y &&
+           x.upperBound.x == y.upperBound.x && x.upperBound.y == y.upperBound.y;
+  }
+
+  // Compares a collider with what the last test saw of it, and takes the new view; true when its
+  // overlaps must be tested again. A thorough look compares also what cannot have changed since the
+  // last test, for a collider that may have been left out of tests since its last look.
+  bool look(ColliderRec& r, bool thorough) {
+    const bool live = r.attached && r.hasFixtures && r.attached->enabled;
+    bool changed = r.refit || live != r.seenLive;
+    r.refit = false;
+    r.seenLive = live;
+    if (!live || (!changed && !thorough && !r.attached->mayHaveMoved)) return changed;
+    const b2Transform& xf = r.attached->b2->GetTransform();
+    if (!sameXf(xf, r.seenXf)) {
+      r.seenXf = xf;
+      changed = true;
+    }
+    const size_t n = r.fixtures.size();
+    if (r.seen.size() != n) {
+      r.seen.resize(n);
+      changed = true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const b2AABB& box = treeBox(*r.fixtures[i]);
+      if (!sameBox(box, r.seen[i].tree)) {
+        r.seen[i].tree = box;
+        changed = true;
       }
     }
+    if (changed && r.trigger)
+      for (size_t i = 0; i < n; ++i) r.fixtures[i]->GetShape()->ComputeAABB(&r.seen[i].own, xf, 0);
+    return changed;
+  }
+
+  // Whether a trigger's query would find a collider overlapping it.
+  static bool overlapping(const ColliderRec& trigger, const ColliderRec& c) {
+    const size_t tn = trigger.fixtures.size(), n = c.fixtures.size();
+    for (size_t i = 0; i < tn; ++i)
+      for (size_t j = 0; j < n; ++j)
+        if (b2TestOverlap(c.seen[j].tree, trigger.seen[i].own) &&
+            b2TestOverlap(trigger.fixtures[i]->GetShape(), 0, c.fixtures[j]->GetShape(), 0, trigger.seenXf,
+                          c.seenXf))
+          return true;
+    return false;
+  }
+
+  // Every collider around a trigger, as b2World::QueryAABB finds them.
+  void queryAround(ColliderRec& trigger) {
+    TriggerQuery query;
+    query.world = this;
+    query.trigger = &trigger;
+    for (b2Fixture* f : trigger.fixtures) {
+      query.fixture = f;
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+      world.QueryAABB(&query, box);
+    }
+  }
+
+  // Coordinates far enough from the origin that boxes in Box2D's tree might overflow, or NaN.
+  static bool wild(float x) { return !(std::fabs(x) < 1e18f); }
+  static bool wild(const b2Transform& xf) {
+    return wild(xf.p.x) || wild(xf.p.y) || !(std::fabs(xf.q.s) <= 1) || !(std::fabs(xf.q.c) <= 1);
+  }
+
+  // The colliders that may overlap a trigger, listed by body: the triggers, and those whose filter
+  // lets them meet one. The others have no overlaps, and are left out of trigger tests until a
+  // fixture is built or dropped (which may bring a new filter).
+  void watchColliders() {
+    watchClasses.clear();
+    for (auto& r : colliders) {
+      const std::pair<uint16_t, uint16_t> k{r->desc.category, r->desc.mask};
+      if (r->attached && r->desc.trigger &&
+          std::find(watchClasses.begin(), watchClasses.end(), k) == watchClasses.end())
+        watchClasses.push_back(k);
+    }
+    watchedTriggers.clear();
+    for (auto& b : bodies) b->watched.clear();
+    for (auto& r : colliders) {
+      if (!r->attached) continue;
+      const auto meets = [&](const std::pair<uint16_t, uint16_t>& k) {
+        return (k.first & r->desc.mask) && (r->desc.category & k.second);
+      };
+      if (!r->desc.trigger && std::none_of(watchClasses.begin(), watchClasses.end(), meets)) continue;
+      r->attached->watched.push_back(r);
+      if (r->desc.trigger) watchedTriggers.push_back(r);
+    }
+    watchStale = false;
+  }
+
+  // The trigger overlaps after a step: every pair of a trigger and another collider whose shapes
+  // overlap, for every trigger as b2World::QueryAABB finds the colliders around it. Pairs of
+  // colliders that have not changed since the last test keep their answer; changed triggers query
+  // around themselves, and the other triggers test the changed colliders the way the query would:
+  // the collider's broadphase box against the trigger's box, then the shapes.
+  //
+  // Box2D's tree keeps each node's box as the union of its children's, which a NaN breaks: the
+  // query may then miss what a test finds. A world that has ever had a wild transform or shape
+  // queries around every trigger after every step, as the query alone decides.
+  void testTriggers() {
+    // Fixtures built or dropped since the last test: every collider has a look, before the watch is
+    // set anew. Otherwise only the watched colliders of the bodies that may have moved.
+    const bool full = watchStale;
+    changedColliders.clear();
+    const auto visit = [&](ColliderRec& r, bool thorough) {
+      r.changed = look(r, thorough);
+      if (r.changed) changedColliders.push_back(&r);
+    };
+    for (auto& b : bodies) {
+      if (b->isStatic) {
+        // Only the host moves a static body: Box2D's solver leaves it where it is, unless a wild
+        // body pushes NaN into it, and that body is wild itself.
+        b->mayHaveMoved = b->touched;
+        if (b->touched) wildWorld = wildWorld || wild(b->b2->GetTransform());
+      } else {
+        const bool awake = b->b2->IsAwake();
+        const b2Transform& xf = b->b2->GetTransform();
+        const bool moved = !sameXf(xf, b->seenXf);
+        b->mayHaveMoved = b->touched || awake || b->wasAwake || moved;
+        if (moved) {
+          b->seenXf = xf;
+          wildWorld = wildWorld || wild(xf);
+        }
+        b->wasAwake = awake;
+      }
+      b->touched = false;
+      if (b->mayHaveMoved && !full)
+        for (ColliderRec* r : b->watched) visit(*r, false);
+    }
+    if (full) {
+      for (auto& r : colliders) visit(*r, true);
+      watchColliders();
+    }
+    overlapsNow.clear();
+    if (wildWorld) {
+      for (auto& r : colliders)
+        if (r->desc.trigger && r->attached && r->attached->enabled) queryAround(*r);
+      endTest();
+    } else if (!changedColliders.empty()) {
+      for (const Overlap& o : overlaps)
+        if (!o.a->changed && !o.b->changed) overlapsNow.push_back(o);
+      // The live triggers that have not changed, by their filters.
+      for (TriggerClass& k : triggerClasses) k.triggers.clear();
+      for (ColliderRec* t : watchedTriggers) {
+        if (t->changed || !t->seenLive) continue;
+        const auto k = std::find_if(triggerClasses.begin(), triggerClasses.end(), [&](const TriggerClass& k) {
+          return k.category == t->category && k.mask == t->mask;
+        });
+        (k != triggerClasses.end() ? *k : triggerClasses.emplace_back(t->category, t->mask))
+            .triggers.push_back(t);
+      }
+      for (ColliderRec* c : changedColliders) {
+        if (!c->seenLive) continue;
+        if (c->trigger) queryAround(*c);
+        // The triggers that have not changed would find it if it came into their boxes.
+        for (const TriggerClass& k : triggerClasses) {
+          if (k.triggers.empty() || !(k.category & c->mask) || !(c->category & k.mask)) continue;
+          for (ColliderRec* t : k.triggers)
+            if (t->object != c->object && overlapping(*t, *c)) noteOverlap(t, c);
+        }
+      }
+      endTest();
+    }
+    for (ColliderRec* c : changedColliders) c->changed = false;
+  }
+
+  // Sorts the overlaps found and reports the difference from the last test.
+  void endTest() {
     std::sort(overlapsNow.begin(), overlapsNow.end());
     overlapsNow.erase(std::unique(overlapsNow.begin(), overlapsNow.end()), overlapsNow.end());
     // Exits before enters, so that a trigger moving from one collider to the next ends touching.
@@ -731,14 +1080,22 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // after it, so that its local pose is taken against its parent's new one.
   void writeBack() {
     writingBack = true;
-    std::vector<std::pair<int, BodyRec*>> nested;
+    nested.clear();
+    // How many bodies' objects are above a body's changes only with the tree or the bodies.
+    const uint64_t tree = GameObject::treeEpoch();
+    const bool depthsKnown = tree == depthsTree && bodyChanges == depthsBodies;
+    depthsTree = tree;
+    depthsBodies = bodyChanges;
     for (auto& r : bodies) {
-      if (!r->body || r->b2->GetType() == b2_staticBody || !r->b2->IsEnabled()) continue;
-      int depth = 0;
-      for (const GameObject* p = r->object->parent(); p; p = p->parent())
-        if (p->body()) ++depth;
-      if (depth > 0) {
-        nested.emplace_back(depth, r.get());
+      if (!r->body) continue;
+      if (!depthsKnown) {
+        r->depth = 0;
+        for (const GameObject* p = r->object->parent(); p; p = p->parent())
+          if (p->body()) ++r->depth;
+      }
+      if (!r->enabled || r->b2->GetType() == b2_staticBody) continue;
+      if (r->depth > 0) {
+        nested.emplace_back(r->depth, r);
         continue;
       }
       writeBack(*r);
@@ -756,6 +1113,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.lastPos = pos;
     r.lastAngle = angle;
     r.object->syncFromBody(fromB2(pos), wrapDegrees(radToDeg(angle)));
+    ++r.writes;  // one change of the object's transform
   }
 
   void forgetBody(BodyRec& r) {
@@ -763,7 +1121,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (auto& c : colliders) {
       if (c->attached != &r) continue;
       c->fixtures.clear();  // destroyed with the body below
+      c->hasFixtures = false;
       c->attached = nullptr;
+      c->refit = true;
+      watchStale = true;
     }
     for (b2JointEdge* je = r.b2->GetJointList(); je; je = je->next) {
       auto* j = reinterpret_cast<JointRec*>(je->joint->GetUserData().pointer);
@@ -778,9 +1139,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (r.attached) unbuild(r);
     const auto involves = [&](const Overlap& o) { return o.a == &r || o.b == &r; };
     overlaps.erase(std::remove_if(overlaps.begin(), overlaps.end(), involves), overlaps.end());
+    watchStale = true;
     r.collider->handle = nullptr;
-    colliders.erase(
-        std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == &r; }));
+    colliders.erase(std::find(colliders.begin(), colliders.end(), &r));
+    colliderRecs.free(&r);
   }
 
   void forgetJoint(JointRec& j) {
@@ -829,6 +1191,8 @@ void Body2D::setBodyType(Type t) {
   if (!r) return;
   if (t == Type::Static) Impl::wakeTouching(r->b2);
   r->b2->SetType(toB2(t));
+  r->isStatic = t == Type::Static;
+  r->touched = true;
   r->world->applyMass(*r);
 }
 

@@ -187,6 +187,113 @@ TEST(Physics, DisabledColliderLosesContactsTriggersAndHits) {
   EXPECT_EQ(rig.count(Kind::CollisionEnter, g, box), 2);
 }
 
+TEST(Physics, TriggersFollowWhatGameCodeWritesIntoColliders) {
+  // Fields written straight into the components, and transforms changed from above, reach the
+  // trigger test at the next frame: a resting trigger still sees what changes around it.
+  Rig rig;
+  GameObject& zone = rig.box("zone", {0, 0}, {2, 2}, nullptr, true);
+  GameObject& holder = rig.object("holder", {0, 0});
+  GameObject& crate = rig.object("crate", {3, 0}, &holder);
+  auto& box = crate.add<Collider2D>();
+  box.size = {0.5f, 0.5f};
+  rig.run(5);
+  ASSERT_EQ(rig.count(Kind::TriggerEnter), 0);
+
+  box.size = {5, 0.5f};  // now reaches into the zone
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, crate), 1);
+  box.categoryBits = 0x0002;                 // the zone's mask still holds it
+  zone.get<Collider2D>().maskBits = 0x0001;  // and now not
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, crate), 1);
+  zone.get<Collider2D>().maskBits = 0xFFFF;
+  box.size = {0.5f, 0.5f};
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, crate), 1);
+
+  holder.setLocalScale({0.1f, 1, 1});  // moves the crate to x = 0.3, inside
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, crate), 2);
+  holder.setPosition({10, 0, 0});
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, crate), 2);
+  EXPECT_EQ(rig.events.size(), 4u);
+}
+
+TEST(Physics, NewTriggerMeetsCollidersNoTriggerCouldMeetBefore) {
+  Rig rig;
+  GameObject& a = rig.box("a", {0, 0}, {1, 1}, nullptr, true);
+  a.get<Collider2D>().categoryBits = 0x0010;
+  a.get<Collider2D>().maskBits = 0x0010;
+  GameObject& rock = rig.dynamicBox("rock", {0.2f, 0});
+  rock.get<Body2D>().setGravityScale(0);
+  rock.get<Collider2D>().categoryBits = 0x0004;
+  rock.get<Collider2D>().maskBits = 0x0004;
+  rig.run(5);
+  ASSERT_TRUE(rig.events.empty());
+  // A second trigger whose filter lets it meet the rock, where the rock sleeps.
+  rig.run(60);
+  ASSERT_TRUE(rock.get<Body2D>().isSleeping());
+  GameObject& b = rig.box("b", {0, 0}, {1, 1}, nullptr, true);
+  b.get<Collider2D>().categoryBits = 0x0004;
+  b.get<Collider2D>().maskBits = 0x0004;
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, b, rock), 1);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, a, b), 0) << "their filters keep the triggers apart";
+  // The rock pushed out by hand leaves the new trigger.
+  rock.setPosition({4, 0, 0});
+  rig.run(2);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, b, rock), 1);
+  EXPECT_EQ(rig.events.size(), 2u);
+}
+
+TEST(Physics, TriggerEventsOfAStepComeExitsFirstInColliderOrder) {
+  // Two resting triggers, and a sweeper moved by hand from the first's colliders to the second's.
+  Rig rig;
+  GameObject& left = rig.box("left", {-2, 0}, {1, 1}, nullptr, true);
+  GameObject& right = rig.box("right", {2, 0}, {1, 1}, nullptr, true);
+  GameObject& p = rig.box("p", {-2, 0}, {0.5f, 0.5f});
+  GameObject& q = rig.box("q", {-2, 0.2f}, {0.5f, 0.5f});
+  rig.run(2);
+  ASSERT_EQ(rig.events.size(), 2u);
+  EXPECT_EQ(rig.events[0].colliderB, &p.get<Collider2D>());
+  EXPECT_EQ(rig.events[1].colliderB, &q.get<Collider2D>());
+  rig.events.clear();
+  q.setPosition({2, 0, 0});
+  p.setPosition({2, 0.2f, 0});
+  rig.run(1);
+  ASSERT_EQ(rig.events.size(), 4u);
+  const std::vector<std::pair<Kind, std::pair<const GameObject*, const GameObject*>>> expected{
+      {Kind::TriggerExit, {&left, &p}},
+      {Kind::TriggerExit, {&left, &q}},
+      {Kind::TriggerEnter, {&right, &p}},
+      {Kind::TriggerEnter, {&right, &q}}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rig.events[i].kind, expected[i].first);
+    EXPECT_EQ(rig.events[i].a.get(), expected[i].second.first);
+    EXPECT_EQ(rig.events[i].b.get(), expected[i].second.second);
+  }
+}
+
+TEST(Physics, BodyFarOffLeavesTheOtherTriggersWorking) {
+  // A body sent very far (or to NaN) makes Box2D's broadphase boxes unreliable; the trigger test
+  // then queries around every trigger, and the rest of the world goes on as before.
+  Rig rig;
+  GameObject& zone = rig.box("zone", {0, 0}, {1, 4}, nullptr, true);
+  GameObject& car = rig.dynamicBox("car", {-5, 0});
+  car.get<Body2D>().setGravityScale(0);
+  car.get<Body2D>().setVelocity({5, 0});
+  GameObject& lost = rig.dynamicBox("lost", {20, 0});
+  rig.run(10);
+  lost.setPosition({1e20f, 0, 0});
+  rig.run(90);
+  ASSERT_GT(car.position().x, 3);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, car), 1);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, car), 1);
+  EXPECT_EQ(rig.events.size(), 2u);
+}
+
 TEST(Physics, BodyOutOfSimulationOrInactiveIsOutOfTheWorld) {
   for (const bool byActiveFlag : {false, true}) {
     SCOPED_TRACE(byActiveFlag ? "inactive object" : "not simulated");
@@ -420,6 +527,47 @@ TEST(Physics, MassFromOverrideOrDensity) {
   body.density = 1;
   rig.run(1);
   EXPECT_NEAR(body.mass(), 2, 1e-4f);
+}
+
+TEST(Physics, BodyFreedToTurnKeepsTheInertiaOfTheShapesItHad) {
+  // A body of fixed rotation whose collider goes off keeps the mass it had; freed to turn, it needs
+  // the inertia of that shape too (Box2D gives a body of fixed rotation none, and asserted on it).
+  Rig rig;
+  const auto offCentre = [&](const std::string& name, bool fixedRotation) -> Body2D& {
+    GameObject& o = rig.object(name, {0, 5});
+    Body2D& body = o.add<Body2D>();
+    body.fixedRotation = fixedRotation;
+    o.add<Collider2D>().offset = {1, 0};
+    return body;
+  };
+  Body2D& wasFixed = offCentre("was fixed", true);
+  Body2D& free = offCentre("free", false);
+  rig.run(1);
+  for (Body2D* b : {&wasFixed, &free}) b->gameObject().get<Collider2D>().setEnabled(false);
+  rig.run(1);
+  wasFixed.fixedRotation = false;
+  for (Body2D* b : {&wasFixed, &free}) b->addTorque(10);
+  rig.run(2);
+  EXPECT_GT(free.angularVelocity(), 1);
+  EXPECT_NEAR(wasFixed.angularVelocity(), free.angularVelocity(), 1e-3f * free.angularVelocity());
+  EXPECT_NEAR(wasFixed.mass(), free.mass(), 1e-6f);
+}
+
+TEST(Physics, StaticBodyGivenAVelocityStaysPut) {
+  // A velocity given before the world takes the body up is not a static body's: it neither drifts
+  // nor carries what lands on it.
+  Rig rig;
+  static const Body2D::Type fixed = Body2D::Type::Static;
+  GameObject& slab = rig.box("slab", {0, 0}, {6, 1}, &fixed);
+  slab.get<Body2D>().setVelocity({3, 0});
+  slab.get<Body2D>().setAngularVelocity(30);
+  GameObject& box = rig.dynamicBox("box", {0, 1.5f});
+  rig.run(50);
+  EXPECT_EQ(slab.get<Body2D>().velocity(), Vec2{});
+  EXPECT_EQ(slab.get<Body2D>().angularVelocity(), 0);
+  EXPECT_NEAR(box.position().x, 0, 0.01f);
+  EXPECT_NEAR(box.position().y, 1, 0.02f);
+  EXPECT_EQ(rig.physics.hitTest(rig.scene, {2.9f, 0.45f}), std::vector<Collider2D*>{&slab.get<Collider2D>()});
 }
 
 TEST(Physics, ShapesFollowTheObjectsScaleAndRotation) {
