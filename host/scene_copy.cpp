@@ -50,7 +50,8 @@ bool ScenePrototype::add(const GameObject& o, int parent) {
       parts_.push_back({c.get(), nullptr, &b->classInfo()});
       continue;
     }
-    const auto it = copiers.find(typeid(*c));
+    const Component& component = *c;
+    const auto it = copiers.find(typeid(component));
     if (it == copiers.end()) return false;
     parts_.push_back({c.get(), it->second, nullptr});
   }

@@ -19,6 +19,9 @@ namespace host {
 namespace fs = std::filesystem;
 
 namespace {
+const char* const kUpsert =
+    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value";
 const char* const kQueries[] = {
     "SELECT 1 FROM settings WHERE key=?1",
     "SELECT kind FROM settings WHERE key=?1",
@@ -26,8 +29,7 @@ const char* const kQueries[] = {
     "SELECT value FROM settings WHERE key=?1 AND kind=2 AND typeof(value) IN ('real','integer')",
     "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'",
     "SELECT kind, value FROM settings WHERE key=?1",
-    "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind=excluded.kind, value=excluded.value",
+    kUpsert,
 };
 }  // namespace
 
