@@ -8,6 +8,8 @@ namespace host {
 
 const char* Behaviour::kindName() const { return classInfo_ ? classInfo_->name.c_str() : "behaviour"; }
 
+unsigned Behaviour::steps() const { return classInfo_ ? classInfo_->steps : kEveryStep; }
+
 Engine& Behaviour::engine() const { return Engine::current(); }
 
 GameObject& Behaviour::find(const std::string& nameOrPath) const { return engine().find(nameOrPath); }

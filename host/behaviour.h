@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/object.h"
@@ -18,6 +19,14 @@ struct Collision2D {
   GameObject* gameObject = nullptr;
   Collider2D* collider = nullptr;
   Vec2 point;
+};
+
+// The per-frame steps a behaviour class overrides, so that a pass visits only the behaviours it
+// concerns. A class the registry does not know counts as overriding every one.
+enum BehaviourSteps : unsigned {
+  kUpdateStep = 1,
+  kGuiStep = 2,
+  kEveryStep = kUpdateStep | kGuiStep,
 };
 
 class Behaviour : public Component {
@@ -58,6 +67,7 @@ class Behaviour : public Component {
   // The state started flag lets the engine run start once before the first frame step.
   bool started() const { return started_; }
   bool awoken() const { return awoken_; }
+  unsigned steps() const;
 
  private:
   friend class Engine;
@@ -66,6 +76,15 @@ class Behaviour : public Component {
   bool started_ = false;
   bool awoken_ = false;
 };
+
+// The steps of Behaviour that T, or a class between it and Behaviour, declares again.
+template <class T>
+constexpr unsigned stepsOverriddenBy() {
+  unsigned s = 0;
+  if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) s |= kUpdateStep;
+  if (!std::is_same_v<decltype(&T::onGUI), void (Behaviour::*)()>) s |= kGuiStep;
+  return s;
+}
 
 // Sends a message to one object: every behaviour on it with the method runs it now. A receiver
 // whose lookup fails ends its own method (logged); the caller carries on.

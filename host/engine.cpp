@@ -180,10 +180,9 @@ void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg,
 }
 
 template <class F>
-void Engine::forEachBehaviour(const char* step, F&& f) {
+void Engine::forEachBehaviour(const std::vector<Behaviour*>& list, const char* step, F&& f) {
   // The behaviours there are when the step begins. One added during it has not started, and none
   // leaves the list before the frame ends, so indexes stay good even if the list grows.
-  const std::vector<Behaviour*>& list = scene_->behaviours();
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Behaviour* b = list[i];
     if (!b->started_ || !steppable(b)) continue;
@@ -206,7 +205,7 @@ void Engine::frame(float unscaledDt) {
   runStarts();
   applyInput();
   runPhysics();
-  forEachBehaviour("frame", [](Behaviour& b) { b.update(); });
+  forEachBehaviour(scene_->updating(), "frame", [](Behaviour& b) { b.update(); });
   runScheduled();
   runAnimation();
   scene_->removeDestroyed();
@@ -248,10 +247,10 @@ void Engine::applyInput() {
       case InputEvent::Kind::PointerMove: routePointerMove(e.screen); break;
       case InputEvent::Kind::PointerUp: routePointerUp(e.screen); break;
       case InputEvent::Kind::Focus:
-        forEachBehaviour("focus notice", [&](Behaviour& b) { b.onApplicationFocus(e.flag); });
+        forEachBehaviour(scene_->behaviours(), "focus notice", [&](Behaviour& b) { b.onApplicationFocus(e.flag); });
         break;
       case InputEvent::Kind::Pause:
-        forEachBehaviour("pause notice", [&](Behaviour& b) { b.onApplicationPause(e.flag); });
+        forEachBehaviour(scene_->behaviours(), "pause notice", [&](Behaviour& b) { b.onApplicationPause(e.flag); });
         break;
       case InputEvent::Kind::Send: {
         if (GameObject* o = tryFind(e.object)) sendMessageTo(*o, e.method, e.arg);
@@ -460,7 +459,7 @@ void Engine::finishLoad() {
 }
 
 void Engine::runGui() {
-  forEachBehaviour("GUI pass", [](Behaviour& b) { b.onGUI(); });
+  forEachBehaviour(scene_->drawingGui(), "GUI pass", [](Behaviour& b) { b.onGUI(); });
 }
 
 // ---- lookups ----

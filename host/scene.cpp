@@ -97,8 +97,23 @@ void Scene::componentAdded(Component& c) {
 
 void Scene::behaviourAdded(Behaviour& b) {
   if (inTemplates(b.gameObject(), templateRoot_)) return;
-  behaviours_.push_back(&b);
-  if (!b.started()) unstarted_.push_back(&b);
+  listBehaviour(&b);
+}
+
+void Scene::listBehaviour(Behaviour* b) {
+  behaviours_.push_back(b);
+  const unsigned steps = b->steps();
+  if (steps & kUpdateStep) updating_.push_back(b);
+  if (steps & kGuiStep) drawingGui_.push_back(b);
+  if (!b->started()) unstarted_.push_back(b);
+}
+
+template <class Pred>
+void Scene::unlistBehaviours(Pred gone) {
+  std::erase_if(behaviours_, gone);
+  std::erase_if(updating_, gone);
+  std::erase_if(drawingGui_, gone);
+  std::erase_if(unstarted_, gone);
 }
 
 // Whether the parents of `o` carry the names of `parents` ("A/B": its parent B, B's parent A; none
@@ -201,8 +216,7 @@ void Scene::removeDestroyed() {
   pendingRemoval_.clear();
   std::sort(gone.begin(), gone.end());
   const auto goneWith = [&](Behaviour* b) { return std::binary_search(gone.begin(), gone.end(), &b->gameObject()); };
-  std::erase_if(behaviours_, goneWith);
-  std::erase_if(unstarted_, goneWith);
+  unlistBehaviours(goneWith);
   dropAnimated(gone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                               [&](const std::unique_ptr<GameObject>& o) {
@@ -236,8 +250,7 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
   eraseValue(roots_, &root);
   std::sort(tree.begin(), tree.end());
   const auto inTree = [&](Behaviour* b) { return std::binary_search(tree.begin(), tree.end(), &b->gameObject()); };
-  std::erase_if(behaviours_, inTree);
-  std::erase_if(unstarted_, inTree);
+  unlistBehaviours(inTree);
   dropAnimated(tree);
   std::unique_ptr<GameObject> out;
   for (auto& o : owned_) {
@@ -265,10 +278,7 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> root) {
     o->scene_ = this;
     order_.push_back(o);
     indexAdd(*o);
-    for (Behaviour* b : o->getAll<Behaviour>()) {
-      behaviours_.push_back(b);
-      if (!b->started()) unstarted_.push_back(b);
-    }
+    for (Behaviour* b : o->behaviours()) listBehaviour(b);
     for (const auto& c : o->components()) componentAdded(*c);
   }
   roots_.push_back(&r);

@@ -44,6 +44,9 @@ class Scene {
   const std::vector<GameObject*>& roots() const { return roots_; }
   // Behaviours in creation order, for the engine's steps.
   const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+  // The behaviours among them whose class has a frame step, or a GUI step, in the same order.
+  const std::vector<Behaviour*>& updating() const { return updating_; }
+  const std::vector<Behaviour*>& drawingGui() const { return drawingGui_; }
   // Behaviours whose start step has not run yet, in creation order.
   std::vector<Behaviour*>& unstarted() { return unstarted_; }
   void reparent(GameObject& o, GameObject* parent);
@@ -127,7 +130,12 @@ class Scene {
   GameObject* findUncached(std::string_view path) const;
   std::vector<GameObject*> pendingRemoval_;
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> updating_;
+  std::vector<Behaviour*> drawingGui_;
   std::vector<Behaviour*> unstarted_;
+  void listBehaviour(Behaviour* b);
+  template <class Pred>
+  void unlistBehaviours(Pred gone);
   std::vector<Animated> animated_;
   std::vector<Camera*> cameras_;
   GameObject* templateRoot_ = nullptr;

@@ -83,6 +83,26 @@ class Probe : public host::Behaviour {
 int Probe::classWide = 0;
 const host::ClassRegistration<Probe> probeRegistration("Probe");
 
+// Classes that declare only some of the per-frame steps, directly or through a base class.
+class FrameStepper : public host::Behaviour {
+ public:
+  void update() override { journal().push_back("stepper:frame"); }
+  static void registerClass(host::ClassBuilder<FrameStepper>&) {}
+};
+class InheritedStepper : public FrameStepper {
+ public:
+  void onGUI() override { journal().push_back("inherited:gui"); }
+  static void registerClass(host::ClassBuilder<InheritedStepper>&) {}
+};
+class GuiOnly : public host::Behaviour {
+ public:
+  void onGUI() override { journal().push_back("gui-only:gui"); }
+  static void registerClass(host::ClassBuilder<GuiOnly>&) {}
+};
+const host::ClassRegistration<FrameStepper> frameStepperRegistration("FrameStepper");
+const host::ClassRegistration<InheritedStepper> inheritedStepperRegistration("InheritedStepper");
+const host::ClassRegistration<GuiOnly> guiOnlyRegistration("GuiOnly");
+
 int count(const std::string& entry) {
   return static_cast<int>(std::count(journal().begin(), journal().end(), entry));
 }
@@ -101,6 +121,31 @@ TEST_F(EngineTest, CreationStepsAllRunBeforeAnyStartAndStartBeforeTheFirstFrame)
   run.frames(1);
   EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake", "a:start", "frame-logger:start",
                                                  "frame-logger:frame"}));
+}
+
+// Each pass visits the behaviours whose class, or a base of it, has that step, in creation order;
+// a behaviour made outside the registry is listed for every pass.
+TEST_F(EngineTest, EachStepRunsOnTheClassesThatHaveIt) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "a", "components": [{"behaviour": "GuiOnly"}]},
+    {"name": "b", "components": [{"behaviour": "InheritedStepper"}]},
+    {"name": "c", "components": [{"behaviour": "FrameStepper"}, {"behaviour": "Probe", "fields": {"label": "frame-logger"}}]}]})");
+  run.frames(1);
+  journal().clear();
+  run.frames(1);
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"stepper:frame", "stepper:frame", "frame-logger:frame", "gui-only:gui", "inherited:gui"}));
+  const host::Scene& scene = run.engine->scene();
+  EXPECT_EQ(scene.updating().size(), 3u);
+  EXPECT_EQ(scene.drawingGui().size(), 2u);
+  run.engine->destroy(run.find("c"));
+  run.frames(1);
+  EXPECT_EQ(scene.updating().size(), 1u);
+
+  host::Scene bare("bare");
+  bare.create("x").add<FrameStepper>();  // not made through the registry
+  EXPECT_EQ(bare.updating().size(), 1u);
+  EXPECT_EQ(bare.drawingGui().size(), 1u);
 }
 
 TEST_F(EngineTest, AMessageWithAnIntRunsBeforeTheSendersNextStatement) {
