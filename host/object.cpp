@@ -29,6 +29,7 @@ GameObject* liveObject(uint64_t id) {
 
 ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
 
+
 ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside)
     : first_(first), copies_(copies), outside_(outside), previous_(remap_) {
   remap_ = this;
@@ -44,7 +45,11 @@ uint64_t ObjectRef::remapSlow(uint64_t id) {
   return id;
 }
 
-GameObject* ObjectRef::get() const { return id_ ? liveObject(id_) : nullptr; }
+GameObject* ObjectRef::lookUp() const {
+  found_ = id_ ? liveObject(id_) : nullptr;
+  foundAt_ = changes_;
+  return found_;
+}
 
 GameObject* ObjectRef::operator->() const {
   GameObject* o = get();
@@ -63,10 +68,12 @@ std::string demangledKind(const std::type_info& type) {
 
 GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene), id_(nextObjectId++) {
   liveTable()[id_] = this;
+  ObjectRef::noteChange();
 }
 
 GameObject::~GameObject() {
   liveTable().erase(id_);
+  ObjectRef::noteChange();
   ++treeChanges;
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
@@ -258,6 +265,7 @@ std::string GameObject::path() const {
 Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   kindCache_.clear();
+  ObjectRef::noteChange();
   Component& ref = *c;
   // The physics classes are final: their exact class tells.
   if (ref.isExactly<Body2D>()) body_ = static_cast<Body2D*>(&ref);

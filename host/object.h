@@ -41,6 +41,8 @@ class Component {
 };
 
 // A weak handle to an object: reads as missing once the object is removed, never as freed memory.
+// A handle remembers what it found until any object is made or freed, or gains a component, so
+// that reading it again each frame costs a comparison.
 class ObjectRef {
  public:
   ObjectRef() = default;
@@ -49,12 +51,13 @@ class ObjectRef {
   ObjectRef& operator=(const ObjectRef& o) {
     path = o.path;
     id_ = remapped(o.id_);
+    foundAt_ = 0;
     return *this;
   }
   ObjectRef(ObjectRef&&) = default;
   ObjectRef& operator=(ObjectRef&&) = default;
   ~ObjectRef() = default;
-  GameObject* get() const;
+  GameObject* get() const { return foundAt_ == changes_ ? found_ : lookUp(); }
   GameObject* operator->() const;
   GameObject& operator*() const { return *operator->(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -62,6 +65,11 @@ class ObjectRef {
   bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
   // The path the scene file gave, kept so that errors and the runner can name it.
   std::string path;
+
+  // Moves on whenever an object is made or freed, or gains a component: an answer found while it
+  // holds still is still the answer.
+  static uint64_t changes() { return changes_; }
+  static void noteChange() { ++changes_; }
 
   // While one is alive, every reference copied to an object numbered `first + i` refers to object
   // `copies[i]` instead (when not 0): copying the components of a tree of objects makes their
@@ -86,7 +94,11 @@ class ObjectRef {
   static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
   static uint64_t remapSlow(uint64_t id);
   static inline thread_local constinit const Remap* remap_ = nullptr;
+  static inline uint64_t changes_ = 1;
+  GameObject* lookUp() const;
   uint64_t id_ = 0;
+  mutable GameObject* found_ = nullptr;
+  mutable uint64_t foundAt_ = 0;  // the value of changes() when found_ was looked up; 0: never
 };
 
 // A typed handle to a component of a referenced object, for fields such as a text widget.
@@ -95,8 +107,21 @@ class CompRef : public ObjectRef {
  public:
   CompRef() = default;
   CompRef(const ObjectRef& r) : ObjectRef(r) {}  // NOLINT
+  CompRef(const CompRef& o) : ObjectRef(o) {}
+  CompRef& operator=(const CompRef& o) {
+    ObjectRef::operator=(o);
+    compAt_ = 0;
+    return *this;
+  }
+  CompRef(CompRef&&) = default;
+  CompRef& operator=(CompRef&&) = default;
+  ~CompRef() = default;
   T* get() const;
   T* operator->() const;  // throws LookupError when the object or component is missing
+
+ private:
+  mutable T* comp_ = nullptr;
+  mutable uint64_t compAt_ = 0;
 };
 
 class GameObject {
@@ -264,13 +289,18 @@ T& GameObject::add(Args&&... args) {
 
 template <class T>
 T* CompRef<T>::get() const {
-  GameObject* o = ObjectRef::get();
-  return o ? o->tryGet<T>() : nullptr;
+  if (compAt_ != changes()) {
+    GameObject* o = ObjectRef::get();
+    comp_ = o ? o->tryGet<T>() : nullptr;
+    compAt_ = changes();
+  }
+  return comp_;
 }
 
 template <class T>
 T* CompRef<T>::operator->() const {
-  return &ObjectRef::operator->()->template get<T>();
+  if (T* c = get()) return c;
+  return &ObjectRef::operator->()->template get<T>();  // throws, naming what is missing
 }
 
 }  // namespace host

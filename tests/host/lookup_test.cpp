@@ -6,6 +6,7 @@
 #include "host/format.h"
 #include "host/random.h"
 #include "host/scene.h"
+#include "host/widgets.h"
 
 namespace host {
 namespace {
@@ -86,6 +87,30 @@ TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
     step.apply();
     EXPECT_EQ(s.find("/A/Cam"), step.expected()) << step.change;
   }
+}
+
+// Handles remember what they found: every change that can alter the answer is seen by the next read.
+TEST(Lookup, AHandleReadAgainAfterAChangeSeesTheChange) {
+  Scene s("t");
+  GameObject& a = s.create("a");
+  GameObject& b = s.create("b");
+  Text& bText = b.add<Text>();
+  CompRef<Text> ref = ObjectRef(&a);
+  EXPECT_EQ(ref.get(), nullptr);  // a has no text yet
+  EXPECT_THROW(ref->text, LookupError);
+  Text& aText = a.add<Text>();
+  EXPECT_EQ(ref.get(), &aText);
+  const CompRef<Text> toB = ObjectRef(&b);
+  ASSERT_EQ(toB.get(), &bText);
+  ref = toB;  // another target: nothing of the old one is kept
+  EXPECT_EQ(ref.get(), &bText);
+  EXPECT_EQ(ref->gameObject().name(), "b");
+  s.destroy(b);
+  s.removeDestroyed();
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(toB.get(), nullptr);
+  EXPECT_FALSE(static_cast<const ObjectRef&>(ref));
+  EXPECT_THROW(ref->text, LookupError);
 }
 
 TEST(Lookup, TagsFollowRetagging) {
