@@ -39,6 +39,14 @@ class Scene {
   // the root. Only active objects are found. Null when nothing matches.
   GameObject* find(const std::string& nameOrPath) const;
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
+  // What the answers of find depend on, and which component an object holds: while the stamp stays
+  // equal, so does every answer.
+  struct LookupStamp {
+    const Scene* scene = nullptr;
+    uint64_t tree = 0, active = 0, index = 0, handles = 0;
+    bool operator==(const LookupStamp&) const = default;
+  };
+  LookupStamp lookupStamp() const;
   // Every object of that name, active or not, in creation order (empty when there is none).
   const std::vector<GameObject*>& named(const std::string& name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
@@ -141,6 +149,31 @@ class Scene {
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
   std::unordered_map<uint64_t, TemplateSource> templateSources_;
+};
+
+// A component of an object found by name or path, for a lookup repeated every frame: found again
+// only when an answer could have changed (objects made, freed, renamed, moved in the tree, switched
+// on or off, or given components). Throws LookupError, as Engine::find does, while it is missing.
+template <class T>
+class RepeatedLookup {
+ public:
+  explicit RepeatedLookup(std::string nameOrPath) : path_(std::move(nameOrPath)) {}
+  T& in(const Scene& scene) {
+    const Scene::LookupStamp now = scene.lookupStamp();
+    if (!found_ || !(now == stamp_)) {
+      found_ = nullptr;
+      GameObject* o = scene.find(path_);
+      if (!o) throw LookupError("\"" + path_ + "\"");
+      found_ = &o->template get<T>();
+      stamp_ = now;
+    }
+    return *found_;
+  }
+
+ private:
+  std::string path_;
+  Scene::LookupStamp stamp_;
+  T* found_ = nullptr;
 };
 
 // Weak-handle table: object ids to live objects.

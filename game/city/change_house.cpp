@@ -4,6 +4,7 @@
 #include "game/city/new_tower.h"
 #include "game/quake/shake_degree_ui.h"
 #include "host/animator.h"
+#include "host/engine.h"
 
 namespace game {
 
@@ -24,7 +25,8 @@ const char* changeHouse::menuOf(int slot) {
 
 // In change mode the building answers the pointer whenever no menu is open.
 void changeHouse::update() {
-  if (find("Button_change").get<btn_changeHouse>().startChangeHouse) {
+  static host::RepeatedLookup<btn_changeHouse> changeButton("Button_change");
+  if (changeButton.in(engine().scene()).startChangeHouse) {
     find("/Main Camera").get<shakeDegreeUI>().currentLevel = 0;
     if (!find("switchMenu").get<newTower>().menuOpen) towerActive = true;
   } else {

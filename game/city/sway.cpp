@@ -4,6 +4,7 @@
 #include "game/economy/leader_board_manager.h"
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
+#include "host/engine.h"
 
 namespace game::sway {
 
@@ -20,12 +21,15 @@ float frameFactor(float unscaledDt) {
   return factor > kFactorCap ? kFactorPastCap : factor;
 }
 
+// Every piece asks every frame; one remembered lookup serves them all.
 float shakeLevel(const host::Behaviour& piece) {
-  return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel;
+  static host::RepeatedLookup<shakeDegreeUI> meter("/Main Camera");
+  return meter.in(piece.engine().scene()).currentLevel;
 }
 
 float highestMagnitude(const host::Behaviour& piece) {
-  return piece.find("/Main Camera").get<UI>().maxEQ;
+  static host::RepeatedLookup<UI> ui("/Main Camera");
+  return ui.in(piece.engine().scene()).maxEQ;
 }
 
 void creditSink(const host::Behaviour& piece, int value) {

@@ -60,13 +60,16 @@ TEST(Lookup, DestroyedObjectsStayFoundUntilTheFrameEnds) {
   EXPECT_THROW(ref->name(), LookupError);
 }
 
-// Answers are remembered between lookups: every change that can alter one is seen by the next.
+// Answers are remembered between lookups, by the scene and by a repeated lookup: every change that
+// can alter one is seen by the next.
 TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
   Scene s("t");
   GameObject& a = s.create("A");
   GameObject& cam = s.create("Cam", &a);
+  cam.add<Text>();
   GameObject& b = s.create("B");
   GameObject* other = nullptr;
+  RepeatedLookup<Text> repeated("/A/Cam");
   const struct {
     const char* change;
     std::function<void()> apply;
@@ -81,11 +84,15 @@ TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
       {"parent named back", [&] { a.setName("A"); }, [&] { return &cam; }},
       {"renamed", [&] { cam.setName("Cam2"); }, [] { return nullptr; }},
       {"another made there", [&] { other = &s.create("Cam", &a); }, [&] { return other; }},
+      {"that one given a text", [&] { other->add<Text>(); }, [&] { return other; }},
       {"that one freed", [&] { s.destroy(*other); s.removeDestroyed(); }, [] { return nullptr; }},
   };
   for (const auto& step : steps) {
     step.apply();
-    EXPECT_EQ(s.find("/A/Cam"), step.expected()) << step.change;
+    GameObject* expected = step.expected();
+    EXPECT_EQ(s.find("/A/Cam"), expected) << step.change;
+    if (expected && expected->tryGet<Text>()) EXPECT_EQ(&repeated.in(s), &expected->get<Text>()) << step.change;
+    else EXPECT_THROW(repeated.in(s), LookupError) << step.change;
   }
 }
 
