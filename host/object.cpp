@@ -66,7 +66,7 @@ std::string demangledKind(const std::type_info& type) {
   return colon == std::string::npos ? out : out.substr(colon + 2);
 }
 
-GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene), id_(nextObjectId++) {
+GameObject::GameObject(std::string name, Scene* scene) : scene_(scene), id_(nextObjectId++), name_(std::move(name)) {
   liveTable()[id_] = this;
   ObjectRef::noteChange();
 }
@@ -77,7 +77,7 @@ GameObject::~GameObject() {
   ++treeChanges;
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
-  kindCache_.clear();
+  forgetKinds();
   while (!components_.empty()) components_.pop_back();
 }
 
@@ -264,7 +264,7 @@ std::string GameObject::path() const {
 
 Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
-  kindCache_.clear();
+  forgetKinds();
   ObjectRef::noteChange();
   Component& ref = *c;
   // The physics classes are final: their exact class tells.

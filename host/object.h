@@ -211,44 +211,55 @@ class GameObject {
   void hierarchyChanged();  // a new parent: active flags and world transforms change
   void moved();  // tells the body and children that the world transform changed
 
-  std::string name_;
-  std::string tag_ = "Untagged";
+  // What the frame steps read of every object comes first, to share as few cache lines as possible:
+  // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;
   uint64_t id_;
   bool active_ = true;
   bool destroyed_ = false;
   // Beside the flags above: activeInHierarchy and each physics sync read them together.
   mutable bool activeCached_ = false;
+  mutable bool worldDirty_ = true;
+  bool woken_ = false;  // the engine has run its creation steps and started what plays on load
   mutable uint64_t activeEpoch_ = 0;
   // Moves on with every change of the object's world transform (its own, an ancestor's, a new
   // parent), so that the physics world can tell when a collider's shape needs no new look.
   uint64_t transformChanges_ = 0;
+  GameObject* parent_ = nullptr;
+  Body2D* body_ = nullptr;
   Vec3 localPosition_;
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
-  GameObject* parent_ = nullptr;
+  mutable WorldFrame world_{};
+  // The components asked for by kind, with the answers: behaviours ask for the same few kinds every
+  // frame. Kept in place; a kind past the last slot replaces the oldest answer.
+  static constexpr size_t kKindSlots = 6;
+  mutable std::pair<const std::type_info*, Component*> kindCache_[kKindSlots] = {};
+  mutable uint8_t kindNext_ = 0;
+  void forgetKinds() {
+    for (auto& slot : kindCache_) slot = {};
+    kindNext_ = 0;
+  }
+  std::string name_;
+  std::string tag_ = "Untagged";
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  Body2D* body_ = nullptr;
   std::vector<Behaviour*> behaviours_;
-  mutable std::vector<std::pair<const std::type_info*, Component*>> kindCache_;
-  bool woken_ = false;  // the engine has run its creation steps and started what plays on load
-  mutable WorldFrame world_{};
-  mutable bool worldDirty_ = true;
   std::vector<std::unique_ptr<GameObject>> keptChildren_;  // while carried across a scene load
 };
 
 template <class T>
 T* GameObject::tryGet() const {
   // Behaviours ask for the same few kinds every frame: remember each answer, since a dynamic cast
-  // over every component costs far more than a scan of this short list.
+  // over every component costs far more than a look at these slots.
   const std::type_info* key = &typeid(T);
   for (const auto& [k, c] : kindCache_)
     if (k == key) return static_cast<T*>(c);
   T* found = nullptr;
   for (const auto& c : components_)
     if ((found = dynamic_cast<T*>(c.get()))) break;
-  kindCache_.emplace_back(key, found);
+  kindCache_[kindNext_] = {key, found};
+  kindNext_ = static_cast<uint8_t>((kindNext_ + 1) % kKindSlots);
   return found;
 }
 
