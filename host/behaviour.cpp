@@ -12,7 +12,7 @@ unsigned Behaviour::steps() const { return classInfo_ ? classInfo_->steps : kEve
 
 Engine& Behaviour::engine() const { return Engine::current(); }
 
-GameObject& Behaviour::find(const std::string& nameOrPath) const { return engine().find(nameOrPath); }
+GameObject& Behaviour::find(std::string_view nameOrPath) const { return engine().find(nameOrPath); }
 
 std::vector<GameObject*> Behaviour::findWithTag(const std::string& tag) const {
   return engine().scene().findWithTag(tag);

@@ -54,7 +54,7 @@ class Behaviour : public Component {
 
   // Host services, in the words the game uses.
   Engine& engine() const;
-  GameObject& find(const std::string& nameOrPath) const;  // throws LookupError
+  GameObject& find(std::string_view nameOrPath) const;  // throws LookupError
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
   // Runs `method` of every behaviour on the object found by name or path, before returning.
   void sendMessage(const std::string& nameOrPath, const std::string& method) const;

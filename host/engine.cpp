@@ -464,12 +464,12 @@ void Engine::runGui() {
 
 // ---- lookups ----
 
-GameObject& Engine::find(const std::string& nameOrPath) {
+GameObject& Engine::find(std::string_view nameOrPath) {
   if (GameObject* o = tryFind(nameOrPath)) return *o;
-  throw LookupError("\"" + nameOrPath + "\"");
+  throw LookupError("\"" + std::string(nameOrPath) + "\"");
 }
 
-GameObject* Engine::tryFind(const std::string& nameOrPath) { return scene_ ? scene_->find(nameOrPath) : nullptr; }
+GameObject* Engine::tryFind(std::string_view nameOrPath) { return scene_ ? scene_->find(nameOrPath) : nullptr; }
 
 GameObject& Engine::instantiate(const ObjectRef& templ, Vec3 position, float rotation) {
   GameObject* t = templ.get();

@@ -74,8 +74,8 @@ class Engine {
   void setAcceleration(Vec3 a) { input.acceleration = a; }
 
   // Lookups used by behaviours and by the runner.
-  GameObject& find(const std::string& nameOrPath);  // throws LookupError
-  GameObject* tryFind(const std::string& nameOrPath);
+  GameObject& find(std::string_view nameOrPath);  // throws LookupError
+  GameObject* tryFind(std::string_view nameOrPath);
   GameObject& instantiate(const ObjectRef& templ, Vec3 position, float rotation);
   void destroy(GameObject& o);
 

@@ -131,7 +131,7 @@ bool Scene::matchesPath(const GameObject& o, std::string_view parents, bool name
   return !anchored || at == nullptr;
 }
 
-GameObject* Scene::find(const std::string& nameOrPath) const {
+GameObject* Scene::find(std::string_view nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
   const size_t n = nameOrPath.size();
   const size_t slot = (n * 131 + static_cast<unsigned char>(nameOrPath[0]) * 31 +

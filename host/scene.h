@@ -37,7 +37,7 @@ class Scene {
   void reserve(size_t objects);
   // Plain name: an active object anywhere. "A/B": B a child of A, A anywhere. "/A/B": anchored at
   // the root. Only active objects are found. Null when nothing matches.
-  GameObject* find(const std::string& nameOrPath) const;
+  GameObject* find(std::string_view nameOrPath) const;
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
   // What the answers of find depend on, and which component an object holds: while the stamp stays
   // equal, so does every answer.
