@@ -21,9 +21,16 @@ void towerScore::awake() {
   scoreAnim = host::CompRef<host::Animator>(host::ObjectRef(&findChild(kBadge)));
 }
 
-// With nothing scored the badge keeps the text the scene gave it.
+// With nothing scored the badge keeps the text the scene gave it. The text is formatted again only
+// when the score changes.
 void towerScore::update() {
-  if (thisScore > 0) scoreText->text = "+" + host::formatNumber(thisScore);
+  if (thisScore <= 0) return;
+  if (thisScore != formattedScore_ || formatted_.empty()) {
+    formatted_ = "+" + host::formatNumber(thisScore);
+    formattedScore_ = thisScore;
+  }
+  std::string& text = scoreText->text;
+  if (text != formatted_) text = formatted_;
 }
 
 void towerScore::showScore() {

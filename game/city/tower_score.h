@@ -22,6 +22,10 @@ class towerScore : public host::Behaviour {
   void hideScore();
 
   static void registerClass(host::ClassBuilder<towerScore>& c);
+
+ private:
+  int formattedScore_ = 0;
+  std::string formatted_;  // "+" and formattedScore_
 };
 
 }  // namespace game

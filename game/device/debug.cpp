@@ -1,6 +1,7 @@
 #include "game/device/debug.h"
 
 #include "game/quake/shake_degree_ui.h"
+#include "host/engine.h"
 #include "host/format.h"
 #include "host/widgets.h"
 
@@ -13,8 +14,11 @@ const host::ClassRegistration<debug> registration("debug");
 void debug::registerClass(host::ClassBuilder<debug>&) {}
 
 void debug::update() {
-  const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;
-  find("current_level").get<host::Text>().text = "current_level: " + host::formatNumber(level);
+  static host::RepeatedLookup<shakeDegreeUI> meter("Main Camera");
+  static host::RepeatedLookup<host::Text> line("current_level");
+  const host::Scene& scene = engine().scene();
+  const float level = meter.in(scene).currentLevel;
+  line.in(scene).text = "current_level: " + host::formatNumber(level);
 }
 
 }  // namespace game

@@ -48,7 +48,8 @@ void energy::loadEnergy() {
 }
 
 void energy::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  static host::RepeatedLookup<shakeDegreeUI> meterLookup("Main Camera");
+  shakeDegreeUI& meter = meterLookup.in(engine().scene());
   if (meter.currentLevel > 3) drain(meter.currentLevel);
   if (noEnergy) meter.currentLevel = 0;
 }

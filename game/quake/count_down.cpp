@@ -6,6 +6,7 @@
 #include "game/disasters/btn_wave.h"
 #include "game/quake/shake_degree_ui.h"
 #include "host/animator.h"
+#include "host/engine.h"
 
 namespace game {
 
@@ -20,7 +21,8 @@ void CountDown::registerClass(host::ClassBuilder<CountDown>& c) {
 }
 
 void CountDown::update() {
-  const shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  static host::RepeatedLookup<shakeDegreeUI> meterLookup("/Main Camera");
+  const shakeDegreeUI& meter = meterLookup.in(engine().scene());
   if (meter.stopShake || !(meter.currentLevel > 2)) return;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   // An automatic quake stops itself at its magnitude; it runs no countdown.

@@ -111,7 +111,8 @@ void UI::start() {
 }
 
 void UI::update() {
-  shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  static host::RepeatedLookup<shakeDegreeUI> meterLookup("/Main Camera");
+  shakeDegreeUI& meter = meterLookup.in(engine().scene());
   if (menuOpen > 0) meter.currentLevel = 0;
   if (meter.currentLevel > 2 && !meter.isFixing) {
     computeMagnitude(meter.currentLevel);
@@ -125,9 +126,14 @@ void UI::computeMagnitude(float level) {
   if (const std::optional<float> g = buildingGravityAt(realEQ)) setBuildingsGravity(*g);
 }
 
+// Shown every frame of a quake: the panel's parts are remembered between frames.
 void UI::showMagnitude() {
-  find("info_Box_BG").get<host::Image>().enabled = true;
-  find(traditionalChinese() ? "Text_EQ Degree C" : "Text_EQ Degree E").get<host::Text>().enabled = true;
+  static host::RepeatedLookup<host::Image> panel("info_Box_BG");
+  static host::RepeatedLookup<host::Text> chineseTitle("Text_EQ Degree C");
+  static host::RepeatedLookup<host::Text> englishTitle("Text_EQ Degree E");
+  const host::Scene& scene = engine().scene();
+  panel.in(scene).enabled = true;
+  (traditionalChinese() ? chineseTitle : englishTitle).in(scene).enabled = true;
   if (realEQ > maxEQ) {
     maxEQ = realEQ;
     DegreeText->text = host::formatNumber(maxEQ);
@@ -141,8 +147,13 @@ void UI::hidePanel() {
   DegreeText->text = " ";
 }
 
+// Only this sets the buildings' gravity: it is set again when the scale or the buildings change.
 void UI::setBuildingsGravity(float scale) {
+  const host::Scene::LookupStamp now = engine().scene().lookupStamp();
+  if (scale == appliedGravity_ && now == gravityStamp_) return;
   for (host::GameObject* o : findWithTag("buildings")) o->get<host::Body2D>().setGravityScale(scale);
+  appliedGravity_ = scale;
+  gravityStamp_ = now;
 }
 
 void UI::checkBattery() {

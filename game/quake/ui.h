@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "host/registry.h"
+#include "host/scene.h"
 #include "host/widgets.h"
 
 namespace game {
@@ -61,6 +62,8 @@ class UI : public host::Behaviour {
 
  private:
   void setBuildingsGravity(float scale);
+  float appliedGravity_ = -1;  // none yet: a gravity scale is never negative here
+  host::Scene::LookupStamp gravityStamp_;
   void hidePanel();
   void computeMagnitude(float level);
   void showMagnitude();

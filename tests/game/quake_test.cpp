@@ -357,6 +357,14 @@ TEST_F(QuakeTest, ThePanelShowsAndHoldsTheHighestMagnitudeAndTheGravityNeverFall
   run.frames(1);
   EXPECT_EQ(run.find("Text_Degree").get<host::Text>().text, "10");
   EXPECT_FLOAT_EQ(gravity(), 0.85f);
+
+  // A building that appears during the quake gets the quake's gravity too.
+  host::GameObject& placed = run.engine->scene().create("pieceC");
+  placed.add<host::Body2D>();
+  placed.setTag("buildings");
+  meter().currentLevel = 42;
+  run.frames(1);
+  EXPECT_FLOAT_EQ(placed.get<host::Body2D>().gravityScale(), 0.85f);
 }
 
 TEST_F(QuakeTest, AnOpenPanelHoldsTheLevelAtZero) {
