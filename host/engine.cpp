@@ -34,6 +34,7 @@ bool steppable(const Behaviour* b) {
 
 Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {
   engines().push_back(this);
+  current_ = this;
   gui = &nullGui_;
   if (!config_.dataDir.empty()) {
     std::error_code ec;
@@ -49,14 +50,13 @@ Engine::~Engine() {
   auto& all = engines();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   all.push_back(this);
+  current_ = this;
   scene_.reset();
   kept_.clear();
   all.pop_back();
+  current_ = all.empty() ? nullptr : all.back();
 }
 
-Engine& Engine::current() { return *engines().back(); }
-
-Engine* Engine::currentOrNull() { return engines().empty() ? nullptr : engines().back(); }
 
 // ---- scene control ----
 

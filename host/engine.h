@@ -53,8 +53,8 @@ class Engine {
  public:
   explicit Engine(EngineConfig config);
   ~Engine();
-  static Engine& current();  // the engine of this process's main thread (the newest)
-  static Engine* currentOrNull();
+  static Engine& current() { return *current_; }  // the engine of this process's main thread (the newest)
+  static Engine* currentOrNull() { return current_; }
 
   // Scene control. A load asked for during a frame takes effect at that frame's end.
   void loadScene(const std::string& name);
@@ -122,6 +122,7 @@ class Engine {
   long frameIndex() const { return time.frameCount; }
 
  private:
+  static inline Engine* current_ = nullptr;  // engines().back(), read by every behaviour's engine()
   void applyInput();
   void routePointerDown(Vec2 screenTopLeft);
   void routePointerUp(Vec2 screenTopLeft);

@@ -14,7 +14,6 @@ namespace host {
 
 namespace {
 uint64_t nextObjectId = 1;
-uint64_t treeChanges = 1;
 std::unordered_map<uint64_t, GameObject*>& liveTable() {
   static std::unordered_map<uint64_t, GameObject*> table;
   return table;
@@ -74,7 +73,7 @@ GameObject::GameObject(std::string name, Scene* scene) : scene_(scene), id_(next
 GameObject::~GameObject() {
   liveTable().erase(id_);
   ObjectRef::noteChange();
-  ++treeChanges;
+  ++treeChanges_;
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
   forgetKinds();
@@ -84,11 +83,10 @@ GameObject::~GameObject() {
 void GameObject::setName(const std::string& name) {
   const std::string old = name_;
   name_ = name;
-  ++treeChanges;
+  ++treeChanges_;
   if (scene_) scene_->rename(*this, old);
 }
 
-uint64_t GameObject::treeEpoch() { return treeChanges; }
 
 void GameObject::setTag(const std::string& tag) {
   if (tag == tag_) return;
@@ -97,18 +95,10 @@ void GameObject::setTag(const std::string& tag) {
   if (scene_) scene_->retag(*this, old);
 }
 
-namespace {
-// Bumped by every change of an active flag or a parent, so that the cached answers of
-// activeInHierarchy are recomputed after it.
-uint64_t activationChanges = 1;
-}  // namespace
-
-uint64_t GameObject::activationEpoch() { return activationChanges; }
-
 bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ != activationChanges) {
+  if (activeEpoch_ != activationChanges_) {
     activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeEpoch_ = activationChanges;
+    activeEpoch_ = activationChanges_;
   }
   return activeCached_;
 }
@@ -117,12 +107,12 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   if (active && scene_) scene_->activationPending = true;
   active_ = active;
-  ++activationChanges;
+  ++activationChanges_;
 }
 
 void GameObject::hierarchyChanged() {
-  ++activationChanges;
-  ++treeChanges;
+  ++activationChanges_;
+  ++treeChanges_;
   markWorldDirty();
 }
 

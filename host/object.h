@@ -167,9 +167,9 @@ class GameObject {
   GameObject* child(const std::string& name) const;
   // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
   // freed), so that objects found by path stay valid answers while it holds still.
-  static uint64_t treeEpoch();
+  static uint64_t treeEpoch() { return treeChanges_; }
   // Moves on whenever an active flag changes anywhere.
-  static uint64_t activationEpoch();
+  static uint64_t activationEpoch() { return activationChanges_; }
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError
@@ -211,6 +211,10 @@ class GameObject {
   void hierarchyChanged();  // a new parent: active flags and world transforms change
   void moved();  // tells the body and children that the world transform changed
 
+  static inline uint64_t treeChanges_ = 1;
+  // Bumped by every change of an active flag or a parent, so that the cached answers of
+  // activeInHierarchy are recomputed after it.
+  static inline uint64_t activationChanges_ = 1;
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;

@@ -793,11 +793,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (GameObject* o : scene.allObjects()) {
       for (const auto& c : o->components()) {
         const Component& component = *c;
-        const std::type_info& t = typeid(component);
-        if (t == typeid(Body2D)) {
+        if (component.isExactly<Body2D>()) {
           auto& b = static_cast<Body2D&>(*c);
           if (!b.handle && o->body() == &b) createBody(b);
-        } else if (t == typeid(Collider2D)) {
+        } else if (component.isExactly<Collider2D>()) {
           auto& col = static_cast<Collider2D&>(*c);
           if (col.handle) continue;
           ColliderRec* rec = colliderRecs.make();
@@ -807,7 +806,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
           rec->serial = nextSerial++;
           col.handle = rec;
           colliders.push_back(rec);
-        } else if (t == typeid(Joint2D)) {
+        } else if (component.isExactly<Joint2D>()) {
           auto& jc = static_cast<Joint2D&>(*c);
           if (jc.handle) continue;
           auto rec = std::make_unique<JointRec>();

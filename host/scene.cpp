@@ -148,10 +148,6 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
   return f.object;
 }
 
-Scene::LookupStamp Scene::lookupStamp() const {
-  return {this, GameObject::treeEpoch(), GameObject::activationEpoch(), indexChanges_, ObjectRef::changes()};
-}
-
 GameObject* Scene::findUncached(std::string_view path) const {
   const bool anchored = path[0] == '/';
   if (anchored) path.remove_prefix(1);

@@ -46,7 +46,9 @@ class Scene {
     uint64_t tree = 0, active = 0, index = 0, handles = 0;
     bool operator==(const LookupStamp&) const = default;
   };
-  LookupStamp lookupStamp() const;
+  LookupStamp lookupStamp() const {
+    return {this, GameObject::treeEpoch(), GameObject::activationEpoch(), indexChanges_, ObjectRef::changes()};
+  }
   // Every object of that name, active or not, in creation order (empty when there is none).
   const std::vector<GameObject*>& named(const std::string& name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
