@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <vector>
 
 #include "host/behaviour.h"
 #include "host/physics.h"
@@ -14,17 +14,77 @@ namespace host {
 
 namespace {
 uint64_t nextObjectId = 1;
-std::unordered_map<uint64_t, GameObject*>& liveTable() {
-  static std::unordered_map<uint64_t, GameObject*> table;
+
+// Live objects by id. Open addressing with linear probing over a power-of-two table, so that
+// making and freeing an object allocates nothing: a scene load makes and frees thousands. Id 0
+// marks an empty slot (no object has it).
+class IdTable {
+ public:
+  GameObject* find(uint64_t id) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(id);; i = (i + 1) & mask_) {
+      if (slots_[i].id == id) return slots_[i].object;
+      if (slots_[i].id == 0) return nullptr;
+    }
+  }
+
+  void insert(uint64_t id, GameObject* object) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    size_t i = home(id);
+    while (slots_[i].id != 0 && slots_[i].id != id) i = (i + 1) & mask_;
+    if (slots_[i].id == 0) ++count_;
+    slots_[i] = {id, object};
+  }
+
+  void erase(uint64_t id) {
+    if (slots_.empty()) return;
+    size_t i = home(id);
+    for (; slots_[i].id != id; i = (i + 1) & mask_)
+      if (slots_[i].id == 0) return;
+    // Backward shift: each later entry of the run moves into the hole when the hole lies between
+    // its home and its slot, so that no lookup meets an empty slot before its entry.
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask_; slots_[j].id != 0; j = (j + 1) & mask_) {
+      if (((j - home(slots_[j].id)) & mask_) >= ((j - hole) & mask_)) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = {};
+    --count_;
+  }
+
+ private:
+  struct Slot {
+    uint64_t id = 0;
+    GameObject* object = nullptr;
+  };
+  // Fibonacci hashing: ids are consecutive, and the top bits of their product spread them out.
+  size_t home(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_); }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t capacity = old.empty() ? 1024 : old.size() * 2;
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
+    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.id != 0) insert(s.id, s.object);
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  unsigned shift_ = 64;
+  size_t count_ = 0;
+};
+
+IdTable& liveTable() {
+  static IdTable table;
   return table;
 }
 }  // namespace
 
-GameObject* liveObject(uint64_t id) {
-  const auto& t = liveTable();
-  const auto it = t.find(id);
-  return it == t.end() ? nullptr : it->second;
-}
+GameObject* liveObject(uint64_t id) { return liveTable().find(id); }
 
 ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
 
@@ -66,7 +126,7 @@ std::string demangledKind(const std::type_info& type) {
 }
 
 GameObject::GameObject(std::string name, Scene* scene) : scene_(scene), id_(nextObjectId++), name_(std::move(name)) {
-  liveTable()[id_] = this;
+  liveTable().insert(id_, this);
   ObjectRef::noteChange();
 }
 

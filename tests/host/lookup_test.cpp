@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 
 #include "host/format.h"
@@ -118,6 +119,27 @@ TEST(Lookup, AHandleReadAgainAfterAChangeSeesTheChange) {
   EXPECT_EQ(toB.get(), nullptr);
   EXPECT_FALSE(static_cast<const ObjectRef&>(ref));
   EXPECT_THROW(ref->text, LookupError);
+}
+
+// Objects made and freed in a random order, past several growths of the table of live objects:
+// every id ever made reads as its object while it lives, and as missing once it is freed.
+TEST(Lookup, EveryIdReadsAsItsObjectUntilFreed) {
+  Scene s("t");
+  std::mt19937 random(7);
+  std::vector<std::pair<uint64_t, GameObject*>> made;  // null once freed
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      GameObject& o = s.create("o");
+      made.emplace_back(o.id(), &o);
+    }
+    for (auto& [id, object] : made)
+      if (object && random() % 3 == 0) {
+        s.destroy(*object);
+        object = nullptr;
+      }
+    s.removeDestroyed();
+    for (const auto& [id, object] : made) ASSERT_EQ(liveObject(id), object) << "id " << id << ", round " << round;
+  }
 }
 
 TEST(Lookup, TagsFollowRetagging) {
