@@ -312,6 +312,12 @@ std::string GameObject::path() const {
   return p;
 }
 
+void GameObject::reserveLike(const GameObject& like) {
+  components_.reserve(like.components_.size());
+  behaviours_.reserve(like.behaviours_.size());
+  children_.reserve(like.children_.size());
+}
+
 Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   forgetKinds();

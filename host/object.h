@@ -187,6 +187,8 @@ class GameObject {
   template <class T, class... Args>
   T& add(Args&&... args);
   Component& addComponent(std::unique_ptr<Component> c);
+  // Makes room for what a copy of `like` will hold: its components and children.
+  void reserveLike(const GameObject& like);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   Body2D* body() const { return body_; }

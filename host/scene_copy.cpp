@@ -96,6 +96,7 @@ std::shared_ptr<ScenePrototype> ScenePrototype::of(std::unique_ptr<Scene>& scene
 GameObject& ScenePrototype::copyObject(Scene& scene, const Entry& e, GameObject* parent, const std::string& name) const {
   const GameObject& from = *e.object;
   GameObject& to = scene.create(name, parent);
+  to.reserveLike(from);
   if (from.tag() != to.tag()) to.setTag(from.tag());
   to.setActive(from.activeSelf());
   to.setLocalPosition(from.localPosition());
