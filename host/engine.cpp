@@ -102,7 +102,10 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   physics.sync(*scene_);
   // Objects made or switched on by these creation steps set the flag again and wake next frame.
   scene_->activationPending = false;
-  for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
+  {
+    const SettingsStore::ReadBatch reads(*store);
+    for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
+  }
   for (const auto& hook : onSceneLoaded) hook(*this);
 }
 

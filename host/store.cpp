@@ -61,6 +61,7 @@ SettingsStore::Use SettingsStore::query(Query q) {
 }
 
 void SettingsStore::close() {
+  endSharedRead();
   for (sqlite3_stmt*& s : prepared_) {
     sqlite3_finalize(s);
     s = nullptr;
@@ -174,6 +175,7 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
+  beginSharedRead();
   const Use s = query(HasKey);
   if (!s) return false;
   s.bind(1, key);
@@ -181,6 +183,7 @@ bool SettingsStore::hasKey(const std::string& key) {
 }
 
 std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key) {
+  beginSharedRead();
   const Use s = query(KindOf);
   if (!s) return std::nullopt;
   s.bind(1, key);
@@ -191,6 +194,7 @@ std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key)
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) {
+  beginSharedRead();
   const Use s = query(GetInt);
   if (!s) return fallback;
   s.bind(1, key);
@@ -201,6 +205,7 @@ int SettingsStore::getInt(const std::string& key, int fallback) {
 }
 
 float SettingsStore::getFloat(const std::string& key, float fallback) {
+  beginSharedRead();
   const Use s = query(GetFloat);
   if (!s) return fallback;
   s.bind(1, key);
@@ -209,6 +214,7 @@ float SettingsStore::getFloat(const std::string& key, float fallback) {
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
+  beginSharedRead();
   const Use s = query(GetText);
   if (!s) return fallback;
   s.bind(1, key);
@@ -235,6 +241,7 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     case Kind::Text: shown = *static_cast<const std::string*>(value); break;
   }
   journal('B', key, kind, shown);
+  endSharedRead();
   // Writing back what is stored already (creation steps often do) needs no transaction and no sync.
   if (holds(key, kind, value)) {
     journal('D', key, kind, shown);
@@ -291,6 +298,18 @@ bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) 
   return false;
 }
 
+void SettingsStore::beginSharedRead() {
+  if (batches_ == 0 || sharedRead_ || !db_) return;
+  sharedRead_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void SettingsStore::endSharedRead() {
+  if (!sharedRead_) return;
+  sharedRead_ = false;
+  if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 bool SettingsStore::setInt(const std::string& key, int value) { return write(key, Kind::Int, &value); }
 bool SettingsStore::setFloat(const std::string& key, float value) { return write(key, Kind::Float, &value); }
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
@@ -299,6 +318,7 @@ bool SettingsStore::setString(const std::string& key, const std::string& value) 
 
 bool SettingsStore::deleteAll() {
   if (!db_) return false;
+  endSharedRead();
   if (sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
   Log::write(std::string("settings store erase failed: ") + sqlite3_errmsg(db_));
   return false;

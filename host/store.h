@@ -33,6 +33,23 @@ class SettingsStore {
   bool setString(const std::string& key, const std::string& value);
   bool deleteAll();
 
+  // While one lives, the store's reads share one read transaction, so that a scene's creation
+  // steps, which read dozens of keys, take the file's locks once. They see the store as it was at
+  // the first of them. A write ends the shared read first, and is durable when it returns as ever;
+  // the reads after it share another.
+  class ReadBatch {
+   public:
+    explicit ReadBatch(SettingsStore& store) : store_(store) { ++store_.batches_; }
+    ~ReadBatch() {
+      if (--store_.batches_ == 0) store_.endSharedRead();
+    }
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+
+   private:
+    SettingsStore& store_;
+  };
+
   const std::string& file() const { return file_; }
   bool usable() const { return db_ != nullptr; }
 
@@ -52,12 +69,16 @@ class SettingsStore {
   class Use;
   Use query(Query q);
   void close();
+  void beginSharedRead();  // within a batch, opens its read transaction if none is open
+  void endSharedRead();
 
   std::string file_;
   sqlite3* db_ = nullptr;
   std::array<sqlite3_stmt*, QueryCount> prepared_{};
   int journalFd_ = -1;
   bool readOnly_ = false;
+  int batches_ = 0;
+  bool sharedRead_ = false;  // a batch's read transaction is open
 };
 
 }  // namespace host

@@ -83,6 +83,30 @@ TEST(Store, RewritingTheStoredValueKeepsItAndAnyOtherValueReplacesIt) {
   EXPECT_EQ(b.getString("cityNameP"), "Tremor");
 }
 
+// Reads in a batch share one snapshot; a write in the batch ends it first, is seen by another
+// connection as soon as it returns, and by this one's next reads; the batch never holds up another
+// connection's write.
+TEST(Store, ABatchOfReadsSharesASnapshotAndAWriteInItIsDurableAtOnce) {
+  const std::string dir = testing_support::freshDataDir("batch");
+  host::SettingsStore a(dir + "/settings.db");
+  host::SettingsStore b(dir + "/settings.db");
+  ASSERT_TRUE(a.setInt("goldSave", 1));
+  {
+    const host::SettingsStore::ReadBatch batch(a);
+    EXPECT_EQ(a.getInt("goldSave"), 1);
+    EXPECT_TRUE(b.setInt("goldSave", 2));  // another connection writes while the snapshot is held
+    EXPECT_EQ(a.getInt("goldSave"), 1);    // the batch still reads its snapshot
+    EXPECT_TRUE(a.setInt("scoreSave", 7));
+    EXPECT_EQ(b.getInt("scoreSave"), 7);   // durable when it returns, batch or not
+    EXPECT_EQ(a.getInt("goldSave"), 2);    // the reads after a write take a new snapshot
+    EXPECT_EQ(a.getInt("scoreSave"), 7);
+    EXPECT_TRUE(a.setInt("goldSave", 2));  // what is stored already, read from the file
+    EXPECT_TRUE(b.setInt("goldSave", 3));
+  }
+  EXPECT_EQ(a.getInt("goldSave"), 3);
+  EXPECT_EQ(host::SettingsStore(dir + "/settings.db").getInt("scoreSave"), 7);
+}
+
 TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
   const struct {
     const char* name;
