@@ -67,6 +67,18 @@ class Behaviour : public Component {
   // The state started flag lets the engine run start once before the first frame step.
   bool started() const { return started_; }
   bool awoken() const { return awoken_; }
+  // Enabled, on an object that is active with its ancestors and not destroyed: the host runs its
+  // steps. The object's part of the answer is kept until an active flag changes or an object is
+  // destroyed, so that a pass over the behaviours need not visit every object.
+  bool steppable() const {
+    if (!enabled) return false;
+    if (stepEpoch_ != GameObject::activationEpoch()) {
+      const GameObject& o = gameObject();
+      stepCached_ = !o.destroyed() && o.activeInHierarchy();
+      stepEpoch_ = GameObject::activationEpoch();
+    }
+    return stepCached_;
+  }
   unsigned steps() const;
 
  private:
@@ -75,6 +87,8 @@ class Behaviour : public Component {
   const ClassInfo* classInfo_ = nullptr;
   bool started_ = false;
   bool awoken_ = false;
+  mutable bool stepCached_ = false;
+  mutable uint64_t stepEpoch_ = 0;
 };
 
 // The steps of Behaviour that T, or a class between it and Behaviour, declares again.

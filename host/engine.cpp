@@ -26,10 +26,7 @@ std::vector<Engine*>& engines() {
   return all;
 }
 
-bool steppable(const Behaviour* b) {
-  const GameObject& o = b->gameObject();
-  return b->enabled && !o.destroyed() && o.activeInHierarchy();
-}
+bool steppable(const Behaviour* b) { return b->steppable(); }
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {

@@ -168,7 +168,7 @@ class GameObject {
   // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
   // freed), so that objects found by path stay valid answers while it holds still.
   static uint64_t treeEpoch() { return treeChanges_; }
-  // Moves on whenever an active flag changes anywhere.
+  // Moves on whenever an active flag changes anywhere, or objects are destroyed.
   static uint64_t activationEpoch() { return activationChanges_; }
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;

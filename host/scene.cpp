@@ -182,6 +182,7 @@ void Scene::destroy(GameObject& object) {
   std::vector<GameObject*> tree;
   object.collectInChildren(tree, true);
   for (GameObject* o : tree) o->destroyed_ = true;
+  ++GameObject::activationChanges_;  // what steps, and what is found, changes with it
   pendingRemoval_.push_back(&object);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "host/animator.h"
 #include "host/widgets.h"
@@ -146,6 +147,30 @@ TEST_F(EngineTest, EachStepRunsOnTheClassesThatHaveIt) {
   bare.create("x").add<FrameStepper>();  // not made through the registry
   EXPECT_EQ(bare.updating().size(), 1u);
   EXPECT_EQ(bare.drawingGui().size(), 1u);
+}
+
+// A behaviour steps while its object is active with its ancestors and not destroyed, whatever it
+// did the frame before.
+TEST_F(EngineTest, ABehaviourStopsSteppingWhenItsParentIsSwitchedOffOrItsObjectDestroyed) {
+  run.loadJson(R"({"name": "t", "objects": [{"name": "p", "children": [
+    {"name": "c", "components": [{"behaviour": "Probe", "fields": {"label": "frame-logger"}}]}]}]})");
+  run.frames(2);
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    int frames;
+  } steps[] = {
+      {"stepping", [] {}, 1},
+      {"parent off", [&] { run.find("p").setActive(false); }, 0},
+      {"parent on", [&] { run.engine->scene().named("p").front()->setActive(true); }, 1},
+      {"destroyed", [&] { run.engine->destroy(run.find("c")); }, 0},
+  };
+  for (const auto& step : steps) {
+    step.apply();
+    journal().clear();
+    run.frames(1);
+    EXPECT_EQ(count("frame-logger:frame"), step.frames) << step.change;
+  }
 }
 
 TEST_F(EngineTest, AMessageWithAnIntRunsBeforeTheSendersNextStatement) {
