@@ -147,8 +147,14 @@ void shakeDegreeUI::decay() {
   myTimer = 1;
 }
 
+// The average changes once every few frames: the text is made again only then.
 void shakeDegreeUI::showFrameRate() {
-  countText->text = "FPS:" + host::formatNumber(avgFPS);
+  if (avgFPS != shownFPS_ || shownFPSText_.empty()) {
+    shownFPSText_ = "FPS:" + host::formatNumber(avgFPS);
+    shownFPS_ = avgFPS;
+  }
+  std::string& text = countText->text;
+  if (text != shownFPSText_) text = shownFPSText_;
 }
 
 }  // namespace game

@@ -49,6 +49,8 @@ class shakeDegreeUI : public host::Behaviour {
   void countFrameRate();
   void decay();
   void showFrameRate();
+  float shownFPS_ = -1;       // the average the text below was made from
+  std::string shownFPSText_;  // "FPS:" and shownFPS_
 };
 
 }  // namespace game

@@ -42,7 +42,8 @@ void soundFX::registerClass(host::ClassBuilder<soundFX>& c) {
 }
 
 float soundFX::shakeLevel() const {
-  return find("Main Camera").get<shakeDegreeUI>().currentLevel;
+  static host::RepeatedLookup<shakeDegreeUI> meter("Main Camera");
+  return meter.in(engine().scene()).currentLevel;
 }
 
 void soundFX::play(size_t slot, float volumeScale) {
