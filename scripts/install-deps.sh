@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libimgui-dev libfontconfig-dev fonts-wqy-microhei zlib1g-dev
+  libimgui-dev libfontconfig-dev fonts-wqy-microhei zlib1g-dev libmimalloc-dev
   python3 xvfb xauth
   clang libclang-rt-14-dev
 )
