@@ -25,8 +25,6 @@ std::vector<Engine*>& engines() {
   static std::vector<Engine*> all;
   return all;
 }
-
-bool steppable(const Behaviour* b) { return b->steppable(); }
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {
@@ -53,7 +51,6 @@ Engine::~Engine() {
   all.pop_back();
   current_ = all.empty() ? nullptr : all.back();
 }
-
 
 // ---- scene control ----
 
@@ -185,7 +182,7 @@ void Engine::forEachBehaviour(const std::vector<Behaviour*>& list, const char* s
   // leaves the list before the frame ends, so indexes stay good even if the list grows.
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Behaviour* b = list[i];
-    if (!b->started_ || !steppable(b)) continue;
+    if (!b->started_ || !b->steppable()) continue;
     try {
       f(*b);
     } catch (const LookupError& e) {
@@ -222,7 +219,7 @@ void Engine::runStarts() {
   if (scene_->unstarted().empty()) return;
   const std::vector<Behaviour*> snapshot = scene_->unstarted();
   for (Behaviour* b : snapshot) {
-    if (b->started_ || !b->awoken_ || !steppable(b)) continue;
+    if (b->started_ || !b->awoken_ || !b->steppable()) continue;
     b->started_ = true;
     try {
       b->start();
@@ -261,7 +258,7 @@ void Engine::applyInput() {
   }
   if (GameObject* pressed = pressedObject_.get(); pressed && pointerMoved_ && input.pointerDown) {
     for (Behaviour* b : pressed->getAll<Behaviour>())
-      if (steppable(b) && b->started_) {
+      if (b->steppable() && b->started_) {
         try {
           b->onMouseDrag();
         } catch (const LookupError& err) {
@@ -277,7 +274,7 @@ namespace {
 template <class F>
 void toBehaviours(GameObject& o, const char* step, F&& f) {
   for (Behaviour* b : o.getAll<Behaviour>()) {
-    if (!steppable(b) || !b->started()) continue;
+    if (!b->steppable() || !b->started()) continue;
     try {
       f(*b);
     } catch (const LookupError& e) {

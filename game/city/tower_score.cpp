@@ -29,8 +29,7 @@ void towerScore::update() {
     formatted_ = "+" + host::formatNumber(thisScore);
     formattedScore_ = thisScore;
   }
-  std::string& text = scoreText->text;
-  if (text != formatted_) text = formatted_;
+  scoreText->text = formatted_;
 }
 
 void towerScore::showScore() {

@@ -153,8 +153,7 @@ void shakeDegreeUI::showFrameRate() {
     shownFPSText_ = "FPS:" + host::formatNumber(avgFPS);
     shownFPS_ = avgFPS;
   }
-  std::string& text = countText->text;
-  if (text != shownFPSText_) text = shownFPSText_;
+  countText->text = shownFPSText_;
 }
 
 }  // namespace game
