@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "host/animator.h"
+#include "host/audio.h"
 #include "host/behaviour.h"
 #include "host/log.h"
 #include "host/registry.h"
 #include "host/scene_loader.h"
+#include "host/scene_worker.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -88,10 +90,11 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   pressedObject_ = {};
   pressedWidget_ = {};
   hoverObject_ = {};
-  scene_.reset();
+  std::unique_ptr<Scene> old = std::move(scene_);
   scene_ = std::move(next);
   for (auto& k : kept_) scene_->adoptRoot(std::move(k));
   kept_.clear();
+  if (old) retire(std::move(old));
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
   // Objects made or switched on by these creation steps set the flag again and wake next frame.
@@ -101,6 +104,15 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
   }
   for (const auto& hook : onSceneLoaded) hook(*this);
+}
+
+// The scene left behind leaves the physics world, the audio and the weak-handle table here, at
+// once, as if freed; the worker frees its memory.
+void Engine::retire(std::unique_ptr<Scene> old) {
+  physics.forgetScene(*old);
+  for (AudioSource* a : old->audioSources()) a->stop();
+  old->delist();
+  SceneWorker::instance().free(std::move(old));
 }
 
 void Engine::dontDestroyOnLoad(GameObject& root) {

@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <cstdlib>
 #include <vector>
 
@@ -125,13 +127,44 @@ std::string demangledKind(const std::type_info& type) {
   return colon == std::string::npos ? out : out.substr(colon + 2);
 }
 
-GameObject::GameObject(std::string name, Scene* scene) : scene_(scene), id_(nextObjectId++), name_(std::move(name)) {
-  liveTable().insert(id_, this);
+uint64_t OffThreadObjects::reserveIds(uint64_t count) {
+  const uint64_t first = nextObjectId;
+  nextObjectId += count;
+  return first;
+}
+
+OffThreadObjects::OffThreadObjects(uint64_t firstId, uint64_t count)
+    : next_(firstId), end_(firstId + count), previous_(current_) {
+  current_ = this;
+  // Far from anything the main thread's counters reach, and apart for each use.
+  static std::atomic<uint64_t> uses{0};
+  const uint64_t base = (uint64_t{1} << 62) + (uses.fetch_add(1) << 40);
+  ObjectRef::changes_ = base;
+  GameObject::treeChanges_ = base;
+  GameObject::activationChanges_ = base;
+}
+
+OffThreadObjects::~OffThreadObjects() { current_ = previous_; }
+
+uint64_t OffThreadObjects::takeId() {
+  if (next_ == end_) throw std::length_error("more objects made off the main thread than ids reserved");
+  return next_++;
+}
+
+GameObject::GameObject(std::string name, Scene* scene)
+    : scene_(scene),
+      id_(OffThreadObjects::current_ ? OffThreadObjects::current_->takeId() : nextObjectId++),
+      name_(std::move(name)) {
+  if (!OffThreadObjects::current_) liveTable().insert(id_, this);
   ObjectRef::noteChange();
 }
 
+void GameObject::enlist() { liveTable().insert(id_, this); }
+
+void GameObject::delist() { liveTable().erase(id_); }
+
 GameObject::~GameObject() {
-  liveTable().erase(id_);
+  if (!OffThreadObjects::current_) liveTable().erase(id_);
   ObjectRef::noteChange();
   ++treeChanges_;
   // Components go first, in reverse, while the object is still whole for their destructors.

@@ -91,10 +91,12 @@ class ObjectRef {
   };
 
  private:
+  friend class OffThreadObjects;
   static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
   static uint64_t remapSlow(uint64_t id);
   static inline thread_local constinit const Remap* remap_ = nullptr;
-  static inline uint64_t changes_ = 1;
+  // Per thread: a scene copied on another thread moves its own counters (see OffThreadObjects).
+  static inline thread_local constinit uint64_t changes_ = 1;
   GameObject* lookUp() const;
   uint64_t id_ = 0;
   mutable GameObject* found_ = nullptr;
@@ -212,11 +214,16 @@ class GameObject {
   void markWorldDirty();
   void hierarchyChanged();  // a new parent: active flags and world transforms change
   void moved();  // tells the body and children that the world transform changed
+  // Puts the object in the weak-handle table, or takes it out: for objects made or freed off the
+  // main thread (see OffThreadObjects).
+  void enlist();
+  void delist();
 
-  static inline uint64_t treeChanges_ = 1;
+  friend class OffThreadObjects;
+  static inline thread_local constinit uint64_t treeChanges_ = 1;
   // Bumped by every change of an active flag or a parent, so that the cached answers of
   // activeInHierarchy are recomputed after it.
-  static inline uint64_t activationChanges_ = 1;
+  static inline thread_local constinit uint64_t activationChanges_ = 1;
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;
@@ -270,6 +277,31 @@ T* GameObject::tryGet() const {
 }
 
 std::string demangledKind(const std::type_info& type);
+
+// Objects made and freed on a thread other than the main one, for scenes that the main thread
+// takes over whole (Scene::enlist) or has let go of (Scene::delist). While one is alive on a
+// thread, the objects made there take their ids from a block reserved beforehand on the main
+// thread, so that every id is the same from run to run, and neither those made nor those freed
+// there touch the weak-handle table. The change counters are kept per thread and start far from
+// the main thread's, so that nothing remembered against them passes for current on the main one.
+class OffThreadObjects {
+ public:
+  // Reserves `count` consecutive ids on the main thread and gives the first.
+  static uint64_t reserveIds(uint64_t count);
+  OffThreadObjects(uint64_t firstId, uint64_t count);
+  ~OffThreadObjects();
+  OffThreadObjects(const OffThreadObjects&) = delete;
+  OffThreadObjects& operator=(const OffThreadObjects&) = delete;
+  // Whether the calling thread is in one.
+  static bool active() { return current_ != nullptr; }
+
+ private:
+  friend class GameObject;
+  uint64_t takeId();  // throws std::length_error once the block is used up
+  uint64_t next_, end_;
+  OffThreadObjects* previous_;
+  static inline thread_local constinit OffThreadObjects* current_ = nullptr;
+};
 
 template <class T>
 T& GameObject::get() const {

@@ -235,7 +235,7 @@ class Pool {
 }  // namespace
 
 namespace {
-uint64_t physicsComponentCount = 0;
+thread_local constinit uint64_t physicsComponentCount = 0;  // per thread, as the object counters
 }  // namespace
 
 void notePhysicsComponentAdded() { ++physicsComponentCount; }
@@ -1374,6 +1374,21 @@ std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   std::vector<Collider2D*> out;
   for (const Impl::ColliderRec* r : query.found) out.push_back(r->collider);
   return out;
+}
+
+void PhysicsWorld::forgetScene(const Scene& scene) {
+  Impl& w = *impl;
+  const auto inScene = [&](const Component& c) { return &c.gameObject().scene() == &scene; };
+  std::vector<Impl::JointRec*> joints;
+  for (const auto& j : w.joints)
+    if (inScene(*j->joint)) joints.push_back(j.get());
+  for (Impl::JointRec* j : joints) w.forgetJoint(*j);
+  // Colliders before bodies, as each object's destructor takes them: a body then has none left to
+  // look for among the colliders.
+  for (Impl::ColliderRec* r : std::vector<Impl::ColliderRec*>(w.colliders))
+    if (inScene(*r->collider)) w.forgetCollider(*r);
+  for (Impl::BodyRec* r : std::vector<Impl::BodyRec*>(w.bodies))
+    if (r->body && inScene(*r->body)) w.forgetBody(*r);
 }
 
 void PhysicsWorld::forget(Component& c) {

@@ -164,6 +164,9 @@ class PhysicsWorld {
   // Solid colliders under a world point, the one drawn on top first.
   std::vector<Collider2D*> hitTest(Scene& scene, Vec2 worldPoint);
   void forget(Component& c);                      // a body, collider or joint being destroyed
+  // Takes every body, collider and joint of the scene's objects out of the world, as freeing the
+  // scene would, without freeing it.
+  void forgetScene(const Scene& scene);
   int stepsTaken() const { return stepsTaken_; }  // by the last advance
   // Seconds spent inside Box2D's own step during the last advance, for profiling.
   double lastStepSeconds() const { return lastStepSeconds_; }

@@ -5,6 +5,7 @@
 #include "host/animator.h"
 #include "host/audio.h"
 #include "host/behaviour.h"
+#include "host/physics.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -93,6 +94,7 @@ void Scene::componentAdded(Component& c) {
   else if (c.isExactly<ClipPlayer>()) animated_.push_back({&c, Animated::Kind::ClipPlayer});
   else if (c.isExactly<ParticleEmitter>()) animated_.push_back({&c, Animated::Kind::Particles});
   else if (c.isExactly<Camera>()) cameras_.push_back(static_cast<Camera*>(&c));
+  else if (c.isExactly<AudioSource>()) audioSources_.push_back(static_cast<AudioSource*>(&c));
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
@@ -232,6 +234,24 @@ void Scene::dropAnimated(const std::vector<GameObject*>& sortedGone) {
   };
   std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
   std::erase_if(cameras_, gone);
+  std::erase_if(audioSources_, gone);
+}
+
+void Scene::enlist() {
+  for (const auto& o : owned_) o->enlist();
+  // Whatever the main thread remembered about objects and the tree is to be looked at again.
+  ObjectRef::noteChange();
+  ++GameObject::treeChanges_;
+  ++GameObject::activationChanges_;
+  notePhysicsComponentAdded();
+}
+
+void Scene::delist() {
+  for (const auto& o : owned_) o->delist();
+  ObjectRef::noteChange();
+  ++GameObject::treeChanges_;
+  ++GameObject::activationChanges_;
+  templateSources_.clear();
 }
 
 

@@ -16,6 +16,7 @@
 namespace host {
 
 struct AnimationClip;
+class AudioSource;
 class Behaviour;
 class Camera;
 class ScenePrototype;
@@ -102,6 +103,17 @@ class Scene {
   std::shared_ptr<AnimationClip> clip(const std::string& name) const;
   const std::unordered_map<std::string, std::shared_ptr<AnimationClip>>& clips() const { return clips_; }
 
+  // Audio sources outside the templates, in the order they were added.
+  const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
+
+  // For a scene made off the main thread (see OffThreadObjects): puts its objects in the
+  // weak-handle table, on the main thread, before anything else sees them.
+  void enlist();
+  // For a scene to be freed off the main thread, on the main thread: takes its objects out of
+  // the weak-handle table, so that handles to them read as missing from here on, and lets go of
+  // the prototypes its templates copy from.
+  void delist();
+
   // Object kept alive across scene loads; moved into the next scene by the engine.
   std::unique_ptr<GameObject> detachRoot(GameObject& root);
   void adoptRoot(std::unique_ptr<GameObject> root);
@@ -148,6 +160,7 @@ class Scene {
   void unlistBehaviours(Pred gone);
   std::vector<Animated> animated_;
   std::vector<Camera*> cameras_;
+  std::vector<AudioSource*> audioSources_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
   std::unordered_map<uint64_t, TemplateSource> templateSources_;

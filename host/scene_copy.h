@@ -20,6 +20,8 @@ class ScenePrototype : public std::enable_shared_from_this<ScenePrototype> {
   // leaves the scene where it is and gives null.
   static std::shared_ptr<ScenePrototype> of(std::unique_ptr<Scene>& scene);
   std::unique_ptr<Scene> copy() const;
+  // How many objects copy() makes.
+  size_t objectsPerCopy() const { return entries_.size() + 1; }  // and the holder of templates
   // A copy of the template at `entry` (see Scene::TemplateSource) as the last child of `parent`
   // (a root when null), its root named `name`. Null when a template it refers to is missing from
   // `scene`, so that the caller can report it as a copy from the definition does.

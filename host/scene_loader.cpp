@@ -2,14 +2,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
 #include "host/animator.h"
 #include "host/audio.h"
+#include "host/log.h"
 #include "host/physics.h"
 #include "host/registry.h"
 #include "host/scene_copy.h"
+#include "host/scene_worker.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -623,16 +626,51 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
   return scene;
 }
 
+namespace {
+struct Cached {
+  std::filesystem::file_time_type written;
+  std::uintmax_t size = 0;
+  std::shared_ptr<const Json> doc;
+  std::shared_ptr<ScenePrototype> prototype;
+  bool copyable = true;
+  // The copy for the next load, under way on the scene worker.
+  std::future<std::unique_ptr<Scene>> next;
+};
+
+// The next copy if one was made ahead (taken into the weak-handle table), else one made now; and
+// the one after it started.
+std::unique_ptr<Scene> takeCopy(Cached& c) {
+  std::unique_ptr<Scene> scene;
+  if (c.next.valid()) {
+    try {
+      scene = c.next.get();
+      scene->enlist();
+    } catch (const std::exception& e) {
+      Log::write(std::string("scene copied ahead failed, copying it again: ") + e.what());
+    }
+  }
+  if (!scene) scene = c.prototype->copy();
+  c.next = SceneWorker::instance().copy(c.prototype);
+  return scene;
+}
+
+// Drops the copy made ahead, before its prototype goes.
+void discardNext(Cached& c) {
+  if (!c.next.valid()) return;
+  try {
+    std::unique_ptr<Scene> scene = c.next.get();
+    scene->delist();  // its templates let go of the prototype here, not on the worker
+    SceneWorker::instance().free(std::move(scene));
+  } catch (const std::exception&) {
+    // The copy failed: nothing to free.
+  }
+}
+}  // namespace
+
 std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
   // Every quake reloads the main scene: while the file is unchanged on disk, keep what was read from
-  // it, and the scene first built from it, which later loads copy.
-  struct Cached {
-    std::filesystem::file_time_type written;
-    std::uintmax_t size = 0;
-    std::shared_ptr<const Json> doc;
-    std::shared_ptr<ScenePrototype> prototype;
-    bool copyable = true;
-  };
+  // it, and the scene first built from it, which later loads copy. Each load starts the copy for
+  // the next one on the scene worker.
   // Never freed: the kept scenes' objects must not outlive the object table at exit.
   static auto& cache = *new std::map<std::string, Cached>;
   std::error_code ec;
@@ -641,6 +679,7 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
   if (ec) throw SceneError(file + ": cannot be read");
   Cached& c = cache[file];
   if (!c.doc || c.written != written || c.size != size) {
+    discardNext(c);
     c.prototype.reset();
     c.copyable = true;
     std::ifstream in(file);
@@ -654,12 +693,12 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     c.written = written;
     c.size = size;
   }
-  if (c.prototype) return c.prototype->copy();
+  if (c.prototype) return takeCopy(c);
   std::unique_ptr<Scene> scene = loadSceneJson(c.doc, file);
   if (!c.copyable) return scene;
   c.prototype = ScenePrototype::of(scene);
   c.copyable = c.prototype != nullptr;
-  return c.prototype ? c.prototype->copy() : std::move(scene);
+  return c.prototype ? takeCopy(c) : std::move(scene);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {
