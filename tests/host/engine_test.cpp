@@ -2,10 +2,13 @@
 // copies, deferred destruction, reloads, the failure rule and hits on widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
 #include "host/animator.h"
+#include "host/audio.h"
+#include "host/physics.h"
 #include "host/widgets.h"
 #include "tests/support/game_run.h"
 
@@ -329,6 +332,52 @@ TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
   EXPECT_EQ(count("o:ping"), 0);  // the scheduled call died with its scene
   EXPECT_EQ(count("kept:start"), 0);
   EXPECT_EQ(count("o:start"), 1);  // the new scene starts in the frame after the load
+}
+
+// Loads after the first take a copy made ahead on another thread, and the scene left behind is freed
+// there: at the load itself it must already be out of the handles, the physics world and the audio.
+TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
+  const char* scene = R"({"name": "scene-probe", "objects": [
+    {"name": "GameManager", "components": [{"behaviour": "Probe", "fields": {"label": "gm"}}]},
+    {"name": "crate", "position": [0, 0.5, 0], "components": [{"type": "body", "bodyType": "static"},
+      {"type": "collider", "shape": "box", "size": [1, 1]},
+      {"type": "audio", "clip": "rumble_deep", "loop": true, "playOnAwake": true}]},
+    {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o", "other": "crate"}}]}]})";
+  const std::string dir = testing_support::freshDataDir("scenes");
+  std::ofstream(dir + "/scene-probe.json") << scene;
+  host::EngineConfig c;
+  c.scenesDir = dir;
+  run.engine = std::make_unique<host::Engine>(c);
+  run.engine->audio = &run.audio;
+  run.load("scene-probe");
+  run.engine->dontDestroyOnLoad(run.find("GameManager"));
+  std::vector<uint64_t> ids;
+  for (int load = 0; load < 4; ++load) {
+    SCOPED_TRACE("load " + std::to_string(load));
+    run.frames(2);
+    host::GameObject& crate = run.find("crate");
+    ids.push_back(crate.id());
+    Probe& kept = run.get<Probe>("GameManager");
+    kept.other = &crate;
+    const std::vector<host::Collider2D*> hit = run.engine->physics.hitTest(run.engine->scene(), {0, 0.5f});
+    ASSERT_EQ(hit, std::vector<host::Collider2D*>{&crate.get<host::Collider2D>()});
+    ASSERT_TRUE(crate.get<host::AudioSource>().isPlaying());
+    run.audio.clearCalls();
+
+    run.load("scene-probe");
+    EXPECT_EQ(kept.other.get(), nullptr);  // the old crate reads as gone
+    int stops = 0;
+    for (const auto& call : run.audio.calls()) stops += call.kind == app::RecordingAudio::Kind::Stop;
+    EXPECT_EQ(stops, 1);  // its looping sound stopped with it
+    host::GameObject& next = run.find("crate");
+    EXPECT_NE(next.id(), ids.back());
+    EXPECT_EQ(host::ObjectRef(&next).get(), &next);  // the new objects are in the handle table
+    EXPECT_EQ(run.get<Probe>("other").other.get(), &next);  // and references lead within the copy
+    EXPECT_EQ(run.engine->physics.hitTest(run.engine->scene(), {0, 0.5f}),
+              std::vector<host::Collider2D*>{&next.get<host::Collider2D>()});
+  }
+  // Ids are taken in order, whether the copy was made at the load or ahead of it.
+  EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
 
 TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
