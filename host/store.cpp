@@ -30,6 +30,8 @@ const char* const kQueries[] = {
     "SELECT value FROM settings WHERE key=?1 AND kind=3 AND typeof(value)='text'",
     "SELECT kind, value FROM settings WHERE key=?1",
     kUpsert,
+    "SELECT key, kind, value FROM settings",
+    "PRAGMA data_version",
 };
 }  // namespace
 
@@ -62,6 +64,8 @@ SettingsStore::Use SettingsStore::query(Query q) {
 
 void SettingsStore::close() {
   endSharedRead();
+  snapshot_.clear();
+  snapshotLoaded_ = false;
   for (sqlite3_stmt*& s : prepared_) {
     sqlite3_finalize(s);
     s = nullptr;
@@ -175,7 +179,9 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
-  beginSharedRead();
+  bool answered = false;
+  const Row* row = batchRow(key, answered);
+  if (answered) return row != nullptr;
   const Use s = query(HasKey);
   if (!s) return false;
   s.bind(1, key);
@@ -183,7 +189,11 @@ bool SettingsStore::hasKey(const std::string& key) {
 }
 
 std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key) {
-  beginSharedRead();
+  bool answered = false;
+  if (const Row* row = batchRow(key, answered); answered) {
+    if (!row || row->kind < 1 || row->kind > 3) return std::nullopt;
+    return static_cast<Kind>(row->kind);
+  }
   const Use s = query(KindOf);
   if (!s) return std::nullopt;
   s.bind(1, key);
@@ -194,7 +204,13 @@ std::optional<SettingsStore::Kind> SettingsStore::kindOf(const std::string& key)
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) {
-  beginSharedRead();
+  bool answered = false;
+  if (const Row* row = batchRow(key, answered); answered) {
+    if (!row || row->kind != 1 || row->type != SQLITE_INTEGER || row->integer < INT32_MIN ||
+        row->integer > INT32_MAX)
+      return fallback;
+    return static_cast<int>(row->integer);
+  }
   const Use s = query(GetInt);
   if (!s) return fallback;
   s.bind(1, key);
@@ -205,7 +221,11 @@ int SettingsStore::getInt(const std::string& key, int fallback) {
 }
 
 float SettingsStore::getFloat(const std::string& key, float fallback) {
-  beginSharedRead();
+  bool answered = false;
+  if (const Row* row = batchRow(key, answered); answered) {
+    if (!row || row->kind != 2 || (row->type != SQLITE_FLOAT && row->type != SQLITE_INTEGER)) return fallback;
+    return static_cast<float>(row->real);
+  }
   const Use s = query(GetFloat);
   if (!s) return fallback;
   s.bind(1, key);
@@ -214,7 +234,9 @@ float SettingsStore::getFloat(const std::string& key, float fallback) {
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) {
-  beginSharedRead();
+  bool answered = false;
+  if (const Row* row = batchRow(key, answered); answered)
+    return row && row->kind == 3 && row->type == SQLITE_TEXT ? row->text : fallback;
   const Use s = query(GetText);
   if (!s) return fallback;
   s.bind(1, key);
@@ -263,6 +285,7 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_DONE) {
       journal('D', key, kind, shown);
+      if (snapshotLoaded_) remember(key, kind, value);
       return true;
     }
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
@@ -301,9 +324,88 @@ bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) 
 void SettingsStore::beginSharedRead() {
   if (batches_ == 0 || sharedRead_ || !db_) return;
   sharedRead_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  snapshotChecked_ = false;
+}
+
+bool SettingsStore::dataVersion(int64_t& version) {
+  const Use s = query(DataVersion);
+  if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) return false;
+  version = sqlite3_column_int64(s.stmt, 0);
+  return true;
+}
+
+bool SettingsStore::loadSnapshot() {
+  snapshot_.clear();
+  snapshotLoaded_ = false;
+  int rc = SQLITE_ERROR;
+  if (const Use s = query(AllRows)) {
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+      if (!key) continue;
+      Row row{sqlite3_column_int(s.stmt, 1), sqlite3_column_type(s.stmt, 2), sqlite3_column_int64(s.stmt, 2),
+              sqlite3_column_double(s.stmt, 2), {}};
+      if (row.type == SQLITE_TEXT) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
+        if (t) row.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 2)));
+      }
+      snapshot_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))), std::move(row));
+    }
+  }
+  if (rc != SQLITE_DONE || !dataVersion(snapshotVersion_)) {
+    snapshot_.clear();
+    return false;
+  }
+  snapshotLoaded_ = true;
+  return true;
+}
+
+// This connection's own write leaves its data version where it was: the rows read stay current
+// once the value written is in them.
+void SettingsStore::remember(const std::string& key, Kind kind, const void* value) {
+  Row& row = snapshot_[key];
+  row.kind = static_cast<int>(kind);
+  row.text.clear();
+  switch (kind) {
+    case Kind::Int:
+      row.type = SQLITE_INTEGER;
+      row.integer = *static_cast<const int*>(value);
+      row.real = static_cast<double>(row.integer);
+      break;
+    case Kind::Float:
+      row.type = SQLITE_FLOAT;
+      row.real = *static_cast<const float*>(value);
+      row.integer = static_cast<int64_t>(row.real);
+      break;
+    case Kind::Text:
+      row.type = SQLITE_TEXT;
+      row.text = *static_cast<const std::string*>(value);
+      row.integer = 0;
+      row.real = 0;
+      break;
+  }
+}
+
+// In a batch: the row of `key` (null when there is none), with `answered` set. Outside a batch, or
+// when the rows cannot be read, `answered` stays false and the caller asks the file.
+const SettingsStore::Row* SettingsStore::batchRow(const std::string& key, bool& answered) {
+  beginSharedRead();
+  if (!sharedRead_) return nullptr;
+  if (!snapshotChecked_) {
+    int64_t version = 0;
+    if (!snapshotLoaded_ || !dataVersion(version) || version != snapshotVersion_) loadSnapshot();
+    snapshotChecked_ = true;
+  }
+  if (!snapshotLoaded_) return nullptr;
+  answered = true;
+  const auto it = snapshot_.find(key);
+  return it == snapshot_.end() ? nullptr : &it->second;
 }
 
 void SettingsStore::endSharedRead() {
+  if (batches_ == 0) {
+    snapshot_.clear();
+    snapshotLoaded_ = false;
+  }
   if (!sharedRead_) return;
   sharedRead_ = false;
   if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -319,6 +421,8 @@ bool SettingsStore::setString(const std::string& key, const std::string& value) 
 bool SettingsStore::deleteAll() {
   if (!db_) return false;
   endSharedRead();
+  snapshot_.clear();
+  snapshotLoaded_ = false;
   if (sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
   Log::write(std::string("settings store erase failed: ") + sqlite3_errmsg(db_));
   return false;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,9 +36,10 @@ class SettingsStore {
   bool deleteAll();
 
   // While one lives, the store's reads share one read transaction, so that a scene's creation
-  // steps, which read dozens of keys, take the file's locks once. They see the store as it was at
-  // the first of them. A write ends the shared read first, and is durable when it returns as ever;
-  // the reads after it share another.
+  // steps, which read dozens of keys, take the file's locks once, and are answered from one read of
+  // every row. They see the store as it was at the first of them. A write ends the shared read
+  // first, and is durable when it returns as ever; the reads after it share another, which reads
+  // the rows again only if another connection changed them in between.
   class ReadBatch {
    public:
     explicit ReadBatch(SettingsStore& store) : store_(store) { ++store_.batches_; }
@@ -65,12 +68,30 @@ class SettingsStore {
   void journal(char phase, const std::string& key, Kind kind, const std::string& value) const;
 
   // The store's statements, prepared once per open database (a scene's creation reads dozens of keys).
-  enum Query { HasKey, KindOf, GetInt, GetFloat, GetText, Current, Upsert, QueryCount };
+  enum Query { HasKey, KindOf, GetInt, GetFloat, GetText, Current, Upsert, AllRows, DataVersion, QueryCount };
   class Use;
   Use query(Query q);
   void close();
   void beginSharedRead();  // within a batch, opens its read transaction if none is open
   void endSharedRead();
+
+  // The rows as the batch's reads see them: read once per batch, and after a write only when
+  // another connection has changed the file since (SQLite's data version tells).
+  struct Row {
+    int kind;
+    int type;  // SQLite's type of the value
+    int64_t integer;
+    double real;
+    std::string text;
+  };
+  const Row* batchRow(const std::string& key, bool& answered);
+  bool loadSnapshot();
+  bool dataVersion(int64_t& version);
+  void remember(const std::string& key, Kind kind, const void* value);
+  std::unordered_map<std::string, Row> snapshot_;
+  bool snapshotLoaded_ = false;
+  bool snapshotChecked_ = false;  // in this shared read
+  int64_t snapshotVersion_ = 0;
 
   std::string file_;
   sqlite3* db_ = nullptr;

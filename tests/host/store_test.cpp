@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/log.h"
 #include "host/store.h"
@@ -105,6 +106,62 @@ TEST(Store, ABatchOfReadsSharesASnapshotAndAWriteInItIsDurableAtOnce) {
   }
   EXPECT_EQ(a.getInt("goldSave"), 3);
   EXPECT_EQ(host::SettingsStore(dir + "/settings.db").getInt("scoreSave"), 7);
+}
+
+// A batch answers from the rows it read at once: every read must give what the same read outside a
+// batch gives, whatever kind or SQLite type a row holds, and whatever was written in the batch.
+TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
+  const std::string dir = testing_support::freshDataDir("batchrows");
+  host::SettingsStore s(dir + "/settings.db");
+  ASSERT_TRUE(s.setInt("int", -7));
+  ASSERT_TRUE(s.setInt("big", INT32_MAX));
+  ASSERT_TRUE(s.setFloat("float", 2.5f));
+  ASSERT_TRUE(s.setFloat("negzero", -0.0f));
+  ASSERT_TRUE(s.setString("text", std::string("a\0b", 3)));
+  ASSERT_TRUE(s.setString("empty", ""));
+  {
+    // Rows another writer could leave: a kind that does not match its value, or no known kind.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO settings VALUES('intAsText', 1, 'five'), ('floatAsInt', 2, 3), "
+                           "('huge', 1, 9000000000), ('odd', 7, 1), ('null', 3, NULL), ('textAsInt', 3, 12)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::vector<std::string> keys = {"int",   "big",       "float",      "negzero", "text", "empty",
+                                         "intAsText", "floatAsInt", "huge", "odd",  "null",  "textAsInt",
+                                         "missing", "written"};
+  const auto readAll = [&] {
+    std::vector<std::string> out;
+    for (const std::string& k : keys) {
+      const auto kind = s.kindOf(k);
+      const float f = s.getFloat(k, 0.25f);
+      out.push_back(k + " has=" + std::to_string(s.hasKey(k)) + " kind=" + std::to_string(kind ? int(*kind) : 0) +
+                    " int=" + std::to_string(s.getInt(k, 11)) + " float=" + std::to_string(f) +
+                    (std::signbit(f) ? "-" : "+") + " text=" + s.getString(k, "fallback"));
+    }
+    return out;
+  };
+  const std::vector<std::string> outside = readAll();
+  {
+    const host::SettingsStore::ReadBatch batch(s);
+    EXPECT_EQ(readAll(), outside);
+  }
+  for (const auto& write : std::vector<std::function<bool()>>{[&] { return s.setInt("written", 4); },
+                                                               [&] { return s.setFloat("written", -1.5f); },
+                                                               [&] { return s.setString("written", "w"); },
+                                                               [&] { return s.setInt("int", 8); }}) {
+    std::vector<std::string> inBatch;
+    {
+      const host::SettingsStore::ReadBatch batch(s);
+      readAll();
+      EXPECT_TRUE(write());
+      inBatch = readAll();
+    }
+    EXPECT_EQ(inBatch, readAll());
+  }
 }
 
 TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
