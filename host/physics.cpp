@@ -790,31 +790,28 @@ struct PhysicsWorld::Impl : b2ContactListener {
     if (&scene == discoveredScene && physicsComponentsAdded() == discoveredCount) return;
     discoveredScene = &scene;
     discoveredCount = physicsComponentsAdded();
-    for (GameObject* o : scene.allObjects()) {
-      for (const auto& c : o->components()) {
-        const Component& component = *c;
-        if (component.isExactly<Body2D>()) {
-          auto& b = static_cast<Body2D&>(*c);
-          if (!b.handle && o->body() == &b) createBody(b);
-        } else if (component.isExactly<Collider2D>()) {
-          auto& col = static_cast<Collider2D&>(*c);
-          if (col.handle) continue;
-          ColliderRec* rec = colliderRecs.make();
-          rec->world = this;
-          rec->collider = &col;
-          rec->object = o;
-          rec->serial = nextSerial++;
-          col.handle = rec;
-          colliders.push_back(rec);
-        } else if (component.isExactly<Joint2D>()) {
-          auto& jc = static_cast<Joint2D&>(*c);
-          if (jc.handle) continue;
-          auto rec = std::make_unique<JointRec>();
-          rec->world = this;
-          rec->joint = &jc;
-          jc.handle = rec.get();
-          joints.push_back(std::move(rec));
-        }
+    for (Component* c : scene.physicsParts()) {
+      if (c->isExactly<Body2D>()) {
+        auto& b = static_cast<Body2D&>(*c);
+        if (!b.handle && b.gameObject().body() == &b) createBody(b);
+      } else if (c->isExactly<Collider2D>()) {
+        auto& col = static_cast<Collider2D&>(*c);
+        if (col.handle) continue;
+        ColliderRec* rec = colliderRecs.make();
+        rec->world = this;
+        rec->collider = &col;
+        rec->object = &col.gameObject();
+        rec->serial = nextSerial++;
+        col.handle = rec;
+        colliders.push_back(rec);
+      } else {
+        auto& jc = static_cast<Joint2D&>(*c);
+        if (jc.handle) continue;
+        auto rec = std::make_unique<JointRec>();
+        rec->world = this;
+        rec->joint = &jc;
+        jc.handle = rec.get();
+        joints.push_back(std::move(rec));
       }
     }
   }

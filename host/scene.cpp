@@ -95,6 +95,7 @@ void Scene::componentAdded(Component& c) {
   else if (c.isExactly<ParticleEmitter>()) animated_.push_back({&c, Animated::Kind::Particles});
   else if (c.isExactly<Camera>()) cameras_.push_back(static_cast<Camera*>(&c));
   else if (c.isExactly<AudioSource>()) audioSources_.push_back(static_cast<AudioSource*>(&c));
+  else if (c.isExactly<Body2D>() || c.isExactly<Collider2D>() || c.isExactly<Joint2D>()) physicsParts_.push_back(&c);
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
@@ -220,7 +221,7 @@ void Scene::removeDestroyed() {
   std::sort(gone.begin(), gone.end());
   const auto goneWith = [&](Behaviour* b) { return std::binary_search(gone.begin(), gone.end(), &b->gameObject()); };
   unlistBehaviours(goneWith);
-  dropAnimated(gone);
+  dropListed(gone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                               [&](const std::unique_ptr<GameObject>& o) {
                                 return std::binary_search(gone.begin(), gone.end(), o.get());
@@ -228,13 +229,14 @@ void Scene::removeDestroyed() {
                owned_.end());
 }
 
-void Scene::dropAnimated(const std::vector<GameObject*>& sortedGone) {
+void Scene::dropListed(const std::vector<GameObject*>& sortedGone) {
   const auto gone = [&](const Component* c) {
     return std::binary_search(sortedGone.begin(), sortedGone.end(), &c->gameObject());
   };
   std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
   std::erase_if(cameras_, gone);
   std::erase_if(audioSources_, gone);
+  std::erase_if(physicsParts_, gone);
 }
 
 void Scene::enlist() {
@@ -272,7 +274,7 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
   std::sort(tree.begin(), tree.end());
   const auto inTree = [&](Behaviour* b) { return std::binary_search(tree.begin(), tree.end(), &b->gameObject()); };
   unlistBehaviours(inTree);
-  dropAnimated(tree);
+  dropListed(tree);
   std::unique_ptr<GameObject> out;
   for (auto& o : owned_) {
     if (o.get() == &root) out = std::move(o);

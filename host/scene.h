@@ -105,6 +105,9 @@ class Scene {
 
   // Audio sources outside the templates, in the order they were added.
   const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
+  // Bodies, colliders and joints outside the templates, in the order they were added: for the
+  // physics world to find new ones without looking through every object.
+  const std::vector<Component*>& physicsParts() const { return physicsParts_; }
 
   // For a scene made off the main thread (see OffThreadObjects): puts its objects in the
   // weak-handle table, on the main thread, before anything else sees them.
@@ -124,7 +127,7 @@ class Scene {
   void indexRemove(GameObject& o);
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
-  void dropAnimated(const std::vector<GameObject*>& sortedGone);
+  void dropListed(const std::vector<GameObject*>& sortedGone);
   void unregisterTree(GameObject& o);
   static bool matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored);
 
@@ -161,6 +164,7 @@ class Scene {
   std::vector<Animated> animated_;
   std::vector<Camera*> cameras_;
   std::vector<AudioSource*> audioSources_;
+  std::vector<Component*> physicsParts_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
   std::unordered_map<uint64_t, TemplateSource> templateSources_;
