@@ -145,7 +145,7 @@ void Engine::awakeTree(GameObject& root) {
   for (GameObject* o : objects)
     for (size_t i = 0, n = o->behaviours().size(); i < n; ++i) wake(*o->behaviours()[i]);
   for (GameObject* o : objects) {
-    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    if (!o->startsOnLoad_ || !o->activeInHierarchy() || o->destroyed()) continue;
     const auto& components = o->components();
     for (size_t i = 0; i < components.size(); ++i)
       if (auto* a = exactly<AudioSource>(*components[i]); a && a->playOnAwake && a->enabled && !a->isPlaying())

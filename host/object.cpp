@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/animator.h"
+#include "host/audio.h"
 #include "host/behaviour.h"
 #include "host/physics.h"
 #include "host/scene.h"
@@ -160,6 +162,11 @@ GameObject::GameObject(std::string name, Scene* scene)
 }
 
 void GameObject::enlist() { liveTable().insert(id_, this); }
+
+void GameObject::enlist(const std::vector<std::pair<uint64_t, GameObject*>>& objects) {
+  IdTable& table = liveTable();
+  for (const auto& [id, object] : objects) table.insert(id, object);
+}
 
 void GameObject::delist() { liveTable().erase(id_); }
 
@@ -359,6 +366,8 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   // The physics classes are final: their exact class tells.
   if (ref.isExactly<Body2D>()) body_ = static_cast<Body2D*>(&ref);
   if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>()) notePhysicsComponentAdded();
+  if (ref.isExactly<AudioSource>() || ref.isExactly<ParticleEmitter>() || ref.isExactly<ClipPlayer>())
+    startsOnLoad_ = true;
   components_.push_back(std::move(c));
   if (Behaviour* b = ref.asBehaviour()) {
     behaviours_.push_back(b);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "host/lookup_error.h"
@@ -218,6 +219,8 @@ class GameObject {
   // main thread (see OffThreadObjects).
   void enlist();
   void delist();
+  // Puts objects in the table by their ids, noted beforehand, without reading the objects.
+  static void enlist(const std::vector<std::pair<uint64_t, GameObject*>>& objects);
 
   friend class OffThreadObjects;
   static inline thread_local constinit uint64_t treeChanges_ = 1;
@@ -234,6 +237,9 @@ class GameObject {
   mutable bool activeCached_ = false;
   mutable bool worldDirty_ = true;
   bool woken_ = false;  // the engine has run its creation steps and started what plays on load
+  // Holds a sound, particle emitter or clip player, which the wake pass may start: objects without
+  // one are passed over without a look at their components.
+  bool startsOnLoad_ = false;
   mutable uint64_t activeEpoch_ = 0;
   // Moves on with every change of the object's world transform (its own, an ancestor's, a new
   // parent), so that the physics world can tell when a collider's shape needs no new look.

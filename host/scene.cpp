@@ -239,8 +239,19 @@ void Scene::dropListed(const std::vector<GameObject*>& sortedGone) {
   std::erase_if(physicsParts_, gone);
 }
 
+void Scene::noteIds() {
+  notedIds_.clear();
+  notedIds_.reserve(owned_.size());
+  for (const auto& o : owned_) notedIds_.emplace_back(o->id(), o.get());
+}
+
 void Scene::enlist() {
-  for (const auto& o : owned_) o->enlist();
+  if (notedIds_.size() == owned_.size()) {
+    GameObject::enlist(notedIds_);
+  } else {
+    for (const auto& o : owned_) o->enlist();
+  }
+  notedIds_ = {};
   // Whatever the main thread remembered about objects and the tree is to be looked at again.
   ObjectRef::noteChange();
   ++GameObject::treeChanges_;

@@ -112,6 +112,9 @@ class Scene {
   // For a scene made off the main thread (see OffThreadObjects): puts its objects in the
   // weak-handle table, on the main thread, before anything else sees them.
   void enlist();
+  // Notes the objects' ids, on the thread that made them, so that enlist need not read each object
+  // (memory another thread wrote last is slow to read).
+  void noteIds();
   // For a scene to be freed off the main thread, on the main thread: takes its objects out of
   // the weak-handle table, so that handles to them read as missing from here on, and lets go of
   // the prototypes its templates copy from.
@@ -133,6 +136,7 @@ class Scene {
 
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object of the scene, roots and children
+  std::vector<std::pair<uint64_t, GameObject*>> notedIds_;  // of owned_, until enlisted
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> order_;
   // Looked up by string views too, so that finding a path allocates nothing.

@@ -35,6 +35,7 @@ std::future<std::unique_ptr<Scene>> SceneWorker::copy(std::shared_ptr<const Scen
       try {
         const OffThreadObjects ids(first, count);
         scene = prototype->copy();
+        if (scene) scene->noteIds();
       } catch (...) {
         error = std::current_exception();
       }
