@@ -263,8 +263,13 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     case Kind::Text: shown = *static_cast<const std::string*>(value); break;
   }
   journal('B', key, kind, shown);
-  endSharedRead();
   // Writing back what is stored already (creation steps often do) needs no transaction and no sync.
+  // In a batch the rows read tell, and the shared read stays open for the reads after it.
+  if (sharedRead_ && snapshotChecked_ && snapshotLoaded_ && snapshotHolds(key, kind, value)) {
+    journal('D', key, kind, shown);
+    return true;
+  }
+  endSharedRead();
   if (holds(key, kind, value)) {
     journal('D', key, kind, shown);
     return true;
@@ -317,6 +322,23 @@ bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) 
       return static_cast<size_t>(sqlite3_column_bytes(s.stmt, 1)) == wanted.size() &&
              (wanted.empty() || std::memcmp(t, wanted.data(), wanted.size()) == 0);
     }
+  }
+  return false;
+}
+
+// Whether the row read holds exactly what a write would leave: the same kind, SQLite type and bits.
+bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void* value) const {
+  const auto it = snapshot_.find(key);
+  if (it == snapshot_.end() || it->second.kind != static_cast<int>(kind)) return false;
+  const Row& row = it->second;
+  switch (kind) {
+    case Kind::Int: return row.type == SQLITE_INTEGER && row.integer == *static_cast<const int*>(value);
+    case Kind::Float: {
+      if (row.type != SQLITE_FLOAT) return false;
+      const double wanted = *static_cast<const float*>(value);
+      return std::memcmp(&row.real, &wanted, sizeof wanted) == 0;
+    }
+    case Kind::Text: return row.type == SQLITE_TEXT && row.text == *static_cast<const std::string*>(value);
   }
   return false;
 }
@@ -401,11 +423,9 @@ const SettingsStore::Row* SettingsStore::batchRow(const std::string& key, bool& 
   return it == snapshot_.end() ? nullptr : &it->second;
 }
 
+// The rows read stay for the next batch, which reads them again only if another connection has
+// changed the file since: this connection's writes outside a batch are remembered in them too.
 void SettingsStore::endSharedRead() {
-  if (batches_ == 0) {
-    snapshot_.clear();
-    snapshotLoaded_ = false;
-  }
   if (!sharedRead_) return;
   sharedRead_ = false;
   if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)

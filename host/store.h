@@ -38,8 +38,9 @@ class SettingsStore {
   // While one lives, the store's reads share one read transaction, so that a scene's creation
   // steps, which read dozens of keys, take the file's locks once, and are answered from one read of
   // every row. They see the store as it was at the first of them. A write ends the shared read
-  // first, and is durable when it returns as ever; the reads after it share another, which reads
-  // the rows again only if another connection changed them in between.
+  // first (unless the rows read hold its value already), and is durable when it returns as ever;
+  // the reads after it share another, which reads the rows again only if another connection
+  // changed them in between.
   class ReadBatch {
    public:
     explicit ReadBatch(SettingsStore& store) : store_(store) { ++store_.batches_; }
@@ -75,8 +76,8 @@ class SettingsStore {
   void beginSharedRead();  // within a batch, opens its read transaction if none is open
   void endSharedRead();
 
-  // The rows as the batch's reads see them: read once per batch, and after a write only when
-  // another connection has changed the file since (SQLite's data version tells).
+  // The rows as the batch's reads see them: read by the first batch, and again by a later one only
+  // when another connection has changed the file since (SQLite's data version tells).
   struct Row {
     int kind;
     int type;  // SQLite's type of the value
@@ -88,6 +89,7 @@ class SettingsStore {
   bool loadSnapshot();
   bool dataVersion(int64_t& version);
   void remember(const std::string& key, Kind kind, const void* value);
+  bool snapshotHolds(const std::string& key, Kind kind, const void* value) const;
   std::unordered_map<std::string, Row> snapshot_;
   bool snapshotLoaded_ = false;
   bool snapshotChecked_ = false;  // in this shared read

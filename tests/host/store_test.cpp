@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,19 +150,52 @@ TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
     const host::SettingsStore::ReadBatch batch(s);
     EXPECT_EQ(readAll(), outside);
   }
-  for (const auto& write : std::vector<std::function<bool()>>{[&] { return s.setInt("written", 4); },
-                                                               [&] { return s.setFloat("written", -1.5f); },
-                                                               [&] { return s.setString("written", "w"); },
-                                                               [&] { return s.setInt("int", 8); }}) {
+  // Each write in a batch, then what the file holds for its key read outside one ("$" ends the line).
+  const struct {
+    std::function<bool()> write;
+    std::string key, shows;
+  } writes[] = {
+      {[&] { return s.setInt("written", 4); }, "written", "kind=1 int=4 "},
+      {[&] { return s.setFloat("written", -1.5f); }, "written", "kind=2 int=11 float=-1.500000-"},
+      {[&] { return s.setString("written", "w"); }, "written", "kind=3 int=11 float=0.250000+ text=w$"},
+      {[&] { return s.setInt("int", 8); }, "int", "int=8 "},
+      // What the rows hold already, then what differs from them only in sign, kind or type.
+      {[&] { return s.setInt("int", 8); }, "int", "kind=1 int=8 "},
+      {[&] { return s.setString("empty", ""); }, "empty", "kind=3 int=11 float=0.250000+ text=$"},
+      {[&] { return s.setFloat("negzero", 0.0f); }, "negzero", "float=0.000000+"},
+      {[&] { return s.setFloat("int", 8.0f); }, "int", "kind=2 int=11 float=8.000000+"},
+      {[&] { return s.setInt("floatAsInt", 3); }, "floatAsInt", "kind=1 int=3 "},
+      {[&] { return s.setInt("intAsText", 0); }, "intAsText", "kind=1 int=0 "},
+      {[&] { return s.setString("textAsInt", "12"); }, "textAsInt", "kind=3 int=11 float=0.250000+ text=12$"},
+  };
+  for (const auto& w : writes) {
     std::vector<std::string> inBatch;
     {
       const host::SettingsStore::ReadBatch batch(s);
       readAll();
-      EXPECT_TRUE(write());
+      EXPECT_TRUE(w.write());
       inBatch = readAll();
     }
-    EXPECT_EQ(inBatch, readAll());
+    const std::vector<std::string> after = readAll();
+    EXPECT_EQ(inBatch, after);
+    const auto line =
+        std::find_if(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(w.key + " ", 0) == 0; });
+    ASSERT_NE(line, after.end());
+    EXPECT_NE((*line + "$").find(w.shows), std::string::npos) << *line << " after writing " << w.key;
   }
+  // The rows read by one batch are kept for the next, which must still see another connection's
+  // change made in between.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value=99 WHERE key='big'; DELETE FROM settings WHERE key='text'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const host::SettingsStore::ReadBatch batch(s);
+  EXPECT_EQ(s.getInt("big"), 99);
+  EXPECT_FALSE(s.hasKey("text"));
 }
 
 TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
