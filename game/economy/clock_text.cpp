@@ -19,7 +19,8 @@ std::string clockText(ClockTime t) {
   return buf;
 }
 
-std::optional<ClockTime> parseClockText(const std::string& text) {
+namespace {
+std::optional<ClockTime> parse(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, used = 0;
   if (text.size() != 19 ||
       std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second,
@@ -41,6 +42,24 @@ std::optional<ClockTime> parseClockText(const std::string& text) {
       local.tm_mday != asked.tm_mday || local.tm_min != asked.tm_min || local.tm_sec != asked.tm_sec)
     return std::nullopt;
   return std::chrono::system_clock::from_time_t(t);
+}
+}  // namespace
+
+// Every scene load reads the same two stored clocks, and mktime looks up the time zone each call:
+// the last texts read keep their answers.
+std::optional<ClockTime> parseClockText(const std::string& text) {
+  struct Entry {
+    std::string text;
+    std::optional<ClockTime> time;
+  };
+  thread_local Entry recent[2];
+  thread_local unsigned next = 0;
+  for (const Entry& e : recent)
+    if (!e.text.empty() && e.text == text) return e.time;
+  Entry& e = recent[next++ % 2];
+  e.time = parse(text);
+  e.text = text;
+  return e.time;
 }
 
 DaysAndHours daysAndHours(ClockSpan span) {

@@ -376,6 +376,13 @@ TEST(Clock, TheStoredFormIsFixedAndReadsBack) {
   for (const char* bad : {"", "14/03/2026 12:00:00", "3/14/2026 12:00:00 PM", "2026-02-31 10:00:00",
                           "2026-03-14 12:00:00 ", "2026-03-14T12:00:00", "2026-03-14 12:61:00"})
     EXPECT_FALSE(game::parseClockText(bad)) << bad;
+  // Answers of texts read a moment ago stay right when they are read again, among others.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(game::parseClockText(game::clockText(kNoon)), kNoon);
+    EXPECT_FALSE(game::parseClockText("2026-02-31 10:00:00"));
+    EXPECT_EQ(game::parseClockText(game::clockText(kNoon + std::chrono::hours(i))),
+              kNoon + std::chrono::hours(i));
+  }
 }
 
 TEST(Clock, SpansInDaysAndHoursAndTheirTextForm) {
