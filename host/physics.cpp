@@ -1141,6 +1141,64 @@ struct PhysicsWorld::Impl : b2ContactListener {
     colliderRecs.free(&r);
   }
 
+  // Takes a whole scene out at once. Each of its bodies goes with all its fixtures in one
+  // b2World::DestroyBody, and each list is filtered once: forgetting the colliders one by one would
+  // look through the list, the body's fixtures and its contacts for each.
+  void forgetScene(const Scene& scene) {
+    const auto inScene = [&](const GameObject& o) { return &o.scene() == &scene; };
+    std::vector<JointRec*> goneJoints;
+    for (const auto& j : joints)
+      if (inScene(j->joint->gameObject())) goneJoints.push_back(j.get());
+    for (JointRec* j : goneJoints) forgetJoint(*j);
+    // A body leaves with its object; the static body of an object's own, with that object.
+    const auto leaves = [&](const BodyRec& b) { return inScene(b.body ? b.body->gameObject() : *b.object); };
+    std::vector<ColliderRec*> goneColliders;
+    for (ColliderRec* r : colliders) {
+      if (!inScene(r->collider->gameObject())) continue;
+      goneColliders.push_back(r);
+      if (r->attached && !leaves(*r->attached)) {
+        unbuild(*r);  // its body stays: its fixtures come off it
+      } else if (r->attached) {
+        r->fixtures.clear();  // destroyed with the body below
+        r->attached = nullptr;
+      }
+      r->collider->handle = nullptr;
+    }
+    std::vector<BodyRec*> goneBodies;
+    for (BodyRec* b : bodies)
+      if (leaves(*b)) goneBodies.push_back(b);
+    std::sort(goneColliders.begin(), goneColliders.end());
+    std::sort(goneBodies.begin(), goneBodies.end());
+    const auto gone = [](const auto& list, const auto* x) { return std::binary_search(list.begin(), list.end(), x); };
+    std::erase_if(colliders, [&](ColliderRec* r) { return gone(goneColliders, r); });
+    std::erase_if(overlaps, [&](const Overlap& o) { return gone(goneColliders, o.a) || gone(goneColliders, o.b); });
+    // Colliders of other scenes are never built on these bodies (a body and its colliders share a
+    // tree); should one be, it is left unbuilt, as when its body is removed.
+    for (ColliderRec* c : colliders) {
+      if (!c->attached || !gone(goneBodies, c->attached)) continue;
+      c->fixtures.clear();
+      c->hasFixtures = false;
+      c->attached = nullptr;
+      c->refit = true;
+    }
+    for (BodyRec* b : goneBodies) {
+      wakeTouching(b->b2);
+      for (b2JointEdge* je = b->b2->GetJointList(); je; je = je->next) {
+        auto* j = reinterpret_cast<JointRec*>(je->joint->GetUserData().pointer);
+        j->b2 = nullptr;
+        j->broken = true;
+      }
+      if (b->body) b->body->handle = nullptr;
+      else ownBodies.erase(b->object->id());
+      world.DestroyBody(b->b2);
+    }
+    std::erase_if(bodies, [&](BodyRec* b) { return gone(goneBodies, b); });
+    for (BodyRec* b : goneBodies) bodyRecs.free(b);
+    for (ColliderRec* r : goneColliders) colliderRecs.free(r);
+    if (!goneBodies.empty()) ++bodyChanges;
+    watchStale = true;
+  }
+
   void forgetJoint(JointRec& j) {
     if (j.b2) world.DestroyJoint(j.b2);
     j.joint->handle = nullptr;
@@ -1373,20 +1431,7 @@ std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   return out;
 }
 
-void PhysicsWorld::forgetScene(const Scene& scene) {
-  Impl& w = *impl;
-  const auto inScene = [&](const Component& c) { return &c.gameObject().scene() == &scene; };
-  std::vector<Impl::JointRec*> joints;
-  for (const auto& j : w.joints)
-    if (inScene(*j->joint)) joints.push_back(j.get());
-  for (Impl::JointRec* j : joints) w.forgetJoint(*j);
-  // Colliders before bodies, as each object's destructor takes them: a body then has none left to
-  // look for among the colliders.
-  for (Impl::ColliderRec* r : std::vector<Impl::ColliderRec*>(w.colliders))
-    if (inScene(*r->collider)) w.forgetCollider(*r);
-  for (Impl::BodyRec* r : std::vector<Impl::BodyRec*>(w.bodies))
-    if (r->body && inScene(*r->body)) w.forgetBody(*r);
-}
+void PhysicsWorld::forgetScene(const Scene& scene) { impl->forgetScene(scene); }
 
 void PhysicsWorld::forget(Component& c) {
   if (auto* b = dynamic_cast<Body2D*>(&c)) {
