@@ -486,7 +486,7 @@ GameObject& Engine::instantiate(const ObjectRef& templ, Vec3 position, float rot
   GameObject& copy = instantiateTemplate(*scene_, *t, nullptr);
   copy.setPosition(position);
   copy.setRotation(rotation);
-  physics.sync(*scene_);
+  physics.syncTree(*scene_, copy);
   awakeTree(copy);
   return copy;
 }

@@ -819,39 +819,63 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void refresh() {
     // Nothing a refresh does activates or deactivates an object.
     activation = GameObject::activationEpoch();
-    for (auto& r : bodies) {
-      if (!r->body) {
-        // The static body of an object's own follows the object; while the object's transform
-        // has not changed, its pose is the one last taken (unless that was NaN, which never is).
-        const uint64_t changes = r->object->transformChanges_;
-        if (changes == r->seenTransform && r->poseIsNumber) continue;
-        r->seenTransform = changes;
-        b2Vec2 pos;
-        float angle;
-        objectPose(*r->object, pos, angle);
-        if (!(pos == r->lastPos) || angle != r->lastAngle) setPose(*r, pos, angle);
-        r->poseIsNumber = r->lastPos == r->lastPos && r->lastAngle == r->lastAngle;
-        continue;
-      }
-      refreshEnabled(*r);
-      if (r->body->fixedRotation != r->fixedRotation) {
-        r->fixedRotation = r->body->fixedRotation;
-        r->b2->SetFixedRotation(r->body->fixedRotation);
-        applyMass(*r);
-      }
-      if (r->body->massOverride != r->appliedMass) applyMass(*r);
-    }
+    for (auto& r : bodies) refreshBody(*r);
     // Colliders may add static bodies of their own to `bodies`; index, not iterators.
     for (size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i]);
     for (auto& j : joints) refreshJoint(*j);
-    // Only a body not yet in a world holds an impulse: those made by the last discover.
+    applyHeldImpulses();
+    activation = ~uint64_t{0};
+  }
+
+  // Brings one tree's bodies, colliders and joints in line, in the order a whole refresh takes them,
+  // and leaves the rest of the world to the next sync.
+  void refreshTree(GameObject& root) {
+    std::vector<GameObject*> objects;
+    root.collectInChildren(objects, true);
+    std::sort(objects.begin(), objects.end());
+    const auto inTree = [&](const GameObject& o) { return std::binary_search(objects.begin(), objects.end(), &o); };
+    activation = GameObject::activationEpoch();
+    for (auto& r : bodies)
+      if (inTree(*r->object)) refreshBody(*r);
+    for (size_t i = 0; i < colliders.size(); ++i)
+      if (inTree(*colliders[i]->object)) refreshCollider(*colliders[i]);
+    for (auto& j : joints)
+      if (inTree(j->joint->gameObject())) refreshJoint(*j);
+    applyHeldImpulses();
+    activation = ~uint64_t{0};
+  }
+
+  // Only a body not yet in a world holds an impulse: those made by the last discover.
+  void applyHeldImpulses() {
     for (BodyRec* r : impulsesHeld) {
       Body2D* b = r->body;
       r->b2->ApplyLinearImpulseToCenter(toB2(b->pendingImpulse_), true);
       b->pendingImpulse_ = {};
     }
     impulsesHeld.clear();
-    activation = ~uint64_t{0};
+  }
+
+  void refreshBody(BodyRec& r) {
+    if (!r.body) {
+      // The static body of an object's own follows the object; while the object's transform has
+      // not changed, its pose is the one last taken (unless that was NaN, which never is).
+      const uint64_t changes = r.object->transformChanges_;
+      if (changes == r.seenTransform && r.poseIsNumber) return;
+      r.seenTransform = changes;
+      b2Vec2 pos;
+      float angle;
+      objectPose(*r.object, pos, angle);
+      if (!(pos == r.lastPos) || angle != r.lastAngle) setPose(r, pos, angle);
+      r.poseIsNumber = r.lastPos == r.lastPos && r.lastAngle == r.lastAngle;
+      return;
+    }
+    refreshEnabled(r);
+    if (r.body->fixedRotation != r.fixedRotation) {
+      r.fixedRotation = r.body->fixedRotation;
+      r.b2->SetFixedRotation(r.body->fixedRotation);
+      applyMass(r);
+    }
+    if (r.body->massOverride != r.appliedMass) applyMass(r);
   }
 
   void sync(Scene& scene) {
@@ -1392,6 +1416,11 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::sync(Scene& scene) {
   impl->sync(scene);
   synced_ = true;
+}
+
+void PhysicsWorld::syncTree(Scene& scene, GameObject& root) {
+  impl->discover(scene);
+  impl->refreshTree(root);
 }
 
 std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {

@@ -159,6 +159,9 @@ class PhysicsWorld {
   // the world in line with the components. hitTest does the same first, and so does advance unless
   // sync ran since the last advance.
   void sync(Scene& scene);
+  // The same for one new tree only, such as a copy of a template made in the middle of a frame,
+  // which needs its bodies at once: the rest of the world waits for the next sync.
+  void syncTree(Scene& scene, GameObject& root);
   // Runs fixed steps over the scaled frame time; returns the contacts to deliver.
   std::vector<ContactEvent> advance(Scene& scene, float scaledDt);
   // Solid colliders under a world point, the one drawn on top first.

@@ -58,6 +58,7 @@ class Probe : public host::Behaviour {
   void scheduleOnce() { invoke("ping", 0.5f); }
   void scheduleRepeat() { invokeRepeating("ping", 0.2f, 0.3f); }
   void copyTemplate() { instantiate(templ, {1, 2, 0}); }
+  void copyAndWeigh() { number = instantiate(templ, {1, 2, 0}).get<host::Body2D>().mass(); }
   void destroyOther() {
     destroy(*other);
     journal().push_back(std::string("still found: ") + (engine().tryFind(other.path) ? "yes" : "no"));
@@ -78,6 +79,7 @@ class Probe : public host::Behaviour {
         .method("failHere", &Probe::failHere)
         .method("scheduleOnce", &Probe::scheduleOnce)
         .method("scheduleRepeat", &Probe::scheduleRepeat)
+        .method("copyAndWeigh", &Probe::copyAndWeigh)
         .method("copyTemplate", &Probe::copyTemplate)
         .method("destroyOther", &Probe::destroyOther)
         .method("bumpClassWide", &Probe::bumpClassWide)
@@ -240,6 +242,21 @@ TEST_F(EngineTest, ACopyOfATemplateIsFoundByItsCloneName) {
   EXPECT_EQ(count("copy:start"), 0);
   run.frames(1);
   EXPECT_EQ(count("copy:start"), 1);  // before its first frame step
+}
+
+// The copy's bodies, colliders and joints are in the world when the instantiating call returns,
+// children's included, before any frame syncs the rest.
+TEST_F(EngineTest, ACopyOfATemplateHasItsBodiesAtOnce) {
+  run.loadJson(R"({"name": "t",
+    "templates": [{"name": "Crate", "components": [{"type": "body"},
+                     {"type": "collider", "shape": "box", "size": [1, 2]}],
+                   "children": [{"name": "lid", "position": [0, 1.5, 0],
+                     "components": [{"type": "collider", "shape": "box", "size": [1, 1]}]}]}],
+    "objects": [{"name": "maker", "components": [{"behaviour": "Probe", "fields": {"templ": "template:Crate"}}]}]})");
+  run.frames(1);
+  run.send("maker", "copyAndWeigh");
+  run.frames(1);
+  EXPECT_FLOAT_EQ(run.get<Probe>("maker").number, 3);  // weighed inside the call
 }
 
 TEST_F(EngineTest, ADestroyedObjectIsFoundUntilTheEndOfItsFrame) {
