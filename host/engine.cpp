@@ -60,7 +60,11 @@ void Engine::loadScene(const std::string& name) { loadRequested_ = name; }
 
 void Engine::reloadScene() { loadRequested_ = scene_ ? scene_->name() : std::string("scene-main"); }
 
-void Engine::loadSceneNow(const std::string& name) { startScene(loadSceneFile(config_.scenesDir + "/" + name + ".json")); }
+void Engine::loadSceneNow(const std::string& name) {
+  const std::string file = config_.scenesDir + "/" + name + ".json";
+  startScene(loadSceneFile(file));
+  copyAhead(file);
+}
 
 void Engine::startScene(std::unique_ptr<Scene> next) {
   if (scene_) {
@@ -94,7 +98,7 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   scene_ = std::move(next);
   for (auto& k : kept_) scene_->adoptRoot(std::move(k));
   kept_.clear();
-  if (old) retire(std::move(old));
+  if (old) old = retire(std::move(old));
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
   // Objects made or switched on by these creation steps set the flag again and wake next frame.
@@ -104,15 +108,18 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
   }
   for (const auto& hook : onSceneLoaded) hook(*this);
+  // Freed on the worker only now: freeing there the memory of objects this thread made, while this
+  // thread makes others, would slow both.
+  SceneWorker::instance().free(std::move(old));
 }
 
 // The scene left behind leaves the physics world, the audio and the weak-handle table here, at
-// once, as if freed; the worker frees its memory.
-void Engine::retire(std::unique_ptr<Scene> old) {
+// once, as if freed; the worker frees its memory once the new scene has started (see startScene).
+std::unique_ptr<Scene> Engine::retire(std::unique_ptr<Scene> old) {
   physics.forgetScene(*old);
   for (AudioSource* a : old->audioSources()) a->stop();
   old->delist();
-  SceneWorker::instance().free(std::move(old));
+  return old;
 }
 
 void Engine::dontDestroyOnLoad(GameObject& root) {

@@ -137,7 +137,7 @@ class Engine {
   void runAnimation();
   void runGui();
   void finishLoad();
-  void retire(std::unique_ptr<Scene> old);
+  std::unique_ptr<Scene> retire(std::unique_ptr<Scene> old);
   void awakeTree(GameObject& root);
   void wake(Behaviour& b);
   void deliverContacts(const std::vector<ContactEvent>& events);

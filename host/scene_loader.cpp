@@ -637,8 +637,15 @@ struct Cached {
   std::future<std::unique_ptr<Scene>> next;
 };
 
-// The next copy if one was made ahead (taken into the weak-handle table), else one made now; and
-// the one after it started.
+// Every quake reloads the main scene: while the file is unchanged on disk, keep what was read from
+// it, and the scene first built from it, which later loads copy.
+// Never freed: the kept scenes' objects must not outlive the object table at exit.
+std::map<std::string, Cached>& cache() {
+  static auto& files = *new std::map<std::string, Cached>;
+  return files;
+}
+
+// The next copy if one was made ahead (taken into the weak-handle table), else one made now.
 std::unique_ptr<Scene> takeCopy(Cached& c) {
   std::unique_ptr<Scene> scene;
   if (c.next.valid()) {
@@ -650,7 +657,6 @@ std::unique_ptr<Scene> takeCopy(Cached& c) {
     }
   }
   if (!scene) scene = c.prototype->copy();
-  c.next = SceneWorker::instance().copy(c.prototype);
   return scene;
 }
 
@@ -668,16 +674,12 @@ void discardNext(Cached& c) {
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
-  // Every quake reloads the main scene: while the file is unchanged on disk, keep what was read from
-  // it, and the scene first built from it, which later loads copy. Each load starts the copy for
-  // the next one on the scene worker.
-  // Never freed: the kept scenes' objects must not outlive the object table at exit.
-  static auto& cache = *new std::map<std::string, Cached>;
+  std::map<std::string, Cached>& files = cache();
   std::error_code ec;
   const auto written = std::filesystem::last_write_time(file, ec);
   const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
   if (ec) throw SceneError(file + ": cannot be read");
-  Cached& c = cache[file];
+  Cached& c = files[file];
   if (!c.doc || c.written != written || c.size != size) {
     discardNext(c);
     c.prototype.reset();
@@ -687,7 +689,7 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
     try {
       c.doc = std::make_shared<const Json>(Json::parse(in));
     } catch (const Json::parse_error& e) {
-      cache.erase(file);
+      files.erase(file);
       throw SceneError(file + ": not valid JSON: " + e.what());
     }
     c.written = written;
@@ -699,6 +701,12 @@ std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
   c.prototype = ScenePrototype::of(scene);
   c.copyable = c.prototype != nullptr;
   return c.prototype ? takeCopy(c) : std::move(scene);
+}
+
+void copyAhead(const std::string& file) {
+  const auto it = cache().find(file);
+  if (it == cache().end() || !it->second.prototype || it->second.next.valid()) return;
+  it->second.next = SceneWorker::instance().copy(it->second.prototype);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {

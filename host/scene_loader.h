@@ -19,8 +19,15 @@ class SceneError : public std::runtime_error {
 
 class Engine;
 
-// Loads a whole scene: either everything or nothing (a SceneError).
+// Loads a whole scene: either everything or nothing (a SceneError). A file loaded before, and
+// unchanged since, is copied from the scene first built from it: by the scene worker ahead of the
+// load when copyAhead started it, else at the load.
 std::unique_ptr<Scene> loadSceneFile(const std::string& file);
+// Starts the copy that the next load of `file` takes, on the scene worker, unless one is under way
+// or the file was never loaded. The engine calls it after a load has sent the scene left behind to
+// the worker to be freed, so that the worker frees that scene before it makes the next, and no
+// more than two scenes are ever held at once.
+void copyAhead(const std::string& file);
 std::unique_ptr<Scene> loadSceneJson(const nlohmann::json& doc, const std::string& file);
 // The same from a document that the scene may keep (its templates are built from it later).
 std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const nlohmann::json> doc, const std::string& file);
