@@ -63,7 +63,6 @@ SettingsStore::Use SettingsStore::query(Query q) {
 }
 
 void SettingsStore::close() {
-  endSharedRead();
   snapshot_.clear();
   snapshotLoaded_ = false;
   for (sqlite3_stmt*& s : prepared_) {
@@ -264,12 +263,12 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
   }
   journal('B', key, kind, shown);
   // Writing back what is stored already (creation steps often do) needs no transaction and no sync.
-  // In a batch the rows read tell, and the shared read stays open for the reads after it.
-  if (sharedRead_ && snapshotChecked_ && snapshotLoaded_ && snapshotHolds(key, kind, value)) {
+  // In a batch the rows read tell.
+  if (batches_ > 0 && snapshotChecked_ && snapshotLoaded_ && snapshotHolds(key, kind, value)) {
     journal('D', key, kind, shown);
     return true;
   }
-  endSharedRead();
+  snapshotChecked_ = false;
   if (holds(key, kind, value)) {
     journal('D', key, kind, shown);
     return true;
@@ -343,12 +342,6 @@ bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void*
   return false;
 }
 
-void SettingsStore::beginSharedRead() {
-  if (batches_ == 0 || sharedRead_ || !db_) return;
-  sharedRead_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-  snapshotChecked_ = false;
-}
-
 bool SettingsStore::dataVersion(int64_t& version) {
   const Use s = query(DataVersion);
   if (!s || sqlite3_step(s.stmt) != SQLITE_ROW) return false;
@@ -356,9 +349,18 @@ bool SettingsStore::dataVersion(int64_t& version) {
   return true;
 }
 
+// Reads every row and the data version they go with, in one read transaction.
 bool SettingsStore::loadSnapshot() {
   snapshot_.clear();
   snapshotLoaded_ = false;
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  const bool loaded = readRows();
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return loaded;
+}
+
+bool SettingsStore::readRows() {
   int rc = SQLITE_ERROR;
   if (const Use s = query(AllRows)) {
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
@@ -410,8 +412,7 @@ void SettingsStore::remember(const std::string& key, Kind kind, const void* valu
 // In a batch: the row of `key` (null when there is none), with `answered` set. Outside a batch, or
 // when the rows cannot be read, `answered` stays false and the caller asks the file.
 const SettingsStore::Row* SettingsStore::batchRow(const std::string& key, bool& answered) {
-  beginSharedRead();
-  if (!sharedRead_) return nullptr;
+  if (batches_ == 0 || !db_) return nullptr;
   if (!snapshotChecked_) {
     int64_t version = 0;
     if (!snapshotLoaded_ || !dataVersion(version) || version != snapshotVersion_) loadSnapshot();
@@ -423,15 +424,6 @@ const SettingsStore::Row* SettingsStore::batchRow(const std::string& key, bool& 
   return it == snapshot_.end() ? nullptr : &it->second;
 }
 
-// The rows read stay for the next batch, which reads them again only if another connection has
-// changed the file since: this connection's writes outside a batch are remembered in them too.
-void SettingsStore::endSharedRead() {
-  if (!sharedRead_) return;
-  sharedRead_ = false;
-  if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
 bool SettingsStore::setInt(const std::string& key, int value) { return write(key, Kind::Int, &value); }
 bool SettingsStore::setFloat(const std::string& key, float value) { return write(key, Kind::Float, &value); }
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
@@ -440,7 +432,6 @@ bool SettingsStore::setString(const std::string& key, const std::string& value) 
 
 bool SettingsStore::deleteAll() {
   if (!db_) return false;
-  endSharedRead();
   snapshot_.clear();
   snapshotLoaded_ = false;
   if (sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK) return true;

@@ -35,18 +35,18 @@ class SettingsStore {
   bool setString(const std::string& key, const std::string& value);
   bool deleteAll();
 
-  // While one lives, the store's reads share one read transaction, so that a scene's creation
-  // steps, which read dozens of keys, take the file's locks once, and are answered from one read of
-  // every row. They see the store as it was at the first of them. A write ends the shared read
-  // first (unless the rows read hold its value already), and is durable when it returns as ever;
-  // the reads after it share another, which reads the rows again only if another connection
-  // changed them in between.
+  // While one lives, the store's reads are answered from one read of every row, so that a scene's
+  // creation steps, which read dozens of keys, do not each go to the file. The rows are read again
+  // by a batch's first read only if another connection has changed the file since they were read
+  // (SQLite's data version tells), and so by the first read after a write: the reads of a batch see
+  // the store as it was at the first of them, or at its last write. A write in a batch of what the
+  // rows hold already writes nothing; any other is durable when it returns, as ever.
   class ReadBatch {
    public:
-    explicit ReadBatch(SettingsStore& store) : store_(store) { ++store_.batches_; }
-    ~ReadBatch() {
-      if (--store_.batches_ == 0) store_.endSharedRead();
+    explicit ReadBatch(SettingsStore& store) : store_(store) {
+      if (store_.batches_++ == 0) store_.snapshotChecked_ = false;
     }
+    ~ReadBatch() { --store_.batches_; }
     ReadBatch(const ReadBatch&) = delete;
     ReadBatch& operator=(const ReadBatch&) = delete;
 
@@ -73,11 +73,9 @@ class SettingsStore {
   class Use;
   Use query(Query q);
   void close();
-  void beginSharedRead();  // within a batch, opens its read transaction if none is open
-  void endSharedRead();
 
-  // The rows as the batch's reads see them: read by the first batch, and again by a later one only
-  // when another connection has changed the file since (SQLite's data version tells).
+  // The rows as the batches' reads see them, kept between batches: this connection's writes are
+  // remembered in them, which leave its data version where it was.
   struct Row {
     int kind;
     int type;  // SQLite's type of the value
@@ -87,12 +85,13 @@ class SettingsStore {
   };
   const Row* batchRow(const std::string& key, bool& answered);
   bool loadSnapshot();
+  bool readRows();
   bool dataVersion(int64_t& version);
   void remember(const std::string& key, Kind kind, const void* value);
   bool snapshotHolds(const std::string& key, Kind kind, const void* value) const;
   std::unordered_map<std::string, Row> snapshot_;
   bool snapshotLoaded_ = false;
-  bool snapshotChecked_ = false;  // in this shared read
+  bool snapshotChecked_ = false;  // against the file, in this batch since its start or last write
   int64_t snapshotVersion_ = 0;
 
   std::string file_;
@@ -101,7 +100,6 @@ class SettingsStore {
   int journalFd_ = -1;
   bool readOnly_ = false;
   int batches_ = 0;
-  bool sharedRead_ = false;  // a batch's read transaction is open
 };
 
 }  // namespace host
