@@ -116,6 +116,19 @@ int count(const std::string& entry) {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { journal().clear(); }
+  // A new engine whose scenes folder holds "scene-probe" as given, with it loaded, and its
+  // GameManager kept across loads.
+  void startWithKeptManager(const char* scene) {
+    const std::string dir = testing_support::freshDataDir("scenes");
+    run.engine = nullptr;
+    std::ofstream(dir + "/scene-probe.json") << scene;
+    host::EngineConfig c;
+    c.scenesDir = dir;
+    run.engine = std::make_unique<host::Engine>(c);
+    run.engine->audio = &run.audio;
+    run.load("scene-probe");
+    run.engine->dontDestroyOnLoad(run.find("GameManager"));
+  }
   GameRun run;
 };
 
@@ -317,17 +330,7 @@ TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
   const char* scene = R"({"name": "scene-probe", "objects": [
     {"name": "GameManager", "components": [{"behaviour": "Probe", "fields": {"label": "gm"}}]},
     {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o"}}]}]})";
-  const std::string dir = testing_support::freshDataDir("scenes");
-  run.engine = nullptr;
-  {
-    std::ofstream(dir + "/scene-probe.json") << scene;
-  }
-  host::EngineConfig c;
-  c.scenesDir = dir;
-  run.engine = std::make_unique<host::Engine>(c);
-  run.engine->audio = &run.audio;
-  run.load("scene-probe");
-  run.engine->dontDestroyOnLoad(run.find("GameManager"));
+  startWithKeptManager(scene);
   run.frames(1);
   run.get<Probe>("GameManager").value = 7;
   run.get<Probe>("GameManager").label = "kept";
@@ -360,14 +363,7 @@ TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
       {"type": "collider", "shape": "box", "size": [1, 1]},
       {"type": "audio", "clip": "rumble_deep", "loop": true, "playOnAwake": true}]},
     {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o", "other": "crate"}}]}]})";
-  const std::string dir = testing_support::freshDataDir("scenes");
-  std::ofstream(dir + "/scene-probe.json") << scene;
-  host::EngineConfig c;
-  c.scenesDir = dir;
-  run.engine = std::make_unique<host::Engine>(c);
-  run.engine->audio = &run.audio;
-  run.load("scene-probe");
-  run.engine->dontDestroyOnLoad(run.find("GameManager"));
+  startWithKeptManager(scene);
   std::vector<uint64_t> ids;
   for (int load = 0; load < 4; ++load) {
     SCOPED_TRACE("load " + std::to_string(load));
