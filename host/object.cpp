@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 #include "host/animator.h"
