@@ -817,14 +817,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void refresh() {
-    // Nothing a refresh does activates or deactivates an object.
-    activation = GameObject::activationEpoch();
-    for (auto& r : bodies) refreshBody(*r);
-    // Colliders may add static bodies of their own to `bodies`; index, not iterators.
-    for (size_t i = 0; i < colliders.size(); ++i) refreshCollider(*colliders[i]);
-    for (auto& j : joints) refreshJoint(*j);
-    applyHeldImpulses();
-    activation = ~uint64_t{0};
+    refreshParts([](const GameObject&) { return true; });
   }
 
   // Brings one tree's bodies, colliders and joints in line, in the order a whole refresh takes them,
@@ -833,14 +826,21 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::vector<GameObject*> objects;
     root.collectInChildren(objects, true);
     std::sort(objects.begin(), objects.end());
-    const auto inTree = [&](const GameObject& o) { return std::binary_search(objects.begin(), objects.end(), &o); };
+    refreshParts([&](const GameObject& o) { return std::binary_search(objects.begin(), objects.end(), &o); });
+  }
+
+  // The bodies, colliders and joints of the objects `of` takes.
+  template <class Of>
+  void refreshParts(Of of) {
+    // Nothing a refresh does activates or deactivates an object.
     activation = GameObject::activationEpoch();
     for (auto& r : bodies)
-      if (inTree(*r->object)) refreshBody(*r);
+      if (of(*r->object)) refreshBody(*r);
+    // Colliders may add static bodies of their own to `bodies`; index, not iterators.
     for (size_t i = 0; i < colliders.size(); ++i)
-      if (inTree(*colliders[i]->object)) refreshCollider(*colliders[i]);
+      if (of(*colliders[i]->object)) refreshCollider(*colliders[i]);
     for (auto& j : joints)
-      if (inTree(j->joint->gameObject())) refreshJoint(*j);
+      if (of(j->joint->gameObject())) refreshJoint(*j);
     applyHeldImpulses();
     activation = ~uint64_t{0};
   }
@@ -1137,22 +1137,30 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void forgetBody(BodyRec& r) {
+    for (auto& c : colliders)
+      if (c->attached == &r) leaveBody(*c);
+    lettingGo(r);
+    r.body->handle = nullptr;
+    eraseBody(r);
+  }
+
+  // A collider whose body is about to be destroyed, fixtures and all, as it stands unbuilt.
+  void leaveBody(ColliderRec& c) {
+    c.fixtures.clear();
+    c.hasFixtures = false;
+    c.attached = nullptr;
+    c.refit = true;
+    watchStale = true;
+  }
+
+  // A body about to be destroyed wakes what touches it, and its joints break with it.
+  static void lettingGo(BodyRec& r) {
     wakeTouching(r.b2);
-    for (auto& c : colliders) {
-      if (c->attached != &r) continue;
-      c->fixtures.clear();  // destroyed with the body below
-      c->hasFixtures = false;
-      c->attached = nullptr;
-      c->refit = true;
-      watchStale = true;
-    }
     for (b2JointEdge* je = r.b2->GetJointList(); je; je = je->next) {
       auto* j = reinterpret_cast<JointRec*>(je->joint->GetUserData().pointer);
       j->b2 = nullptr;
       j->broken = true;
     }
-    r.body->handle = nullptr;
-    eraseBody(r);
   }
 
   void forgetCollider(ColliderRec& r) {
@@ -1180,12 +1188,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     for (ColliderRec* r : colliders) {
       if (!inScene(r->collider->gameObject())) continue;
       goneColliders.push_back(r);
-      if (r->attached && !leaves(*r->attached)) {
-        unbuild(*r);  // its body stays: its fixtures come off it
-      } else if (r->attached) {
-        r->fixtures.clear();  // destroyed with the body below
-        r->attached = nullptr;
-      }
+      if (r->attached && !leaves(*r->attached)) unbuild(*r);  // its body stays: its fixtures come off it
       r->collider->handle = nullptr;
     }
     std::vector<BodyRec*> goneBodies;
@@ -1198,20 +1201,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::erase_if(overlaps, [&](const Overlap& o) { return gone(goneColliders, o.a) || gone(goneColliders, o.b); });
     // Colliders of other scenes are never built on these bodies (a body and its colliders share a
     // tree); should one be, it is left unbuilt, as when its body is removed.
-    for (ColliderRec* c : colliders) {
-      if (!c->attached || !gone(goneBodies, c->attached)) continue;
-      c->fixtures.clear();
-      c->hasFixtures = false;
-      c->attached = nullptr;
-      c->refit = true;
-    }
+    for (ColliderRec* c : colliders)
+      if (c->attached && gone(goneBodies, c->attached)) leaveBody(*c);
     for (BodyRec* b : goneBodies) {
-      wakeTouching(b->b2);
-      for (b2JointEdge* je = b->b2->GetJointList(); je; je = je->next) {
-        auto* j = reinterpret_cast<JointRec*>(je->joint->GetUserData().pointer);
-        j->b2 = nullptr;
-        j->broken = true;
-      }
+      lettingGo(*b);
       if (b->body) b->body->handle = nullptr;
       else ownBodies.erase(b->object->id());
       world.DestroyBody(b->b2);

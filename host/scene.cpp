@@ -252,19 +252,21 @@ void Scene::enlist() {
     for (const auto& o : owned_) o->enlist();
   }
   notedIds_ = {};
-  // Whatever the main thread remembered about objects and the tree is to be looked at again.
-  ObjectRef::noteChange();
-  ++GameObject::treeChanges_;
-  ++GameObject::activationChanges_;
+  objectsCameOrWent();
   notePhysicsComponentAdded();
 }
 
 void Scene::delist() {
   for (const auto& o : owned_) o->delist();
+  objectsCameOrWent();
+  templateSources_.clear();
+}
+
+// Whatever the main thread remembered about objects and the tree is to be looked at again.
+void Scene::objectsCameOrWent() {
   ObjectRef::noteChange();
   ++GameObject::treeChanges_;
   ++GameObject::activationChanges_;
-  templateSources_.clear();
 }
 
 

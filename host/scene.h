@@ -131,6 +131,7 @@ class Scene {
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
   void dropListed(const std::vector<GameObject*>& sortedGone);
+  static void objectsCameOrWent();
   void unregisterTree(GameObject& o);
   static bool matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored);
 
