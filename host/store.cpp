@@ -298,38 +298,21 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
   return false;
 }
 
-bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) {
-  const Use s = query(Current);
-  if (!s) return false;
-  s.bind(1, key);
-  if (sqlite3_step(s.stmt) != SQLITE_ROW || sqlite3_column_int(s.stmt, 0) != static_cast<int>(kind)) return false;
-  switch (kind) {
-    case Kind::Int:
-      return sqlite3_column_type(s.stmt, 1) == SQLITE_INTEGER &&
-             sqlite3_column_int64(s.stmt, 1) == *static_cast<const int*>(value);
-    case Kind::Float: {
-      // The same bits only: 0 and -0 differ, and NaN is always written.
-      if (sqlite3_column_type(s.stmt, 1) != SQLITE_FLOAT) return false;
-      const double stored = sqlite3_column_double(s.stmt, 1);
-      const double wanted = *static_cast<const float*>(value);
-      return std::memcmp(&stored, &wanted, sizeof stored) == 0;
-    }
-    case Kind::Text: {
-      if (sqlite3_column_type(s.stmt, 1) != SQLITE_TEXT) return false;
-      const std::string& wanted = *static_cast<const std::string*>(value);
-      const auto* t = static_cast<const void*>(sqlite3_column_text(s.stmt, 1));
-      return static_cast<size_t>(sqlite3_column_bytes(s.stmt, 1)) == wanted.size() &&
-             (wanted.empty() || std::memcmp(t, wanted.data(), wanted.size()) == 0);
-    }
+// The kind and value columns of a statement's row, at `first` and the one after it.
+SettingsStore::Row SettingsStore::rowAt(sqlite3_stmt* stmt, int first) {
+  Row row{sqlite3_column_int(stmt, first), sqlite3_column_type(stmt, first + 1),
+          sqlite3_column_int64(stmt, first + 1), sqlite3_column_double(stmt, first + 1), {}};
+  if (row.type == SQLITE_TEXT) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first + 1));
+    if (t) row.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(stmt, first + 1)));
   }
-  return false;
+  return row;
 }
 
-// Whether the row read holds exactly what a write would leave: the same kind, SQLite type and bits.
-bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void* value) const {
-  const auto it = snapshot_.find(key);
-  if (it == snapshot_.end() || it->second.kind != static_cast<int>(kind)) return false;
-  const Row& row = it->second;
+// Whether a row holds exactly what a write would leave: the same kind, SQLite type and bits (0 and
+// -0 differ; NaN is stored as NULL, so it is always written).
+bool SettingsStore::sameAs(const Row& row, Kind kind, const void* value) {
+  if (row.kind != static_cast<int>(kind)) return false;
   switch (kind) {
     case Kind::Int: return row.type == SQLITE_INTEGER && row.integer == *static_cast<const int*>(value);
     case Kind::Float: {
@@ -340,6 +323,19 @@ bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void*
     case Kind::Text: return row.type == SQLITE_TEXT && row.text == *static_cast<const std::string*>(value);
   }
   return false;
+}
+
+bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) {
+  const Use s = query(Current);
+  if (!s) return false;
+  s.bind(1, key);
+  return sqlite3_step(s.stmt) == SQLITE_ROW && sameAs(rowAt(s.stmt, 0), kind, value);
+}
+
+// The same against the rows read.
+bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void* value) const {
+  const auto it = snapshot_.find(key);
+  return it != snapshot_.end() && sameAs(it->second, kind, value);
 }
 
 bool SettingsStore::dataVersion(int64_t& version) {
@@ -366,13 +362,7 @@ bool SettingsStore::readRows() {
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
       const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
       if (!key) continue;
-      Row row{sqlite3_column_int(s.stmt, 1), sqlite3_column_type(s.stmt, 2), sqlite3_column_int64(s.stmt, 2),
-              sqlite3_column_double(s.stmt, 2), {}};
-      if (row.type == SQLITE_TEXT) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 2));
-        if (t) row.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 2)));
-      }
-      snapshot_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))), std::move(row));
+      snapshot_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))), rowAt(s.stmt, 1));
     }
   }
   if (rc != SQLITE_DONE || !dataVersion(snapshotVersion_)) {

@@ -89,6 +89,8 @@ class SettingsStore {
   bool dataVersion(int64_t& version);
   void remember(const std::string& key, Kind kind, const void* value);
   bool snapshotHolds(const std::string& key, Kind kind, const void* value) const;
+  static Row rowAt(sqlite3_stmt* stmt, int first);
+  static bool sameAs(const Row& row, Kind kind, const void* value);
   std::unordered_map<std::string, Row> snapshot_;
   bool snapshotLoaded_ = false;
   bool snapshotChecked_ = false;  // against the file, in this batch since its start or last write
