@@ -292,11 +292,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  host::Log::clear();
   RecordingAudio audio;  // outlives the engine, whose sources stop their voices as they go
   host::Engine engine(makeConfig(o));
   engine.clock.simulate(o.now ? parseNow(*o.now) : std::chrono::system_clock::now());
-  engine.audio = &audio;
+  engine.useAudio(&audio);
   std::unique_ptr<SceneRenderer> renderer;
   const bool wantsPictures =
       !o.screenshot.empty() || std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.kind == "screenshot"; });
@@ -399,7 +398,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
                        ", \"watch\": {";
   for (size_t i = 0; i < o.watches.size(); ++i)
     report += (i ? ", " : "") + Json(o.watches[i]).dump() + ": " + watchValue(engine, o.watches[i]);
-  report += "}, \"log\": " + toJsonText(host::Log::lines()) + "}";
+  report += "}, \"log\": " + toJsonText(engine.log.lines()) + "}";
   out << report << "\n";
   return 0;
 }
@@ -422,10 +421,10 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "tremor: no display (" << why << "); run `tremor --headless` to play scripted input without a window\n";
     return 3;
   }
-  host::Log::setEcho(true);
   MixerAudio audio;  // outlives the engine, whose sources stop their voices as they go
   host::Engine engine(makeConfig(o));
-  engine.audio = &audio;
+  engine.log.setEcho(true);
+  engine.useAudio(&audio);
   try {
     engine.loadSceneNow(o.scene);
   } catch (const host::SceneError& e) {

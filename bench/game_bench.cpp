@@ -48,7 +48,7 @@ struct Game {
     c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
     c.device.platform = "headless";
     engine = std::make_unique<host::Engine>(c);
-    engine->audio = &audio;
+    engine->useAudio(&audio);
     engine->store->setFloat("energySave", 1e7f);
     engine->store->setInt("goldSave", 2000000000);  // enough for a thousand repairs
   }
@@ -245,7 +245,7 @@ void ManyQuakes(benchmark::State& state) {
   const auto quake = [&] {
     driver.playOneQuake([&] { g.frame(); });
     g.audio.clearCalls();
-    host::Log::clear();
+    g.engine->log.clear();
   };
   quake();
   const long first = residentKb();

@@ -36,7 +36,7 @@ struct Game {
     c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
     c.device.platform = "headless";
     engine = std::make_unique<host::Engine>(c);
-    engine->audio = &audio;
+    engine->useAudio(&audio);
     engine->renderer = &renderer;
   }
 

@@ -93,7 +93,7 @@ void ClipTargets::bind(const std::shared_ptr<AnimationClip>& clip) {
 
 void ClipTargets::find(GameObject& root) {
   root_ = &root;
-  treeEpoch_ = GameObject::treeEpoch();
+  treeEpoch_ = root.treeEpoch();
   for (Track& track : tracks_) {
     const std::string& path = track.source->path;
     track.target = {};
@@ -170,7 +170,7 @@ void ClipTargets::apply(const std::shared_ptr<AnimationClip>& clip, GameObject& 
   if (clip != clip_) {
     bind(clip);
     find(root);
-  } else if (&root != root_ || treeEpoch_ != GameObject::treeEpoch()) {
+  } else if (&root != root_ || treeEpoch_ != root.treeEpoch()) {
     find(root);
   }
   for (Track& track : tracks_) {
@@ -193,7 +193,8 @@ void fireClipEvents(const AnimationClip& clip, GameObject& root, float from, flo
       Engine::dispatch(*b, e.method, e.arg, "animation event");
       if (root.destroyed() || !root.activeInHierarchy()) return;
     }
-    if (!received) Log::write("lookup failed: animation event " + e.method + " of clip " + clip.name + " on \"" +
+    if (Engine* engine = root.scene().engine(); !received && engine)
+      engine->log.write("lookup failed: animation event " + e.method + " of clip " + clip.name + " on \"" +
                               root.path() + "\" has no receiver");
   }
 }
@@ -222,10 +223,10 @@ static float advanceClip(const std::shared_ptr<AnimationClip>& clip, ClipTargets
 AnimatorParam& Animator::param(const std::string& name) {
   const auto it = params.find(name);
   if (it == params.end()) {
-    static AnimatorParam scratch;
-    Log::write("lookup failed: animator parameter \"" + name + "\" on \"" + gameObject().path() + "\"");
-    scratch = {};
-    return scratch;
+    if (Engine* e = runningEngine())
+      e->log.write("lookup failed: animator parameter \"" + name + "\" on \"" + gameObject().path() + "\"");
+    missing_ = {};  // a write to a missing parameter lands here and is forgotten
+    return missing_;
   }
   return it->second;
 }
@@ -406,7 +407,7 @@ void ClipPlayer::play(const std::string& clip) {
       return;
     }
   }
-  Log::write("lookup failed: clip \"" + clip + "\" on \"" + gameObject().path() + "\"");
+  if (Engine* e = runningEngine()) e->log.write("lookup failed: clip \"" + clip + "\" on \"" + gameObject().path() + "\"");
 }
 
 void ClipPlayer::tick(float dt) {

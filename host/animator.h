@@ -208,6 +208,11 @@ class Animator : public Component {
 
   AnimatorParam& param(const std::string& name);
   const AnimatorParam& param(const std::string& name) const;
+
+ private:
+  AnimatorParam missing_;
+
+ public:
   void resolve();
   static bool holds(const Rule& rule);
   bool tryRules(LayerRun& run, const std::vector<Rule>& rules, bool fromAny, float normalized, bool& waiting);

@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "host/engine.h"
 
 namespace host {
 
-namespace {
-AudioBackend* backend() {
-  Engine* e = Engine::currentOrNull();
+void AudioBackend::report(const std::string& line) {
+  if (log) log->write(line);
+  else std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+AudioBackend* AudioSource::backend() const {
+  Engine* e = runningEngine();
   return e ? e->audio : nullptr;
 }
-}  // namespace
 
 AudioSource::~AudioSource() {
   if (voice_ >= 0 && backend()) backend()->stop(voice_);
@@ -58,7 +62,9 @@ void ParticleEmitter::play() {
 void ParticleEmitter::stop() { playing = false; }
 
 void ParticleEmitter::simulate(float dt) {
-  Random& rng = Engine::current().effectsRandom;
+  Engine* engine = runningEngine();
+  if (!engine) return;
+  Random& rng = engine->effectsRandom;
   for (Particle& p : particles) {
     p.age += dt;
     p.vel.y -= 9.81f * gravity * dt;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/log.h"
 #include "host/object.h"
 
 namespace host {
@@ -22,6 +23,9 @@ class AudioBackend {
   virtual void playOneShot(const std::string& clip, float volume) = 0;
   virtual void setMasterVolume(float volume) = 0;
   virtual float masterVolume() const = 0;
+  // Where the backend reports: the log of the engine it plays for, or stderr while it has none.
+  Log* log = nullptr;
+  void report(const std::string& line);
 };
 
 class AudioSource : public Component {
@@ -42,6 +46,7 @@ class AudioSource : public Component {
   bool isPlaying() const;
 
  private:
+  AudioBackend* backend() const;
   int voice_ = -1;
 };
 

@@ -4,13 +4,20 @@
 #include "host/log.h"
 #include "host/registry.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace host {
 
 const char* Behaviour::kindName() const { return classInfo_ ? classInfo_->name.c_str() : "behaviour"; }
 
 unsigned Behaviour::steps() const { return classInfo_ ? classInfo_->steps : kEveryStep; }
 
-Engine& Behaviour::engine() const { return Engine::current(); }
+Engine& Behaviour::engine() const {
+  Engine* e = gameObject().scene().engine();
+  if (!e) throw std::logic_error(std::string(kindName()) + " on \"" + gameObject().path() + "\": its scene runs in no engine");
+  return *e;
+}
 
 GameObject& Behaviour::find(std::string_view nameOrPath) const { return engine().find(nameOrPath); }
 
@@ -38,6 +45,27 @@ GameObject& Behaviour::instantiate(const ObjectRef& templ, Vec3 position, float 
 
 void Behaviour::destroy(GameObject& object) const { engine().destroy(object); }
 
+void reportFailedStep(const GameObject& o, std::string_view who, std::string_view step,
+                      std::exception_ptr failure) noexcept {
+  try {
+    const std::string where = std::string(who) + " on \"" + o.path() + "\", " + std::string(step);
+    std::string line;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const LookupError& e) {
+      line = "lookup failed: " + std::string(e.what()) + " (" + where + ")";
+    } catch (const std::exception& e) {
+      line = "error: " + std::string(e.what()) + " (" + where + ")";
+    } catch (...) {
+      line = "error: an exception of unknown kind (" + where + ")";
+    }
+    if (Engine* e = o.scene().engine()) e->log.write(line);
+    else std::fprintf(stderr, "%s\n", line.c_str());
+  } catch (...) {
+    // Out of memory while reporting: nothing more can be said.
+  }
+}
+
 void sendMessageTo(GameObject& target, const std::string& method, std::optional<int> arg) {
   bool received = false;
   for (Behaviour* b : target.behaviours()) {
@@ -46,7 +74,8 @@ void sendMessageTo(GameObject& target, const std::string& method, std::optional<
     received = true;
     Engine::dispatch(*b, *m, arg, "message");
   }
-  if (!received) Log::write("message " + method + " to \"" + target.path() + "\" found no receiver");
+  if (!received)
+    if (Engine* e = target.scene().engine()) e->log.write("message " + method + " to \"" + target.path() + "\" found no receiver");
 }
 
 }  // namespace host

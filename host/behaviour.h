@@ -1,9 +1,12 @@
 // Behaviours: the game's classes, driven by the host through fixed steps.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "host/object.h"
@@ -72,10 +75,11 @@ class Behaviour : public Component {
   // destroyed, so that a pass over the behaviours need not visit every object.
   bool steppable() const {
     if (!enabled) return false;
-    if (stepEpoch_ != GameObject::activationEpoch()) {
-      const GameObject& o = gameObject();
+    const GameObject& o = gameObject();
+    const uint64_t now = o.activationEpoch();
+    if (stepEpoch_ != now) {
       stepCached_ = !o.destroyed() && o.activeInHierarchy();
-      stepEpoch_ = GameObject::activationEpoch();
+      stepEpoch_ = now;
     }
     return stepCached_;
   }
@@ -98,6 +102,26 @@ constexpr unsigned stepsOverriddenBy() {
   if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) s |= kUpdateStep;
   if (!std::is_same_v<decltype(&T::onGUI), void (Behaviour::*)()>) s |= kGuiStep;
   return s;
+}
+
+// The failure rule, for every step the host runs and every call it makes into a behaviour (steps,
+// messages, press lists, scheduled calls, animation events, answers of services): a failed lookup,
+// or any other exception, ends that behaviour's step there and is logged once, naming the object,
+// the class and the step; the caller carries on.
+// `who` names the class or handler that failed.
+void reportFailedStep(const GameObject& o, std::string_view who, std::string_view step,
+                      std::exception_ptr failure) noexcept;
+template <class F>
+void runStep(const GameObject& o, std::string_view who, std::string_view step, F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+    reportFailedStep(o, who, step, std::current_exception());
+  }
+}
+template <class F>
+void runStep(Behaviour& b, std::string_view step, F&& f) noexcept {
+  runStep(b.gameObject(), b.kindName(), step, std::forward<F>(f));
 }
 
 // Sends a message to one object: every behaviour on it with the method runs it now. A receiver

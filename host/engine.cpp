@@ -10,7 +10,6 @@
 #include "host/log.h"
 #include "host/registry.h"
 #include "host/scene_loader.h"
-#include "host/scene_worker.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -22,36 +21,25 @@ template <class T>
 T* exactly(Component& c) {
   return c.isExactly<T>() ? static_cast<T*>(&c) : nullptr;
 }
-// Engines in order of creation; the newest is the current one. Tests may hold several at once.
-std::vector<Engine*>& engines() {
-  static std::vector<Engine*> all;
-  return all;
-}
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random(config.seed), device(config.device), config_(std::move(config)) {
-  engines().push_back(this);
-  current_ = this;
   gui = &nullGui_;
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(config_.dataDir, ec);
-    store = std::make_unique<SettingsStore>(config_.dataDir + "/settings.db");
+    store = std::make_unique<SettingsStore>(config_.dataDir + "/settings.db", &log);
   } else {
-    store = std::make_unique<SettingsStore>(":memory:");
+    store = std::make_unique<SettingsStore>(":memory:", &log);
   }
 }
 
 Engine::~Engine() {
-  // This engine is the current one while its objects go, so that their components reach it.
-  auto& all = engines();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  all.push_back(this);
-  current_ = this;
   scene_.reset();
   kept_.clear();
-  all.pop_back();
-  current_ = all.empty() ? nullptr : all.back();
+  onSceneLoaded.clear();
+  while (!parts_.empty()) parts_.pop_back();
+  if (audio && audio->log == &log) audio->log = nullptr;
 }
 
 // ---- scene control ----
@@ -62,8 +50,7 @@ void Engine::reloadScene() { loadRequested_ = scene_ ? scene_->name() : std::str
 
 void Engine::loadSceneNow(const std::string& name) {
   const std::string file = config_.scenesDir + "/" + name + ".json";
-  startScene(loadSceneFile(file));
-  copyAhead(file);
+  startScene(sceneFiles_.load(file));
 }
 
 void Engine::startScene(std::unique_ptr<Scene> next) {
@@ -72,14 +59,8 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
       if (GameObject* o = ref.get(); o && &o->scene() == scene_.get() && !o->parent())
         kept_.push_back(scene_->detachRoot(*o));
     }
-    for (Behaviour* b : scene_->behaviours()) {
-      if (!b->awoken()) continue;
-      try {
-        b->onDestroy();
-      } catch (const std::exception& e) {
-        Log::write(std::string("error in destruction step: ") + e.what());
-      }
-    }
+    for (Behaviour* b : scene_->behaviours())
+      if (b->awoken()) runStep(*b, "destruction", [b] { b->onDestroy(); });
   }
   scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
                                   [&](const Scheduled& s) {
@@ -95,10 +76,14 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   pressedWidget_ = {};
   hoverObject_ = {};
   std::unique_ptr<Scene> old = std::move(scene_);
+  next->joinWorld(world_, *this);
   scene_ = std::move(next);
   for (auto& k : kept_) scene_->adoptRoot(std::move(k));
   kept_.clear();
-  if (old) old = retire(std::move(old));
+  if (old) {
+    retire(*old);
+    old.reset();
+  }
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
   // Objects made or switched on by these creation steps set the flag again and wake next frame.
@@ -108,18 +93,12 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
   }
   for (const auto& hook : onSceneLoaded) hook(*this);
-  // Freed on the worker only now: freeing there the memory of objects this thread made, while this
-  // thread makes others, would slow both.
-  SceneWorker::instance().free(std::move(old));
 }
 
-// The scene left behind leaves the physics world, the audio and the weak-handle table here, at
-// once, as if freed; the worker frees its memory once the new scene has started (see startScene).
-std::unique_ptr<Scene> Engine::retire(std::unique_ptr<Scene> old) {
-  physics.forgetScene(*old);
-  for (AudioSource* a : old->audioSources()) a->stop();
-  old->delist();
-  return old;
+// The scene left behind leaves the physics world and the audio before it is freed.
+void Engine::retire(Scene& old) {
+  physics.forgetScene(old);
+  for (AudioSource* a : old.audioSources()) a->stop();
 }
 
 void Engine::dontDestroyOnLoad(GameObject& root) {
@@ -131,13 +110,7 @@ void Engine::dontDestroyOnLoad(GameObject& root) {
 void Engine::wake(Behaviour& b) {
   if (b.awoken_) return;
   b.awoken_ = true;
-  try {
-    b.awake();
-  } catch (const LookupError& e) {
-    logLookupFailure(e.what(), &b, "creation");
-  } catch (const std::exception& e) {
-    Log::write(std::string("error in creation step of ") + b.kindName() + ": " + e.what());
-  }
+  runStep(b, "creation", [&b] { b.awake(); });
 }
 
 void Engine::awakeTree(GameObject& root) {
@@ -169,30 +142,17 @@ void Engine::awakeTree(GameObject& root) {
 
 // ---- failure rule ----
 
-void Engine::logLookupFailure(const std::string& what, const Behaviour* b, const std::string& step) {
-  std::string line = "lookup failed: " + what;
-  if (b) line += " (" + std::string(b->kindName()) + " on \"" + b->gameObject().path() + "\", " + step + ")";
-  Log::write(line);
-}
-
 void Engine::dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* stepKind) {
   const MethodInfo* m = b.classInfo().method(method);
   if (!m) {
-    logLookupFailure("method " + method, &b, stepKind);
+    runStep(b, stepKind, [&] { throw LookupError("method " + method); });
     return;
   }
   dispatch(b, *m, arg, stepKind);
 }
 
 void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg, const char* stepKind) {
-  try {
-    m.call(b, arg.value_or(0));
-  } catch (const LookupError& e) {
-    logLookupFailure(e.what(), &b, std::string(stepKind) + " " + m.name);
-  } catch (const std::exception& e) {
-    Log::write(std::string("error in ") + stepKind + " " + m.name + " of " + b.kindName() + " on \"" +
-               b.gameObject().path() + "\": " + e.what());
-  }
+  runStep(b, std::string(stepKind) + " " + m.name, [&] { m.call(b, arg.value_or(0)); });
 }
 
 template <class F>
@@ -202,14 +162,7 @@ void Engine::forEachBehaviour(const std::vector<Behaviour*>& list, const char* s
   for (size_t i = 0, n = list.size(); i < n; ++i) {
     Behaviour* b = list[i];
     if (!b->started_ || !b->steppable()) continue;
-    try {
-      f(*b);
-    } catch (const LookupError& e) {
-      logLookupFailure(e.what(), b, step);
-    } catch (const std::exception& e) {
-      Log::write(std::string("error in ") + step + " step of " + b->kindName() + " on \"" + b->gameObject().path() +
-                 "\": " + e.what());
-    }
+    runStep(*b, step, [&] { f(*b); });
   }
 }
 
@@ -240,13 +193,7 @@ void Engine::runStarts() {
   for (Behaviour* b : snapshot) {
     if (b->started_ || !b->awoken_ || !b->steppable()) continue;
     b->started_ = true;
-    try {
-      b->start();
-    } catch (const LookupError& e) {
-      logLookupFailure(e.what(), b, "start");
-    } catch (const std::exception& e) {
-      Log::write(std::string("error in start step of ") + b->kindName() + ": " + e.what());
-    }
+    runStep(*b, "start", [b] { b->start(); });
   }
   std::erase_if(scene_->unstarted(), [](const Behaviour* b) { return b->started(); });
 }
@@ -270,20 +217,14 @@ void Engine::applyInput() {
         break;
       case InputEvent::Kind::Send: {
         if (GameObject* o = tryFind(e.object)) sendMessageTo(*o, e.method, e.arg);
-        else Log::write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
+        else log.write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
         break;
       }
     }
   }
   if (GameObject* pressed = pressedObject_.get(); pressed && pointerMoved_ && input.pointerDown) {
     for (Behaviour* b : pressed->getAll<Behaviour>())
-      if (b->steppable() && b->started_) {
-        try {
-          b->onMouseDrag();
-        } catch (const LookupError& err) {
-          logLookupFailure(err.what(), b, "drag");
-        }
-      }
+      if (b->steppable() && b->started_) runStep(*b, "drag", [b] { b->onMouseDrag(); });
   }
   // Hovering follows the pointer: tested when it moved, went down or came up this frame.
   if (pointerMoved_ || input.pressedThisFrame || input.releasedThisFrame) updateHover();
@@ -294,11 +235,7 @@ template <class F>
 void toBehaviours(GameObject& o, const char* step, F&& f) {
   for (Behaviour* b : o.getAll<Behaviour>()) {
     if (!b->steppable() || !b->started()) continue;
-    try {
-      f(*b);
-    } catch (const LookupError& e) {
-      Engine::logLookupFailure(e.what(), b, step);
-    }
+    runStep(*b, step, [&] { f(*b); });
     if (o.destroyed()) return;
   }
 }
@@ -351,7 +288,7 @@ void Engine::runPressList(Button& button) {
   for (const PressTarget& t : list) {
     GameObject* target = t.target.get();
     if (!target) {
-      Log::write("lookup failed: press target \"" + t.target.path + "\" of \"" + button.gameObject().path() + "\"");
+      log.write("lookup failed: press target \"" + t.target.path + "\" of \"" + button.gameObject().path() + "\"");
       continue;
     }
     bool received = false;
@@ -361,7 +298,7 @@ void Engine::runPressList(Button& button) {
       dispatch(*b, t.method, t.hasArg ? std::optional<int>(t.arg) : std::nullopt, "press");
     }
     if (!received)
-      Log::write("lookup failed: method " + t.method + " on \"" + target->path() + "\" (press list of \"" +
+      log.write("lookup failed: method " + t.method + " on \"" + target->path() + "\" (press list of \"" +
                  button.gameObject().path() + "\")");
   }
 }

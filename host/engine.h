@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "host/audio.h"
@@ -15,9 +17,11 @@
 #include "host/backend.h"
 #include "host/device.h"
 #include "host/input.h"
+#include "host/log.h"
 #include "host/physics.h"
 #include "host/random.h"
 #include "host/scene.h"
+#include "host/scene_loader.h"
 #include "host/store.h"
 #include "host/timing.h"
 
@@ -53,8 +57,6 @@ class Engine {
  public:
   explicit Engine(EngineConfig config);
   ~Engine();
-  static Engine& current() { return *current_; }  // the engine of this process's main thread (the newest)
-  static Engine* currentOrNull() { return current_; }
 
   // Scene control. A load asked for during a frame takes effect at that frame's end.
   void loadScene(const std::string& name);
@@ -85,7 +87,6 @@ class Engine {
   // `stepKind` names the way the call came ("message", "press", "scheduled call", "animation event").
   static void dispatch(Behaviour& b, const std::string& method, std::optional<int> arg, const char* stepKind);
   static void dispatch(Behaviour& b, const MethodInfo& method, std::optional<int> arg, const char* stepKind);
-  static void logLookupFailure(const std::string& what, const Behaviour* b, const std::string& step);
 
   // Screen and camera.
   Vec3 screenToWorld(Vec3 screen) const;  // pixels from the bottom left, z = depth from the camera
@@ -103,6 +104,7 @@ class Engine {
   Vec2 clickPoint(const GameObject& o) const;  // screen pixels from the top left
 
   // Services.
+  Log log;  // first: the store and the services write to it
   Time time;
   WallClock clock;
   Input input;
@@ -112,6 +114,11 @@ class Engine {
   PhysicsWorld physics;
   std::unique_ptr<SettingsStore> store;
   AudioBackend* audio = nullptr;
+  // Plays through `backend` (which outlives the engine), reporting to this engine's log.
+  void useAudio(AudioBackend* backend) {
+    audio = backend;
+    if (backend) backend->log = &log;
+  }
   RenderBackend* renderer = nullptr;
   GuiBackend* gui = nullptr;
   const EngineConfig& config() const { return config_; }
@@ -121,8 +128,13 @@ class Engine {
 
   long frameIndex() const { return time.frameCount; }
 
+  // State that lives exactly as long as the engine, one of each type, made on first use: the
+  // services' clients, values the game keeps for the life of the app. A type with
+  // `void sceneLoaded(Engine&)` hears of every scene load. Freed after the scenes, newest first.
+  template <class T>
+  T& part();
+
  private:
-  static inline Engine* current_ = nullptr;  // engines().back(), read by every behaviour's engine()
   void applyInput();
   void routePointerDown(Vec2 screenTopLeft);
   void routePointerUp(Vec2 screenTopLeft);
@@ -137,7 +149,7 @@ class Engine {
   void runAnimation();
   void runGui();
   void finishLoad();
-  std::unique_ptr<Scene> retire(std::unique_ptr<Scene> old);
+  void retire(Scene& old);
   void awakeTree(GameObject& root);
   void wake(Behaviour& b);
   void deliverContacts(const std::vector<ContactEvent>& events);
@@ -154,6 +166,8 @@ class Engine {
   };
 
   EngineConfig config_;
+  World world_;  // shared by the running scene and the objects kept across loads
+  SceneFiles sceneFiles_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<GameObject>> kept_;
   std::vector<ObjectRef> keptRefs_;
@@ -167,6 +181,19 @@ class Engine {
   Vec2 lastPointer_;
   bool pointerMoved_ = false;
   NullGui nullGui_;
+  std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> parts_;
 };
+
+template <class T>
+T& Engine::part() {
+  for (const auto& [type, p] : parts_)
+    if (*type == typeid(T)) return *static_cast<T*>(p.get());
+  auto made = std::make_shared<T>();
+  T& ref = *made;
+  parts_.emplace_back(&typeid(T), std::move(made));
+  if constexpr (requires { ref.sceneLoaded(*this); })
+    onSceneLoaded.push_back([&ref](Engine& e) { ref.sceneLoaded(e); });
+  return ref;
+}
 
 }  // namespace host

@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -16,102 +15,16 @@
 
 namespace host {
 
-namespace {
-uint64_t nextObjectId = 1;
+ObjectRef::ObjectRef(const GameObject* object) : anchor_(object ? object->anchor_ : nullptr) { hold(); }
 
-// Live objects by id. Open addressing with linear probing over a power-of-two table, so that
-// making and freeing an object allocates nothing: a scene load makes and frees thousands. Id 0
-// marks an empty slot (no object has it).
-class IdTable {
- public:
-  GameObject* find(uint64_t id) const {
-    if (slots_.empty()) return nullptr;
-    for (size_t i = home(id);; i = (i + 1) & mask_) {
-      if (slots_[i].id == id) return slots_[i].object;
-      if (slots_[i].id == 0) return nullptr;
-    }
-  }
-
-  void insert(uint64_t id, GameObject* object) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = home(id);
-    while (slots_[i].id != 0 && slots_[i].id != id) i = (i + 1) & mask_;
-    if (slots_[i].id == 0) ++count_;
-    slots_[i] = {id, object};
-  }
-
-  void erase(uint64_t id) {
-    if (slots_.empty()) return;
-    size_t i = home(id);
-    for (; slots_[i].id != id; i = (i + 1) & mask_)
-      if (slots_[i].id == 0) return;
-    // Backward shift: each later entry of the run moves into the hole when the hole lies between
-    // its home and its slot, so that no lookup meets an empty slot before its entry.
-    size_t hole = i;
-    for (size_t j = (i + 1) & mask_; slots_[j].id != 0; j = (j + 1) & mask_) {
-      if (((j - home(slots_[j].id)) & mask_) >= ((j - hole) & mask_)) {
-        slots_[hole] = slots_[j];
-        hole = j;
-      }
-    }
-    slots_[hole] = {};
-    --count_;
-  }
-
- private:
-  struct Slot {
-    uint64_t id = 0;
-    GameObject* object = nullptr;
-  };
-  // Fibonacci hashing: ids are consecutive, and the top bits of their product spread them out.
-  size_t home(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_); }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    const size_t capacity = old.empty() ? 1024 : old.size() * 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-    shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(capacity));
-    count_ = 0;
-    for (const Slot& s : old)
-      if (s.id != 0) insert(s.id, s.object);
-  }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  unsigned shift_ = 64;
-  size_t count_ = 0;
-};
-
-IdTable& liveTable() {
-  static IdTable table;
-  return table;
-}
-}  // namespace
-
-GameObject* liveObject(uint64_t id) { return liveTable().find(id); }
-
-ObjectRef::ObjectRef(const GameObject* object) : id_(object ? object->id() : 0) {}
-
-
-ObjectRef::Remap::Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside)
-    : first_(first), copies_(copies), outside_(outside), previous_(remap_) {
-  remap_ = this;
+void ObjectRef::release() {
+  if (anchor_ && --anchor_->holders == 0) delete anchor_;
+  anchor_ = nullptr;
 }
 
-ObjectRef::Remap::~Remap() { remap_ = previous_; }
-
-uint64_t ObjectRef::remapSlow(uint64_t id) {
-  const uint64_t copy =
-      id >= remap_->first_ && id - remap_->first_ < remap_->copies_.size() ? remap_->copies_[id - remap_->first_] : 0;
-  if (copy) return copy;
-  if (id && remap_->outside_) remap_->outside_->push_back(id);
-  return id;
-}
-
-GameObject* ObjectRef::lookUp() const {
-  found_ = id_ ? liveObject(id_) : nullptr;
-  foundAt_ = changes_;
-  return found_;
+uint64_t ObjectRef::id() const {
+  const GameObject* o = get();
+  return o ? o->id() : 0;
 }
 
 GameObject* ObjectRef::operator->() const {
@@ -129,51 +42,21 @@ std::string demangledKind(const std::type_info& type) {
   return colon == std::string::npos ? out : out.substr(colon + 2);
 }
 
-uint64_t OffThreadObjects::reserveIds(uint64_t count) {
-  const uint64_t first = nextObjectId;
-  nextObjectId += count;
-  return first;
-}
-
-OffThreadObjects::OffThreadObjects(uint64_t firstId, uint64_t count)
-    : next_(firstId), end_(firstId + count), previous_(current_) {
-  current_ = this;
-  // Far from anything the main thread's counters reach, and apart for each use.
-  static std::atomic<uint64_t> uses{0};
-  const uint64_t base = (uint64_t{1} << 62) + (uses.fetch_add(1) << 40);
-  ObjectRef::changes_ = base;
-  GameObject::treeChanges_ = base;
-  GameObject::activationChanges_ = base;
-}
-
-OffThreadObjects::~OffThreadObjects() { current_ = previous_; }
-
-uint64_t OffThreadObjects::takeId() {
-  if (next_ == end_) throw std::length_error("more objects made off the main thread than ids reserved");
-  return next_++;
-}
-
 GameObject::GameObject(std::string name, Scene* scene)
-    : scene_(scene),
-      id_(OffThreadObjects::current_ ? OffThreadObjects::current_->takeId() : nextObjectId++),
-      name_(std::move(name)) {
-  if (!OffThreadObjects::current_) liveTable().insert(id_, this);
-  ObjectRef::noteChange();
+    : scene_(scene), id_(scene->world().nextId++), anchor_(new ObjectAnchor{this, 1}), name_(std::move(name)) {
+  ++world().componentChanges;
 }
 
-void GameObject::enlist() { liveTable().insert(id_, this); }
+Engine* Component::runningEngine() const { return owner_ ? owner_->scene().engine() : nullptr; }
 
-void GameObject::enlist(const std::vector<std::pair<uint64_t, GameObject*>>& objects) {
-  IdTable& table = liveTable();
-  for (const auto& [id, object] : objects) table.insert(id, object);
-}
-
-void GameObject::delist() { liveTable().erase(id_); }
+World& GameObject::world() const { return scene_->world(); }
 
 GameObject::~GameObject() {
-  if (!OffThreadObjects::current_) liveTable().erase(id_);
-  ObjectRef::noteChange();
-  ++treeChanges_;
+  anchor_->object = nullptr;
+  if (--anchor_->holders == 0) delete anchor_;
+  World& w = world();
+  ++w.componentChanges;
+  ++w.treeChanges;
   // Components go first, in reverse, while the object is still whole for their destructors.
   behaviours_.clear();
   forgetKinds();
@@ -183,7 +66,7 @@ GameObject::~GameObject() {
 void GameObject::setName(const std::string& name) {
   const std::string old = name_;
   name_ = name;
-  ++treeChanges_;
+  ++world().treeChanges;
   if (scene_) scene_->rename(*this, old);
 }
 
@@ -196,9 +79,10 @@ void GameObject::setTag(const std::string& tag) {
 }
 
 bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ != activationChanges_) {
+  const uint64_t now = world().activationChanges;
+  if (activeEpoch_ != now) {
     activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeEpoch_ = activationChanges_;
+    activeEpoch_ = now;
   }
   return activeCached_;
 }
@@ -207,12 +91,13 @@ void GameObject::setActive(bool active) {
   if (active == active_) return;
   if (active && scene_) scene_->activationPending = true;
   active_ = active;
-  ++activationChanges_;
+  ++world().activationChanges;
 }
 
 void GameObject::hierarchyChanged() {
-  ++activationChanges_;
-  ++treeChanges_;
+  World& w = world();
+  ++w.activationChanges;
+  ++w.treeChanges;
   markWorldDirty();
 }
 
@@ -361,11 +246,11 @@ void GameObject::reserveLike(const GameObject& like) {
 Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   c->owner_ = this;
   forgetKinds();
-  ObjectRef::noteChange();
+  ++world().componentChanges;
   Component& ref = *c;
   // The physics classes are final: their exact class tells.
   if (ref.isExactly<Body2D>()) body_ = static_cast<Body2D*>(&ref);
-  if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>()) notePhysicsComponentAdded();
+  if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>()) ++world().physicsChanges;
   if (ref.isExactly<AudioSource>() || ref.isExactly<ParticleEmitter>() || ref.isExactly<ClipPlayer>())
     startsOnLoad_ = true;
   components_.push_back(std::move(c));

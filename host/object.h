@@ -17,12 +17,15 @@ class GameObject;
 class Scene;
 class Body2D;
 class Behaviour;
+class Engine;
 
 // Base of everything attached to an object: widgets, renderers, bodies, behaviours.
 class Component {
  public:
   virtual ~Component() = default;
   GameObject& gameObject() const { return *owner_; }
+  // The engine whose scene holds the component; null while it is on no object or in no engine.
+  Engine* runningEngine() const;
   bool enabled = true;
   // Kind name used by the runner's watches and error messages ("text", "renderer", a class name).
   virtual const char* kindName() const = 0;
@@ -41,67 +44,73 @@ class Component {
   GameObject* owner_ = nullptr;
 };
 
+// What every scene of one engine shares: the numbering of objects and the change counters that
+// cached answers are checked against. A scene made on its own has its own, and takes its engine's
+// when it starts there (Scene::joinWorld).
+struct World {
+  uint64_t nextId = 1;
+  // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
+  // freed), so that objects found by path stay valid answers while it holds still.
+  uint64_t treeChanges = 1;
+  // Moves on whenever an active flag changes anywhere, or objects are destroyed.
+  uint64_t activationChanges = 1;
+  // Moves on whenever an object is made or freed, or gains a component.
+  uint64_t componentChanges = 1;
+  // Moves on whenever a body, collider or joint is added, for the physics world to look for it.
+  uint64_t physicsChanges = 1;
+};
+
+// Shared by an object and the handles to it, and outliving the object while handles remain: the
+// object clears it when it goes. The game runs on one thread, so the count needs no atomics.
+struct ObjectAnchor {
+  GameObject* object;
+  uint32_t holders;
+};
+
 // A weak handle to an object: reads as missing once the object is removed, never as freed memory.
-// A handle remembers what it found until any object is made or freed, or gains a component, so
-// that reading it again each frame costs a comparison.
+// Handles are made, copied and read on the game thread only.
 class ObjectRef {
  public:
   ObjectRef() = default;
   ObjectRef(const GameObject* object);  // NOLINT: implicit from a live object is the common case
-  ObjectRef(const ObjectRef& o) : path(o.path), id_(remapped(o.id_)) {}
+  ObjectRef(const ObjectRef& o) : path(o.path), anchor_(o.anchor_) { hold(); }
   ObjectRef& operator=(const ObjectRef& o) {
-    path = o.path;
-    id_ = remapped(o.id_);
-    foundAt_ = 0;
+    if (this != &o) {
+      ObjectAnchor* keep = o.anchor_;
+      if (keep) ++keep->holders;
+      release();
+      anchor_ = keep;
+      path = o.path;
+    }
     return *this;
   }
-  ObjectRef(ObjectRef&&) = default;
-  ObjectRef& operator=(ObjectRef&&) = default;
-  ~ObjectRef() = default;
-  GameObject* get() const { return foundAt_ == changes_ ? found_ : lookUp(); }
+  ObjectRef(ObjectRef&& o) noexcept : path(std::move(o.path)), anchor_(std::exchange(o.anchor_, nullptr)) {}
+  ObjectRef& operator=(ObjectRef&& o) noexcept {
+    if (this != &o) {
+      release();
+      anchor_ = std::exchange(o.anchor_, nullptr);
+      path = std::move(o.path);
+    }
+    return *this;
+  }
+  ~ObjectRef() { release(); }
+  GameObject* get() const { return anchor_ ? anchor_->object : nullptr; }
   GameObject* operator->() const;
   GameObject& operator*() const { return *operator->(); }
   explicit operator bool() const { return get() != nullptr; }
-  uint64_t id() const { return id_; }
-  bool operator==(const ObjectRef& o) const { return id_ == o.id_; }
+  // The object's id while it lives; 0 for an empty handle or a removed object.
+  uint64_t id() const;
+  // Handles to the same object are equal, also once it is gone; empty handles are equal.
+  bool operator==(const ObjectRef& o) const { return anchor_ == o.anchor_; }
   // The path the scene file gave, kept so that errors and the runner can name it.
   std::string path;
 
-  // Moves on whenever an object is made or freed, or gains a component: an answer found while it
-  // holds still is still the answer.
-  static uint64_t changes() { return changes_; }
-  static void noteChange() { ++changes_; }
-
-  // While one is alive, every reference copied to an object numbered `first + i` refers to object
-  // `copies[i]` instead (when not 0): copying the components of a tree of objects makes their
-  // references point within the new tree, whatever members and containers hold them.
-  class Remap {
-   public:
-    // With `outside`, the objects referred to that the table does not cover are noted in it.
-    Remap(uint64_t first, const std::vector<uint64_t>& copies, std::vector<uint64_t>* outside = nullptr);
-    ~Remap();
-    Remap(const Remap&) = delete;
-    Remap& operator=(const Remap&) = delete;
-
-   private:
-    friend class ObjectRef;
-    uint64_t first_;
-    const std::vector<uint64_t>& copies_;
-    std::vector<uint64_t>* outside_;
-    const Remap* previous_;
-  };
-
  private:
-  friend class OffThreadObjects;
-  static uint64_t remapped(uint64_t id) { return remap_ ? remapSlow(id) : id; }
-  static uint64_t remapSlow(uint64_t id);
-  static inline thread_local constinit const Remap* remap_ = nullptr;
-  // Per thread: a scene copied on another thread moves its own counters (see OffThreadObjects).
-  static inline thread_local constinit uint64_t changes_ = 1;
-  GameObject* lookUp() const;
-  uint64_t id_ = 0;
-  mutable GameObject* found_ = nullptr;
-  mutable uint64_t foundAt_ = 0;  // the value of changes() when found_ was looked up; 0: never
+  void hold() const {
+    if (anchor_) ++anchor_->holders;
+  }
+  void release();
+  ObjectAnchor* anchor_ = nullptr;
 };
 
 // A typed handle to a component of a referenced object, for fields such as a text widget.
@@ -110,21 +119,8 @@ class CompRef : public ObjectRef {
  public:
   CompRef() = default;
   CompRef(const ObjectRef& r) : ObjectRef(r) {}  // NOLINT
-  CompRef(const CompRef& o) : ObjectRef(o) {}
-  CompRef& operator=(const CompRef& o) {
-    ObjectRef::operator=(o);
-    compAt_ = 0;
-    return *this;
-  }
-  CompRef(CompRef&&) = default;
-  CompRef& operator=(CompRef&&) = default;
-  ~CompRef() = default;
   T* get() const;
   T* operator->() const;  // throws LookupError when the object or component is missing
-
- private:
-  mutable T* comp_ = nullptr;
-  mutable uint64_t compAt_ = 0;
 };
 
 class GameObject {
@@ -168,11 +164,10 @@ class GameObject {
   const std::vector<GameObject*>& children() const { return children_; }
   void setParent(GameObject* parent, bool keepWorld = true);
   GameObject* child(const std::string& name) const;
-  // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
-  // freed), so that objects found by path stay valid answers while it holds still.
-  static uint64_t treeEpoch() { return treeChanges_; }
-  // Moves on whenever an active flag changes anywhere, or objects are destroyed.
-  static uint64_t activationEpoch() { return activationChanges_; }
+  // The change counters of the object's world (see World).
+  World& world() const;
+  uint64_t treeEpoch() const { return world().treeChanges; }
+  uint64_t activationEpoch() const { return world().activationChanges; }
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError
@@ -202,6 +197,7 @@ class GameObject {
 
  private:
   friend class Scene;
+  friend class ObjectRef;
   friend class Body2D;
   friend class PhysicsWorld;
   friend class Engine;
@@ -215,22 +211,11 @@ class GameObject {
   void markWorldDirty();
   void hierarchyChanged();  // a new parent: active flags and world transforms change
   void moved();  // tells the body and children that the world transform changed
-  // Puts the object in the weak-handle table, or takes it out: for objects made or freed off the
-  // main thread (see OffThreadObjects).
-  void enlist();
-  void delist();
-  // Puts objects in the table by their ids, noted beforehand, without reading the objects.
-  static void enlist(const std::vector<std::pair<uint64_t, GameObject*>>& objects);
-
-  friend class OffThreadObjects;
-  static inline thread_local constinit uint64_t treeChanges_ = 1;
-  // Bumped by every change of an active flag or a parent, so that the cached answers of
-  // activeInHierarchy are recomputed after it.
-  static inline thread_local constinit uint64_t activationChanges_ = 1;
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;
   uint64_t id_;
+  ObjectAnchor* anchor_;  // shared with the handles to this object
   bool active_ = true;
   bool destroyed_ = false;
   // Beside the flags above: activeInHierarchy and each physics sync read them together.
@@ -284,31 +269,6 @@ T* GameObject::tryGet() const {
 
 std::string demangledKind(const std::type_info& type);
 
-// Objects made and freed on a thread other than the main one, for scenes that the main thread
-// takes over whole (Scene::enlist) or has let go of (Scene::delist). While one is alive on a
-// thread, the objects made there take their ids from a block reserved beforehand on the main
-// thread, so that every id is the same from run to run, and neither those made nor those freed
-// there touch the weak-handle table. The change counters are kept per thread and start far from
-// the main thread's, so that nothing remembered against them passes for current on the main one.
-class OffThreadObjects {
- public:
-  // Reserves `count` consecutive ids on the main thread and gives the first.
-  static uint64_t reserveIds(uint64_t count);
-  OffThreadObjects(uint64_t firstId, uint64_t count);
-  ~OffThreadObjects();
-  OffThreadObjects(const OffThreadObjects&) = delete;
-  OffThreadObjects& operator=(const OffThreadObjects&) = delete;
-  // Whether the calling thread is in one.
-  static bool active() { return current_ != nullptr; }
-
- private:
-  friend class GameObject;
-  uint64_t takeId();  // throws std::length_error once the block is used up
-  uint64_t next_, end_;
-  OffThreadObjects* previous_;
-  static inline thread_local constinit OffThreadObjects* current_ = nullptr;
-};
-
 template <class T>
 T& GameObject::get() const {
   if (T* t = tryGet<T>()) return *t;
@@ -344,12 +304,8 @@ T& GameObject::add(Args&&... args) {
 
 template <class T>
 T* CompRef<T>::get() const {
-  if (compAt_ != changes()) {
-    GameObject* o = ObjectRef::get();
-    comp_ = o ? o->tryGet<T>() : nullptr;
-    compAt_ = changes();
-  }
-  return comp_;
+  GameObject* o = ObjectRef::get();
+  return o ? o->tryGet<T>() : nullptr;
 }
 
 template <class T>

@@ -234,13 +234,6 @@ class Pool {
 
 }  // namespace
 
-namespace {
-thread_local constinit uint64_t physicsComponentCount = 0;  // per thread, as the object counters
-}  // namespace
-
-void notePhysicsComponentAdded() { ++physicsComponentCount; }
-uint64_t physicsComponentsAdded() { return physicsComponentCount; }
-
 struct PhysicsWorld::Impl : b2ContactListener {
   struct ColliderRec;
 
@@ -368,6 +361,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   std::vector<BodyRec*> bodies;  // in creation order
   std::vector<ColliderRec*> colliders;
   const Scene* discoveredScene = nullptr;
+  // The change counters of the objects of the scene being synced or stepped.
+  const World* objects = nullptr;
   uint64_t discoveredCount = 0;
   std::vector<std::unique_ptr<JointRec>> joints;
   std::unordered_map<uint64_t, BodyRec*> ownBodies;  // object id to the static body of its own
@@ -439,7 +434,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   // Whether an object is in the world: not destroyed, and active with its ancestors. A refresh
   // takes the activation epoch once, so that an object's cached answer needs no call to check.
-  uint64_t activation = ~uint64_t{0};  // during a refresh: GameObject::activationEpoch()
+  uint64_t activation = ~uint64_t{0};  // during a refresh: the world's activation counter
   bool objectLive(const GameObject& o) const {
     return !o.destroyed() && (o.activeEpoch_ == activation ? o.activeCached_ : o.activeInHierarchy());
   }
@@ -787,9 +782,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   void discover(Scene& scene) {
-    if (&scene == discoveredScene && physicsComponentsAdded() == discoveredCount) return;
+    objects = &scene.world();
+    if (&scene == discoveredScene && scene.world().physicsChanges == discoveredCount) return;
     discoveredScene = &scene;
-    discoveredCount = physicsComponentsAdded();
+    discoveredCount = scene.world().physicsChanges;
     for (Component* c : scene.physicsParts()) {
       if (c->isExactly<Body2D>()) {
         auto& b = static_cast<Body2D&>(*c);
@@ -833,7 +829,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   template <class Of>
   void refreshParts(Of of) {
     // Nothing a refresh does activates or deactivates an object.
-    activation = GameObject::activationEpoch();
+    activation = objects->activationChanges;
     for (auto& r : bodies)
       if (of(*r->object)) refreshBody(*r);
     // Colliders may add static bodies of their own to `bodies`; index, not iterators.
@@ -1102,7 +1098,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     writingBack = true;
     nested.clear();
     // How many bodies' objects are above a body's changes only with the tree or the bodies.
-    const uint64_t tree = GameObject::treeEpoch();
+    const uint64_t tree = objects->treeChanges;
     const bool depthsKnown = tree == depthsTree && bodyChanges == depthsBodies;
     depthsTree = tree;
     depthsBodies = bodyChanges;

@@ -142,7 +142,6 @@ struct ContactEvent {
 
 // Counts bodies, colliders and joints made anywhere, so that the world looks for new ones only
 // when there are some.
-void notePhysicsComponentAdded();
 uint64_t physicsComponentsAdded();
 
 class PhysicsWorld {

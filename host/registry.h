@@ -44,8 +44,6 @@ class ClassInfo {
  public:
   std::string name;
   std::function<std::unique_ptr<Behaviour>()> create;
-  // A copy of a behaviour of this class that has not run yet (null for a class that cannot be copied).
-  std::function<std::unique_ptr<Behaviour>(const Behaviour&)> copy;
   unsigned steps = kEveryStep;    // the per-frame steps the class overrides
   std::vector<FieldInfo> fields;  // in registration order
   // A short list searched by name: classes have a handful of methods, and a scan comparing lengths
@@ -189,8 +187,6 @@ class ClassRegistration {
     info.name = name;
     info.create = [] { return std::unique_ptr<Behaviour>(new T()); };
     info.steps = stepsOverriddenBy<T>();
-    if constexpr (std::is_copy_constructible_v<T>)
-      info.copy = [](const Behaviour& b) { return std::unique_ptr<Behaviour>(new T(static_cast<const T&>(b))); };
     ClassBuilder<T> builder(info);
     T::registerClass(builder);
     ClassRegistry::instance().add(std::move(info));

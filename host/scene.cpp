@@ -25,7 +25,7 @@ void eraseValue(V& v, const T& x) {
 }
 }  // namespace
 
-Scene::Scene(std::string name) : name_(std::move(name)) {
+Scene::Scene(std::string name) : name_(std::move(name)), ownWorld_(std::make_unique<World>()), world_(ownWorld_.get()) {
   owned_.push_back(std::make_unique<GameObject>("__templates", this));
   templateRoot_ = owned_.back().get();
   templateRoot_->active_ = false;
@@ -141,7 +141,7 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
                        static_cast<unsigned char>(nameOrPath[n / 2]) * 7 + static_cast<unsigned char>(nameOrPath[n - 1])) %
                       found_.size();
   Found& f = found_[slot];
-  const uint64_t tree = GameObject::treeEpoch(), active = GameObject::activationEpoch();
+  const uint64_t tree = world_->treeChanges, active = world_->activationChanges;
   if (f.tree == tree && f.active == active && f.index == indexChanges_ && f.path == nameOrPath) return f.object;
   f.object = findUncached(nameOrPath);
   f.path = nameOrPath;
@@ -185,7 +185,7 @@ void Scene::destroy(GameObject& object) {
   std::vector<GameObject*> tree;
   object.collectInChildren(tree, true);
   for (GameObject* o : tree) o->destroyed_ = true;
-  ++GameObject::activationChanges_;  // what steps, and what is found, changes with it
+  ++world_->activationChanges;  // what steps, and what is found, changes with it
   pendingRemoval_.push_back(&object);
 }
 
@@ -204,14 +204,8 @@ void Scene::removeDestroyed() {
     for (GameObject* p = root->parent_; p; p = p->parent_)
       if (std::find(pendingRemoval_.begin(), pendingRemoval_.end(), p) != pendingRemoval_.end()) ancestorGone = true;
     if (ancestorGone) continue;
-    for (Behaviour* b : root->getAllInChildren<Behaviour>(true)) {
-      if (b->awoken()) {
-        try {
-          b->onDestroy();
-        } catch (const std::exception&) {
-        }
-      }
-    }
+    for (Behaviour* b : root->getAllInChildren<Behaviour>(true))
+      if (b->awoken()) runStep(*b, "destruction", [b] { b->onDestroy(); });
     unregisterTree(*root);
     if (root->parent_) eraseValue(root->parent_->children_, root);
     else eraseValue(roots_, root);
@@ -239,36 +233,18 @@ void Scene::dropListed(const std::vector<GameObject*>& sortedGone) {
   std::erase_if(physicsParts_, gone);
 }
 
-void Scene::noteIds() {
-  notedIds_.clear();
-  notedIds_.reserve(owned_.size());
-  for (const auto& o : owned_) notedIds_.emplace_back(o->id(), o.get());
+void Scene::joinWorld(World& world, Engine& engine) {
+  engine_ = &engine;
+  if (&world == world_) return;
+  // Counters only move on, so that no answer cached against either world passes for current.
+  world.treeChanges = std::max(world.treeChanges, world_->treeChanges) + 1;
+  world.activationChanges = std::max(world.activationChanges, world_->activationChanges) + 1;
+  world.componentChanges = std::max(world.componentChanges, world_->componentChanges) + 1;
+  world.physicsChanges = std::max(world.physicsChanges, world_->physicsChanges) + 1;
+  world_ = &world;
+  for (const auto& o : owned_) o->id_ = world.nextId++;
+  ownWorld_.reset();
 }
-
-void Scene::enlist() {
-  if (notedIds_.size() == owned_.size()) {
-    GameObject::enlist(notedIds_);
-  } else {
-    for (const auto& o : owned_) o->enlist();
-  }
-  notedIds_ = {};
-  objectsCameOrWent();
-  notePhysicsComponentAdded();
-}
-
-void Scene::delist() {
-  for (const auto& o : owned_) o->delist();
-  objectsCameOrWent();
-  templateSources_.clear();
-}
-
-// Whatever the main thread remembered about objects and the tree is to be looked at again.
-void Scene::objectsCameOrWent() {
-  ObjectRef::noteChange();
-  ++GameObject::treeChanges_;
-  ++GameObject::activationChanges_;
-}
-
 
 GameObject* Scene::templateNamed(const std::string& name) const { return templateRoot_->child(name); }
 

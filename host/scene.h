@@ -19,16 +19,23 @@ struct AnimationClip;
 class AudioSource;
 class Behaviour;
 class Camera;
-class ScenePrototype;
+class Engine;
 
 class Scene {
  public:
+  // A scene with a world of its own, until it joins an engine's.
   explicit Scene(std::string name);
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
   const std::string& name() const { return name_; }
+  World& world() const { return *world_; }
+  // The engine running the scene; null until an engine starts it.
+  Engine* engine() const { return engine_; }
+  // Moves the scene into an engine's world before it starts there: its objects are numbered on in
+  // that world, and every cached answer is looked at again.
+  void joinWorld(World& world, Engine& engine);
   // Set when an object becomes active, so that the engine wakes what it holds in the next frame.
   bool activationPending = false;
 
@@ -48,7 +55,7 @@ class Scene {
     bool operator==(const LookupStamp&) const = default;
   };
   LookupStamp lookupStamp() const {
-    return {this, GameObject::treeEpoch(), GameObject::activationEpoch(), indexChanges_, ObjectRef::changes()};
+    return {this, world_->treeChanges, world_->activationChanges, indexChanges_, world_->componentChanges};
   }
   // Every object of that name, active or not, in creation order (empty when there is none).
   const std::vector<GameObject*>& named(const std::string& name) const;
@@ -84,17 +91,14 @@ class Scene {
   // Templates: object trees kept outside the scene, instantiated by copying their definition.
   GameObject* templateRoot() const { return templateRoot_; }
 
-  // Where each template came from, so that copies are built from the same definition: copied from
-  // the scene first built from its file when it can be, or else built from the file's definition.
+  // Where each template came from, so that copies are built from the same definition.
   struct TemplateSource {
     std::shared_ptr<const nlohmann::json> def;
     std::string file, pointer;
-    std::shared_ptr<const ScenePrototype> prototype;
-    size_t entry = 0;  // the template's place in the prototype
   };
-  void setTemplateSource(const GameObject& root, TemplateSource source) { templateSources_[root.id()] = std::move(source); }
+  void setTemplateSource(const GameObject& root, TemplateSource source) { templateSources_[&root] = std::move(source); }
   const TemplateSource* templateSource(const GameObject& root) const {
-    const auto it = templateSources_.find(root.id());
+    const auto it = templateSources_.find(&root);
     return it == templateSources_.end() ? nullptr : &it->second;
   }
   GameObject* templateNamed(const std::string& name) const;
@@ -109,17 +113,6 @@ class Scene {
   // physics world to find new ones without looking through every object.
   const std::vector<Component*>& physicsParts() const { return physicsParts_; }
 
-  // For a scene made off the main thread (see OffThreadObjects): puts its objects in the
-  // weak-handle table, on the main thread, before anything else sees them.
-  void enlist();
-  // Notes the objects' ids, on the thread that made them, so that enlist need not read each object
-  // (memory another thread wrote last is slow to read).
-  void noteIds();
-  // For a scene to be freed off the main thread, on the main thread: takes its objects out of
-  // the weak-handle table, so that handles to them read as missing from here on, and lets go of
-  // the prototypes its templates copy from.
-  void delist();
-
   // Object kept alive across scene loads; moved into the next scene by the engine.
   std::unique_ptr<GameObject> detachRoot(GameObject& root);
   void adoptRoot(std::unique_ptr<GameObject> root);
@@ -131,13 +124,14 @@ class Scene {
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
   void dropListed(const std::vector<GameObject*>& sortedGone);
-  static void objectsCameOrWent();
   void unregisterTree(GameObject& o);
   static bool matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored);
 
   std::string name_;
+  std::unique_ptr<World> ownWorld_;  // until the scene joins an engine's world
+  World* world_;
+  Engine* engine_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object of the scene, roots and children
-  std::vector<std::pair<uint64_t, GameObject*>> notedIds_;  // of owned_, until enlisted
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> order_;
   // Looked up by string views too, so that finding a path allocates nothing.
@@ -172,35 +166,7 @@ class Scene {
   std::vector<Component*> physicsParts_;
   GameObject* templateRoot_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<AnimationClip>> clips_;
-  std::unordered_map<uint64_t, TemplateSource> templateSources_;
+  std::unordered_map<const GameObject*, TemplateSource> templateSources_;
 };
-
-// A component of an object found by name or path, for a lookup repeated every frame: found again
-// only when an answer could have changed (objects made, freed, renamed, moved in the tree, switched
-// on or off, or given components). Throws LookupError, as Engine::find does, while it is missing.
-template <class T>
-class RepeatedLookup {
- public:
-  explicit RepeatedLookup(std::string nameOrPath) : path_(std::move(nameOrPath)) {}
-  T& in(const Scene& scene) {
-    const Scene::LookupStamp now = scene.lookupStamp();
-    if (!found_ || !(now == stamp_)) {
-      found_ = nullptr;
-      GameObject* o = scene.find(path_);
-      if (!o) throw LookupError("\"" + path_ + "\"");
-      found_ = &o->template get<T>();
-      stamp_ = now;
-    }
-    return *found_;
-  }
-
- private:
-  std::string path_;
-  Scene::LookupStamp stamp_;
-  T* found_ = nullptr;
-};
-
-// Weak-handle table: object ids to live objects.
-GameObject* liveObject(uint64_t id);
 
 }  // namespace host

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 #include <sstream>
 
@@ -11,8 +10,6 @@
 #include "host/log.h"
 #include "host/physics.h"
 #include "host/registry.h"
-#include "host/scene_copy.h"
-#include "host/scene_worker.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -618,7 +615,7 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
   const auto templates = root.items("templates");
   for (size_t i = 0; i < templates.size(); ++i) {
     GameObject& t = buildObject(templates[i], scene->templateRoot(), ctx, nullptr);
-    scene->setTemplateSource(t, {shared, file, templates[i].pointer(), nullptr, 0});
+    scene->setTemplateSource(t, {shared, file, templates[i].pointer()});
   }
   if (!root.has("objects")) root.fail("a member \"objects\"");
   for (const Reader& o : root.items("objects")) buildObject(o, nullptr, ctx, nullptr);
@@ -627,94 +624,43 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
 }
 
 namespace {
-struct Cached {
-  std::filesystem::file_time_type written;
-  std::uintmax_t size = 0;
-  std::shared_ptr<const Json> doc;
-  std::shared_ptr<ScenePrototype> prototype;
-  bool copyable = true;
-  // The copy for the next load, under way on the scene worker.
-  std::future<std::unique_ptr<Scene>> next;
-};
-
-// Every quake reloads the main scene: while the file is unchanged on disk, keep what was read from
-// it, and the scene first built from it, which later loads copy.
-// Never freed: the kept scenes' objects must not outlive the object table at exit.
-std::map<std::string, Cached>& cache() {
-  static auto& files = *new std::map<std::string, Cached>;
-  return files;
-}
-
-// The next copy if one was made ahead (taken into the weak-handle table), else one made now.
-std::unique_ptr<Scene> takeCopy(Cached& c) {
-  std::unique_ptr<Scene> scene;
-  if (c.next.valid()) {
-    try {
-      scene = c.next.get();
-      scene->enlist();
-    } catch (const std::exception& e) {
-      Log::write(std::string("scene copied ahead failed, copying it again: ") + e.what());
-    }
-  }
-  if (!scene) scene = c.prototype->copy();
-  return scene;
-}
-
-// Drops the copy made ahead, before its prototype goes.
-void discardNext(Cached& c) {
-  if (!c.next.valid()) return;
+std::shared_ptr<const Json> parseSceneFile(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw SceneError(file + ": cannot be read");
   try {
-    std::unique_ptr<Scene> scene = c.next.get();
-    scene->delist();  // its templates let go of the prototype here, not on the worker
-    SceneWorker::instance().free(std::move(scene));
-  } catch (const std::exception&) {
-    // The copy failed: nothing to free.
+    return std::make_shared<const Json>(Json::parse(in));
+  } catch (const Json::parse_error& e) {
+    throw SceneError(file + ": not valid JSON: " + e.what());
   }
 }
 }  // namespace
 
-std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
-  std::map<std::string, Cached>& files = cache();
+std::unique_ptr<Scene> loadSceneFile(const std::string& file) { return loadSceneJson(parseSceneFile(file), file); }
+
+std::unique_ptr<Scene> SceneFiles::load(const std::string& file) {
   std::error_code ec;
   const auto written = std::filesystem::last_write_time(file, ec);
   const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
   if (ec) throw SceneError(file + ": cannot be read");
-  Cached& c = files[file];
-  if (!c.doc || c.written != written || c.size != size) {
-    discardNext(c);
-    c.prototype.reset();
-    c.copyable = true;
-    std::ifstream in(file);
-    if (!in) throw SceneError(file + ": cannot be read");
+  Parsed& p = files_[file];
+  if (!p.doc || p.written != written || p.size != size) {
+    p = {};
     try {
-      c.doc = std::make_shared<const Json>(Json::parse(in));
-    } catch (const Json::parse_error& e) {
-      files.erase(file);
-      throw SceneError(file + ": not valid JSON: " + e.what());
+      p.doc = parseSceneFile(file);
+    } catch (const SceneError&) {
+      files_.erase(file);
+      throw;
     }
-    c.written = written;
-    c.size = size;
+    p.written = written;
+    p.size = size;
   }
-  if (c.prototype) return takeCopy(c);
-  std::unique_ptr<Scene> scene = loadSceneJson(c.doc, file);
-  if (!c.copyable) return scene;
-  c.prototype = ScenePrototype::of(scene);
-  c.copyable = c.prototype != nullptr;
-  return c.prototype ? takeCopy(c) : std::move(scene);
-}
-
-void copyAhead(const std::string& file) {
-  const auto it = cache().find(file);
-  if (it == cache().end() || !it->second.prototype || it->second.next.valid()) return;
-  it->second.next = SceneWorker::instance().copy(it->second.prototype);
+  return loadSceneJson(p.doc, file);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {
   const Scene::TemplateSource* src = scene.templateSource(templ);
   if (!src) throw LookupError("\"" + templ.path() + "\" is not a template");
   const std::string name = templ.name() + "(Clone)";
-  if (src->prototype)
-    if (GameObject* copy = src->prototype->copyTemplate(scene, src->entry, parent, name)) return *copy;
   const Json& def = src->def->at(Json::json_pointer(src->pointer));
   BuildContext ctx{scene, src->file, {}};
   try {

@@ -2,6 +2,8 @@
 // ("scenes/scene-main.json: /objects/12/components/3/fields/maxChance: expected an integer").
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,15 +21,24 @@ class SceneError : public std::runtime_error {
 
 class Engine;
 
-// Loads a whole scene: either everything or nothing (a SceneError). A file loaded before, and
-// unchanged since, is copied from the scene first built from it: by the scene worker ahead of the
-// load when copyAhead started it, else at the load.
+// Loads a whole scene: either everything or nothing (a SceneError).
 std::unique_ptr<Scene> loadSceneFile(const std::string& file);
-// Starts the copy that the next load of `file` takes, on the scene worker, unless one is under way
-// or the file was never loaded. The engine calls it after a load has sent the scene left behind to
-// the worker to be freed, so that the worker frees that scene before it makes the next, and no
-// more than two scenes are ever held at once.
-void copyAhead(const std::string& file);
+
+// The scene files an engine has read: each parsed once, and again only when it changes on disk.
+// Every quake reloads the main scene, and parsing its file is a third of building it.
+class SceneFiles {
+ public:
+  std::unique_ptr<Scene> load(const std::string& file);
+
+ private:
+  struct Parsed {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const nlohmann::json> doc;
+  };
+  std::map<std::string, Parsed> files_;
+};
+
 std::unique_ptr<Scene> loadSceneJson(const nlohmann::json& doc, const std::string& file);
 // The same from a document that the scene may keep (its templates are built from it later).
 std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const nlohmann::json> doc, const std::string& file);

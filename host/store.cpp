@@ -74,7 +74,7 @@ void SettingsStore::close() {
 }
 
 
-SettingsStore::SettingsStore(const std::string& file) : file_(file) {
+SettingsStore::SettingsStore(const std::string& file, Log* log) : log_(log ? log : &ownLog_), file_(file) {
   if (const char* j = std::getenv("TREMOR_STORE_JOURNAL"); j && *j)
     journalFd_ = ::open(j, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   std::error_code ec;
@@ -86,10 +86,10 @@ SettingsStore::SettingsStore(const std::string& file) : file_(file) {
   switch (open(readOnly)) {
     case OpenResult::Ok:
       if (readOnly)
-        Log::write("settings store " + file_ + " is read-only: play goes on, and changes cannot be saved");
+        log_->write("settings store " + file_ + " is read-only: play goes on, and changes cannot be saved");
       break;
     case OpenResult::Busy:
-      Log::write("settings store " + file_ + " is locked by another process: play goes on, and writes are retried");
+      log_->write("settings store " + file_ + " is locked by another process: play goes on, and writes are retried");
       break;
     case OpenResult::Unusable:
       moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
@@ -168,10 +168,10 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   fs::rename(file_, aside, ec);
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
   if (open(false) == OpenResult::Ok) {
-    Log::write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
+    log_->write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
                " and started a fresh store");
   } else {
-    Log::write("settings store " + file_ + " is unusable (" + why + ") and no fresh store could be made at " +
+    log_->write("settings store " + file_ + " is unusable (" + why + ") and no fresh store could be made at " +
                file_ + "; progress will not be saved this run");
     close();
   }
@@ -247,7 +247,7 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
   if (!db_ || readOnly_) {
-    Log::write("settings store " + std::string(db_ ? "is read-only" : "unavailable") + ": " + key + " was not saved");
+    log_->write("settings store " + std::string(db_ ? "is read-only" : "unavailable") + ": " + key + " was not saved");
     return false;
   }
   std::string shown;
@@ -294,7 +294,7 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     }
     if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
   }
-  Log::write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));
+  log_->write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));
   return false;
 }
 
@@ -425,7 +425,7 @@ bool SettingsStore::deleteAll() {
   snapshot_.clear();
   snapshotLoaded_ = false;
   if (sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  Log::write(std::string("settings store erase failed: ") + sqlite3_errmsg(db_));
+  log_->write(std::string("settings store erase failed: ") + sqlite3_errmsg(db_));
   return false;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/log.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -19,7 +21,9 @@ class SettingsStore {
 
   // Opens or creates the store at `file`. A file that is not a usable store is moved aside under a
   // timestamped name and a fresh one started, with one log line naming both files.
-  explicit SettingsStore(const std::string& file);
+  // It logs to `log`, or else to a log of its own.
+  explicit SettingsStore(const std::string& file, Log* log = nullptr);
+  Log& log() const { return *log_; }
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -96,6 +100,8 @@ class SettingsStore {
   bool snapshotChecked_ = false;  // against the file, in this batch since its start or last write
   int64_t snapshotVersion_ = 0;
 
+  Log ownLog_;
+  Log* log_;
   std::string file_;
   sqlite3* db_ = nullptr;
   std::array<sqlite3_stmt*, QueryCount> prepared_{};

@@ -5,7 +5,6 @@
 #include "host/engine.h"
 #include "services/leaderboard_screen.h"
 #include "services/local_game_services.h"
-#include "services/per_engine.h"
 #include "services/service_settings.h"
 
 namespace services {
@@ -30,7 +29,7 @@ struct EngineClient {
 };
 
 EngineClient& slotOf(host::Engine& engine) {
-  return perEngine<EngineClient>(engine, [] { return std::make_shared<EngineClient>(); });
+  return engine.part<EngineClient>();
 }
 
 }  // namespace
@@ -48,7 +47,8 @@ GameServices& gameServices(host::Engine& engine) {
   slot.client = std::make_unique<LocalGameServices>(
       file, online, [&engine](const std::vector<ScoreEntry>& entries, const std::string& localUserId) {
         showLeaderboardScreen(engine, entries, localUserId);
-      });
+      },
+      &engine.log);
   return *slot.client;
 }
 

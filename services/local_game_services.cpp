@@ -31,8 +31,8 @@ bool exec(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-LocalGameServices::LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter)
-    : file_(file), online_(online), presenter_(std::move(presenter)) {
+LocalGameServices::LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter, host::Log* log)
+    : log_(log ? log : &ownLog_), file_(file), online_(online), presenter_(std::move(presenter)) {
   std::error_code ec;
   const bool onDisk = file_ != ":memory:";
   if (onDisk && fs::exists(file_, ec) && (fs::is_directory(file_, ec) || fs::file_size(file_, ec) == 0))
@@ -83,11 +83,11 @@ void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
   fs::rename(file_, aside, ec);
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
   if (open()) {
-    host::Log::write("game services " + file_ + " was unusable (" + why + "); moved it to " + aside +
+    log_->write("game services " + file_ + " was unusable (" + why + "); moved it to " + aside +
                      " and started afresh");
     return;
   }
-  host::Log::write("game services " + file_ + " is unusable (" + why +
+  log_->write("game services " + file_ + " is unusable (" + why +
                    ") and cannot be started afresh; scores " + "will not be kept this run");
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/log.h"
 #include "services/game_services.h"
 
 struct sqlite3;
@@ -19,8 +20,10 @@ class LocalGameServices : public GameServices {
   using ScreenPresenter = std::function<void(const std::vector<ScoreEntry>&, const std::string& localUserId)>;
 
   // Opens or creates `file` (":memory:" for none). A file that is not a usable services database
-  // is moved aside under a timestamped name and started afresh, with one log line.
-  LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter);
+  // is moved aside under a timestamped name and started afresh, with one log line in `log`, or
+  // else in a log of its own.
+  LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter, host::Log* log = nullptr);
+  host::Log& log() const { return *log_; }
   ~LocalGameServices() override;
   LocalGameServices(const LocalGameServices&) = delete;
   LocalGameServices& operator=(const LocalGameServices&) = delete;
@@ -41,6 +44,8 @@ class LocalGameServices : public GameServices {
   bool storeBest(const std::string& leaderboardId, int64_t score);
   std::vector<ScoreEntry> scores(const std::string& leaderboardId);
 
+  host::Log ownLog_;
+  host::Log* log_;
   std::string file_;
   bool online_;
   ScreenPresenter presenter_;

@@ -34,7 +34,7 @@ void LocalRewardedAds::loadAd(const AdRequest&, const std::string& unitId) {
   unitId_ = unitId;
   if (viewer_ == Viewer::NeverLoads) {
     loadLeft_.reset();
-    host::Log::write("rewarded video: no video to load for unit " + unitId);
+    engine_.log.write("rewarded video: no video to load for unit " + unitId);
     return;
   }
   loadLeft_ = kLoadSeconds;

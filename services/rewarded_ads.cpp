@@ -6,7 +6,6 @@
 #include "host/registry.h"
 #include "host/widgets.h"
 #include "services/local_rewarded_ads.h"
-#include "services/per_engine.h"
 
 namespace services {
 
@@ -56,7 +55,7 @@ struct EngineAds {
 };
 
 EngineAds& slotOf(host::Engine& engine) {
-  return perEngine<EngineAds>(engine, [] { return std::make_shared<EngineAds>(); });
+  return engine.part<EngineAds>();
 }
 
 LocalRewardedAds::Viewer viewerOf(const host::Engine& engine) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/behaviour.h"
 #include "host/log.h"
 #include "host/lookup_error.h"
 #include "host/object.h"
@@ -71,12 +72,7 @@ class AdEvent {
     const std::vector<Entry> snapshot = entries_;
     for (const Entry& e : snapshot) {
       if (!alive(e)) continue;
-      try {
-        e.run(args...);
-      } catch (const host::LookupError& failure) {
-        host::Log::write("lookup failed: " + std::string(failure.what()) + " (" + e.handler + " on \"" +
-                         e.owner->path() + "\", rewarded-video " + name_ + " event)");
-      }
+      host::runStep(*e.owner.get(), e.handler, "rewarded-video " + name_ + " event", [&] { e.run(args...); });
     }
   }
 

@@ -1,5 +1,6 @@
 #include "services/service_settings.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 
 #include "host/engine.h"
 #include "host/log.h"
-#include "services/per_engine.h"
 
 namespace services {
 
@@ -75,15 +75,18 @@ struct EngineSettings {
 
 }  // namespace
 
-ServiceSettings readServiceSettings(const std::string& configDir) {
+ServiceSettings readServiceSettings(const std::string& configDir, host::Log* log) {
   const fs::path file = fs::path(configDir) / "settings.json";
   const std::string name = file.string();
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     std::string why;
-    if (!createPlaceholderFile(file, why))
-      host::Log::write("service settings " + name + " are missing and cannot be created (" + why +
-                       "); using local placeholders");
+    if (!createPlaceholderFile(file, why)) {
+      const std::string line =
+          "service settings " + name + " are missing and cannot be created (" + why + "); using local placeholders";
+      if (log) log->write(line);
+      else std::fprintf(stderr, "%s\n", line.c_str());
+    }
     return kPlaceholders;
   }
   std::ifstream in(file, std::ios::binary);
@@ -102,12 +105,12 @@ ServiceSettings readServiceSettings(const std::string& configDir) {
 }
 
 const ServiceSettings& serviceSettings(host::Engine& engine) {
-  EngineSettings& slot = perEngine<EngineSettings>(engine, [] { return std::make_shared<EngineSettings>(); });
+  EngineSettings& slot = engine.part<EngineSettings>();
   if (slot.settings) return *slot.settings;
   if (!slot.error.empty()) throw ServiceSettingsError(slot.error);
   const auto dir = engine.config().options.find("configDir");
   try {
-    slot.settings = readServiceSettings(dir == engine.config().options.end() ? "config" : dir->second);
+    slot.settings = readServiceSettings(dir == engine.config().options.end() ? "config" : dir->second, &engine.log);
   } catch (const ServiceSettingsError& e) {
     slot.error = e.what();
     slot.stopPending = true;

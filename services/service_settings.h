@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/log.h"
 #include "host/scene_loader.h"
 
 namespace host {
@@ -28,7 +29,8 @@ class ServiceSettingsError : public host::SceneError {
 // Reads `configDir`/settings.json. A missing file is created with local placeholders (if the folder
 // cannot be written, the placeholders are used and one log line says so). Throws
 // ServiceSettingsError naming the file, the JSON path and what was expected.
-ServiceSettings readServiceSettings(const std::string& configDir);
+// Logs to `log`, or else to stderr.
+ServiceSettings readServiceSettings(const std::string& configDir, host::Log* log = nullptr);
 
 // The settings of this engine's run, read once from Engine::config().options["configDir"]. A
 // malformed file throws here, ending the caller's step, and stops the game when the scene that is

@@ -14,11 +14,12 @@
 
 namespace app {
 
-MixerAudio::MixerAudio(int sampleRate) {
+MixerAudio::MixerAudio(int sampleRate, host::Log* startLog) {
+  log = startLog;
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   open_ = subsystem_ && Mix_OpenAudio(sampleRate, AUDIO_S16SYS, 2, 1024) == 0;
   if (!open_) {
-    host::Log::write(std::string("audio: no sound device (") + SDL_GetError() + "), the game runs silent");
+    report(std::string("audio: no sound device (") + SDL_GetError() + "), the game runs silent");
     return;
   }
   Mix_AllocateChannels(kChannels);
@@ -51,7 +52,7 @@ void MixerAudio::makeClips() {
     const std::vector<int16_t> mono = made[i].get();
     SDL_AudioCVT cvt;
     if (mono.empty() || SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, static_cast<Uint8>(channels), rate) < 0) {
-      host::Log::write(std::string("audio: cannot make clip \"") + info.name + "\" (" + SDL_GetError() + ")");
+      report(std::string("audio: cannot make clip \"") + info.name + "\" (" + SDL_GetError() + ")");
       continue;
     }
     Clip& clip = clips_[info.name];
@@ -64,7 +65,7 @@ void MixerAudio::makeClips() {
     clip.chunk = Mix_QuickLoad_RAW(clip.pcm.data(), static_cast<Uint32>(clip.pcm.size()));
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-  host::Log::write("audio: " + std::to_string(clips_.size()) + " clips made in " + std::to_string(ms.count()) +
+  report("audio: " + std::to_string(clips_.size()) + " clips made in " + std::to_string(ms.count()) +
                    " ms for " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels");
 }
 
@@ -72,7 +73,7 @@ int MixerAudio::start(const std::string& clip, float volume, int loops) {
   if (!open_) return -1;
   const auto it = clips_.find(clip);
   if (it == clips_.end() || it->second.chunk == nullptr) {
-    unknown_.report(clip);
+    unknown_.report(*this, clip);
     return -1;
   }
   const int channel = Mix_GroupAvailable(-1);

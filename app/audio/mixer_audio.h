@@ -18,8 +18,8 @@ namespace app {
 class MixerAudio : public host::AudioBackend {
  public:
   // Opens the default sound device. Without one the object still works and stays silent, and
-  // one log line says so.
-  explicit MixerAudio(int sampleRate = 44100);
+  // one line in `log` (or on stderr without one) says so.
+  explicit MixerAudio(int sampleRate = 44100, host::Log* log = nullptr);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;

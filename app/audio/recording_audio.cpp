@@ -24,7 +24,7 @@ int RecordingAudio::play(const std::string& clip, float volume, bool loop) {
   const ClipInfo* info = findClip(clip);
   int id = -1;
   if (info == nullptr) {
-    unknown_.report(clip);
+    unknown_.report(*this, clip);
   } else {
     id = nextVoice_++;
     voices_.push_back({id, clip, volume, loop, false, info->seconds});
@@ -65,7 +65,7 @@ bool RecordingAudio::isPlaying(int voice) const {
 void RecordingAudio::playOneShot(const std::string& clip, float volume) {
   const ClipInfo* info = findClip(clip);
   if (info == nullptr) {
-    unknown_.report(clip);
+    unknown_.report(*this, clip);
   } else {
     oneShots_.push_back(info->seconds);
   }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "host/log.h"
+#include "host/audio.h"
 
 namespace app {
 
@@ -16,8 +16,8 @@ inline float effectiveVolume(float volume, float master) { return std::clamp(vol
 // A scene that names a clip we do not make is reported once, not on every play.
 class UnknownClips {
  public:
-  void report(const std::string& clip) {
-    if (reported_.insert(clip).second) host::Log::write("audio: no clip named \"" + clip + "\"");
+  void report(host::AudioBackend& backend, const std::string& clip) {
+    if (reported_.insert(clip).second) backend.report("audio: no clip named \"" + clip + "\"");
   }
 
  private:

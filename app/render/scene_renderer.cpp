@@ -555,7 +555,6 @@ bool SceneRenderer::saveScreenshot(const std::string& file) {
   SDL_LockSurface(s);
   const bool ok = writePng(file, static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch);
   SDL_UnlockSurface(s);
-  if (!ok) host::Log::write("cannot write screenshot \"" + file + "\"");
   return ok;
 }
 

@@ -25,8 +25,7 @@ const char* changeHouse::menuOf(int slot) {
 
 // In change mode the building answers the pointer whenever no menu is open.
 void changeHouse::update() {
-  static host::RepeatedLookup<btn_changeHouse> changeButton("Button_change");
-  if (changeButton.in(engine().scene()).startChangeHouse) {
+  if (find("Button_change").get<btn_changeHouse>().startChangeHouse) {
     find("/Main Camera").get<shakeDegreeUI>().currentLevel = 0;
     if (!find("switchMenu").get<newTower>().menuOpen) towerActive = true;
   } else {

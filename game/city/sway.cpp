@@ -21,16 +21,9 @@ float frameFactor(float unscaledDt) {
   return factor > kFactorCap ? kFactorPastCap : factor;
 }
 
-// Every piece asks every frame; one remembered lookup serves them all.
-float shakeLevel(const host::Behaviour& piece) {
-  static host::RepeatedLookup<shakeDegreeUI> meter("/Main Camera");
-  return meter.in(piece.engine().scene()).currentLevel;
-}
+float shakeLevel(const host::Behaviour& piece) { return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel; }
 
-float highestMagnitude(const host::Behaviour& piece) {
-  static host::RepeatedLookup<UI> ui("/Main Camera");
-  return ui.in(piece.engine().scene()).maxEQ;
-}
+float highestMagnitude(const host::Behaviour& piece) { return piece.find("/Main Camera").get<UI>().maxEQ; }
 
 void creditSink(const host::Behaviour& piece, int value) {
   host::GameObject* parent = piece.gameObject().parent();

@@ -1,5 +1,6 @@
 #include "game/city/tower_collide.h"
 
+#include "host/engine.h"
 #include "host/log.h"
 
 namespace game {
@@ -11,7 +12,7 @@ const host::ClassRegistration<tower_collide> registration("tower_collide");
 void tower_collide::registerClass(host::ClassBuilder<tower_collide>&) {}
 
 void tower_collide::onTriggerEnter2D(host::Collider2D&) {
-  host::Log::write("12345");
+  engine().log.write("12345");
 }
 
 }  // namespace game

@@ -14,11 +14,8 @@ const host::ClassRegistration<debug> registration("debug");
 void debug::registerClass(host::ClassBuilder<debug>&) {}
 
 void debug::update() {
-  static host::RepeatedLookup<shakeDegreeUI> meter("Main Camera");
-  static host::RepeatedLookup<host::Text> line("current_level");
-  const host::Scene& scene = engine().scene();
-  const float level = meter.in(scene).currentLevel;
-  line.in(scene).text = "current_level: " + host::formatNumber(level);
+  const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;
+  find("current_level").get<host::Text>().text = "current_level: " + host::formatNumber(level);
 }
 
 }  // namespace game

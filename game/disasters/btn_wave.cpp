@@ -32,7 +32,7 @@ void btn_wave::registerClass(host::ClassBuilder<btn_wave>& c) {
 void btn_wave::awake() {
   host::SettingsStore& store = *engine().store;
   if (store.hasKey(kStoreKey)) waveCount = store.getInt(kStoreKey, waveCount);
-  host::Log::write("waveCount= " + host::formatNumber(waveCount));
+  engine().log.write("waveCount= " + host::formatNumber(waveCount));
   if (waveCount >= 1) find("Button_wave").get<host::Button>().interactable = false;
   UpdateWaveCount();
 }

@@ -48,8 +48,7 @@ void energy::loadEnergy() {
 }
 
 void energy::update() {
-  static host::RepeatedLookup<shakeDegreeUI> meterLookup("Main Camera");
-  shakeDegreeUI& meter = meterLookup.in(engine().scene());
+  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
   if (meter.currentLevel > 3) drain(meter.currentLevel);
   if (noEnergy) meter.currentLevel = 0;
 }

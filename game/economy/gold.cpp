@@ -63,7 +63,7 @@ void gold::repairCost() {
 void gold::payFixBill() {
   goldInt = plus(goldInt, -static_cast<long long>(repairGold));
   repairGold = 0;
-  host::Log::write("RPPPPG = 0 ");
+  engine().log.write("RPPPPG = 0 ");
   engine().store->setInt(kBillKey, 0);
   lackGold = 0;
   saveGold();

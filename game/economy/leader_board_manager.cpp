@@ -53,11 +53,7 @@ std::function<void(Args...)> LeaderBoardManager::whileAlive(
     if (!object || object->destroyed()) return;
     LeaderBoardManager* manager = object->tryGet<LeaderBoardManager>();
     if (!manager) return;
-    try {
-      answer(*manager, args...);
-    } catch (const host::LookupError& e) {
-      host::Engine::logLookupFailure(e.what(), manager, "game-services answer");
-    }
+    host::runStep(*manager, "game-services answer", [&] { answer(*manager, args...); });
   };
 }
 
@@ -122,7 +118,7 @@ void LeaderBoardManager::Login() {
 void LeaderBoardManager::AddScoreToLeaderboard() {
   client().postScore(leaderboardId(), static_cast<int64_t>(playerScore),
                      whileAlive<bool>([](LeaderBoardManager& m, bool ok) {
-                       host::Log::write(ok ? "Score Post OOOOOO" : "Score Post XXXXXX");
+                       m.engine().log.write(ok ? "Score Post OOOOOO" : "Score Post XXXXXX");
                        m.infoText->text = ok ? "AddScore OK" : "AddScore XXXXX";
                      }));
 }

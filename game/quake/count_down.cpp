@@ -21,8 +21,7 @@ void CountDown::registerClass(host::ClassBuilder<CountDown>& c) {
 }
 
 void CountDown::update() {
-  static host::RepeatedLookup<shakeDegreeUI> meterLookup("/Main Camera");
-  const shakeDegreeUI& meter = meterLookup.in(engine().scene());
+  const shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
   if (meter.stopShake || !(meter.currentLevel > 2)) return;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   // An automatic quake stops itself at its magnitude; it runs no countdown.

@@ -9,9 +9,6 @@ namespace {
 const host::ClassRegistration<GameManager> registration("GameManager");
 }  // namespace
 
-int GameManager::battLowTimes = -1;
-host::ObjectRef GameManager::instance;
-
 void GameManager::registerClass(host::ClassBuilder<GameManager>& c) {
   c.field("fixTimes", &GameManager::fixTimes)
       .field("batt", &GameManager::batt)
@@ -20,6 +17,7 @@ void GameManager::registerClass(host::ClassBuilder<GameManager>& c) {
 }
 
 void GameManager::awake() {
+  host::ObjectRef& instance = classWide(engine()).instance;
   if (!instance) {
     instance = host::ObjectRef(&gameObject());
     engine().dontDestroyOnLoad(gameObject());
@@ -32,7 +30,7 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
-  batt = battLowTimes;
+  batt = classWide(engine()).battLowTimes;
 }
 
 void GameManager::addFixTimes() {

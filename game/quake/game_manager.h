@@ -2,6 +2,7 @@
 // low-battery starts of this app run.
 #pragma once
 
+#include "host/engine.h"
 #include "host/registry.h"
 #include "host/widgets.h"
 
@@ -9,9 +10,16 @@ namespace game {
 
 class GameManager : public host::Behaviour {
  public:
+  // What the class keeps for the life of the app: one set per engine, since each engine is one run
+  // of the game.
+  struct ClassWide {
+    int battLowTimes = -1;  // survives scene loads; starts at -1
+    // The one kept manager's object, held weakly.
+    host::ObjectRef instance;
+  };
+  static ClassWide& classWide(host::Engine& engine) { return engine.part<ClassWide>(); }
+
   int fixTimes = 0;
-  // Class-wide: survives scene loads for the life of the process. Starts at -1.
-  static int battLowTimes;
   int batt = 0;
   host::CompRef<host::Text> batteryText;
 
@@ -23,9 +31,6 @@ class GameManager : public host::Behaviour {
 
  private:
   void addFixTimes();
-
-  // The one kept manager's object, held weakly: a manager of an engine that has gone reads as none.
-  static host::ObjectRef instance;
 };
 
 }  // namespace game

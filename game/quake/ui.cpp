@@ -111,8 +111,7 @@ void UI::start() {
 }
 
 void UI::update() {
-  static host::RepeatedLookup<shakeDegreeUI> meterLookup("/Main Camera");
-  shakeDegreeUI& meter = meterLookup.in(engine().scene());
+  shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
   if (menuOpen > 0) meter.currentLevel = 0;
   if (meter.currentLevel > 2 && !meter.isFixing) {
     computeMagnitude(meter.currentLevel);
@@ -126,14 +125,9 @@ void UI::computeMagnitude(float level) {
   if (const std::optional<float> g = buildingGravityAt(realEQ)) setBuildingsGravity(*g);
 }
 
-// Shown every frame of a quake: the panel's parts are remembered between frames.
 void UI::showMagnitude() {
-  static host::RepeatedLookup<host::Image> panel("info_Box_BG");
-  static host::RepeatedLookup<host::Text> chineseTitle("Text_EQ Degree C");
-  static host::RepeatedLookup<host::Text> englishTitle("Text_EQ Degree E");
-  const host::Scene& scene = engine().scene();
-  panel.in(scene).enabled = true;
-  (traditionalChinese() ? chineseTitle : englishTitle).in(scene).enabled = true;
+  find("info_Box_BG").get<host::Image>().enabled = true;
+  find(traditionalChinese() ? "Text_EQ Degree C" : "Text_EQ Degree E").get<host::Text>().enabled = true;
   if (realEQ > maxEQ) {
     maxEQ = realEQ;
     DegreeText->text = host::formatNumber(maxEQ);
@@ -158,11 +152,12 @@ void UI::setBuildingsGravity(float scale) {
 
 void UI::checkBattery() {
   const bool low = static_cast<double>(engine().device.batteryLevel) < kLowBattery;
+  int& battLowTimes = GameManager::classWide(engine()).battLowTimes;
   if (low) {
-    ++GameManager::battLowTimes;
-    if (GameManager::battLowTimes >= kLowBatteryCycle) GameManager::battLowTimes = 0;
+    ++battLowTimes;
+    if (battLowTimes >= kLowBatteryCycle) battLowTimes = 0;
   }
-  if (low && GameManager::battLowTimes == 0) lowBattery();
+  if (low && battLowTimes == 0) lowBattery();
 }
 
 void UI::FPS_check() {

@@ -42,8 +42,7 @@ void soundFX::registerClass(host::ClassBuilder<soundFX>& c) {
 }
 
 float soundFX::shakeLevel() const {
-  static host::RepeatedLookup<shakeDegreeUI> meter("Main Camera");
-  return meter.in(engine().scene()).currentLevel;
+  return find("Main Camera").get<shakeDegreeUI>().currentLevel;
 }
 
 void soundFX::play(size_t slot, float volumeScale) {

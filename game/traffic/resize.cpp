@@ -21,8 +21,8 @@ void resize::awake() {
   const host::Vec2 reference = gameObject().get<host::CanvasScaler>().referenceResolution;
   const float factor = fitFactor(reference, static_cast<float>(engine().screenWidth()),
                                  static_cast<float>(engine().screenHeight()));
-  host::Log::write(host::formatNumber(factor));
-  host::Log::write("(" + host::formatNumber(reference.x) + ", " + host::formatNumber(reference.y) + ")");
+  engine().log.write(host::formatNumber(factor));
+  engine().log.write("(" + host::formatNumber(reference.x) + ", " + host::formatNumber(reference.y) + ")");
   host::RectTransform& panel = gameObject().get<host::RectTransform>();
   panel.size = panel.size * factor;
 }

@@ -181,15 +181,16 @@ TEST(RecordingAudio, APausedVoiceIsNotPlayingAndItsTimeStandsStill) {
 }
 
 TEST(RecordingAudio, AnUnknownClipIsRecordedGetsNoVoiceAndIsLoggedOnce) {
-  host::Log::clear();
   RecordingAudio audio;
+  host::Log log;
+  audio.log = &log;
   EXPECT_EQ(audio.play("sirene", 1, true), -1);
   EXPECT_EQ(audio.play("sirene", 1, true), -1);
   audio.playOneShot("sirene", 1);
   EXPECT_FALSE(audio.isPlaying(-1));
   EXPECT_EQ(audio.calls().size(), 3u);
   EXPECT_EQ(audio.oneShotsPlaying(), 0);
-  EXPECT_EQ(std::count(host::Log::lines().begin(), host::Log::lines().end(), "audio: no clip named \"sirene\""), 1);
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "audio: no clip named \"sirene\""), 1);
 }
 
 TEST(RecordingAudio, ALongRunKeepsAtMostTheCapAndCountsTheRest) {
@@ -239,16 +240,16 @@ TEST(MixerAudio, AStoppedVoiceStaysStoppedWhenItsChannelIsReused) {
 
 TEST(MixerAudio, WithoutADeviceItStaysSilentAndSaysSoOnce) {
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio is already open in this program";
-  host::Log::clear();
   const AudioDriver driver("no-such-driver");
-  MixerAudio audio;
+  host::Log log;
+  MixerAudio audio(44100, &log);
   EXPECT_FALSE(audio.deviceOpen());
   EXPECT_EQ(audio.play("rumble", 1, true), -1);
   audio.playOneShot("ding", 1);
   audio.setMasterVolume(0);
   EXPECT_FLOAT_EQ(audio.masterVolume(), 0);
-  ASSERT_EQ(host::Log::lines().size(), 1u);
-  EXPECT_EQ(host::Log::lines()[0].rfind("audio: no sound device", 0), 0u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("audio: no sound device", 0), 0u);
 }
 
 }  // namespace

@@ -136,9 +136,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "could not start %s\n", binary.c_str());
       return 2;
     }
-    host::Log::clear();
     host::SettingsStore store((dir / "data" / "settings.db").string());
-    for (const auto& line : host::Log::lines()) {
+    for (const auto& line : store.log().lines()) {
       std::fprintf(stderr, "kill %d: the store did not open cleanly: %s\n", i, line.c_str());
       ++failures;
     }

@@ -13,7 +13,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string file = "/tmp/tremor-fuzz-store-" + std::to_string(getpid()) + ".db";
-  host::Log::clear();
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
   const size_t split = size > 0 ? data[0] % (size + 1) : 0;
   {

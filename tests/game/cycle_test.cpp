@@ -30,7 +30,7 @@ TEST(Cycle, TitleQuakeWaveRepairReportAndTheNextQuakeWithoutAFailedLookup) {
   }
   EXPECT_GE(run.get<game::GameManager>("GameManager").fixTimes, 2);
   EXPECT_GT(run.engine->store->getInt("scoreSave"), 0);
-  for (const auto& line : host::Log::lines()) EXPECT_NE(line.rfind("lookup failed: ", 0), 0u) << line;
+  for (const auto& line : run.engine->log.lines()) EXPECT_NE(line.rfind("lookup failed: ", 0), 0u) << line;
 }
 
 }  // namespace

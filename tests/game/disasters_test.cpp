@@ -549,7 +549,7 @@ TEST(SuperShake, StoredNegativeCountIsShownAndStoredAsZero) {
   EXPECT_EQ(rig.text("WcountText"), "0");
   EXPECT_EQ(rig.run.engine->store->getInt("WcountP", -1), 0);
   EXPECT_TRUE(rig.interactable("Button_wave"));
-  const auto& log = host::Log::lines();
+  const auto& log = rig.run.engine->log.lines();
   EXPECT_NE(std::find(log.begin(), log.end(), "waveCount= -3"), log.end());
 }
 

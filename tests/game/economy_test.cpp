@@ -117,8 +117,8 @@ std::string textOf(GameRun& run, const std::string& path) {
 bool boolOf(GameRun& run, const std::string& path, const std::string& param) {
   return run.find(path).get<host::Animator>().getBool(param);
 }
-bool logged(const std::string& line) {
-  const auto& lines = host::Log::lines();
+bool logged(GameRun& run, const std::string& line) {
+  const auto& lines = run.engine->log.lines();
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -288,13 +288,13 @@ TEST(Gold, TheBillTheShortfallAndThePayment) {
   EXPECT_EQ(textOf(run, "lack"), "0");
   EXPECT_EQ(textOf(run, "Box_money_text"), "17000");
 
-  host::Log::clear();
+  run.engine->log.clear();
   host::sendMessageTo(run.find("gold"), "payFixBill", std::nullopt);
   EXPECT_EQ(run.engine->store->getInt("goldSave"), 14550);
   EXPECT_EQ(run.engine->store->getInt("repairCostP"), 0);
   EXPECT_EQ(goldOf(run).lackGold, 0);
   EXPECT_EQ(textOf(run, "/Canvas-top/gold"), " Gold: 14550");
-  EXPECT_TRUE(logged("RPPPPG = 0 "));
+  EXPECT_TRUE(logged(run, "RPPPPG = 0 "));
 }
 
 TEST(Gold, AQuakeStoppedBeforeAnyMagnitudeBillsNothing) {
@@ -764,7 +764,7 @@ TEST(Services, OfflineSignInAndPostingFail) {
 
   run.send("LeaderBoardManager", "ShowLeaderboard");
   run.frames(2);
-  EXPECT_TRUE(logged("Score Post XXXXXX"));
+  EXPECT_TRUE(logged(run, "Score Post XXXXXX"));
   EXPECT_EQ(textOf(run, "info"), "AddScore XXXXX");
   run.frames(1);
   EXPECT_EQ(textOf(run, "info"), "7") << "the rank replaces the result in the next frame";
@@ -780,7 +780,7 @@ TEST(Services, OnlineTheScoreIsPostedAndTheClientShowsItsBoard) {
   c.board().playerScore = 321;
   run.send("LeaderBoardManager", "ShowLeaderboard");
   run.frames(2);
-  EXPECT_TRUE(logged("Score Post OOOOOO"));
+  EXPECT_TRUE(logged(run, "Score Post OOOOOO"));
   EXPECT_EQ(textOf(run, "info"), "AddScore OK");
   host::GameObject* screen = run.engine->tryFind(std::string("/") + services::kLeaderboardScreenName);
   ASSERT_NE(screen, nullptr);

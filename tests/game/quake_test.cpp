@@ -109,7 +109,7 @@ const char* const kRig = R"({"name": "rig",
 
 class QuakeTest : public ::testing::Test {
  protected:
-  explicit QuakeTest(GameRunOptions o = {}) : run(o) { game::GameManager::battLowTimes = -1; }
+  explicit QuakeTest(GameRunOptions o = {}) : run(o) {}
 
   void loadRig() {
     run.loadJson(kRig);
@@ -126,7 +126,7 @@ class QuakeTest : public ::testing::Test {
   }
   int logged(const std::string& fragment) {
     return static_cast<int>(
-        std::count_if(host::Log::lines().begin(), host::Log::lines().end(),
+        std::count_if(run.engine->log.lines().begin(), run.engine->log.lines().end(),
                       [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
   }
 
@@ -438,7 +438,7 @@ TEST_F(LowBatteryTest, TheWarningShowsAtTheFirstAndEighthLowStartOfARun) {
 TEST_F(QuakeTest, EnoughChargeNeverCountsAndTheTextShowsThePercentage) {
   run.engine->device.batteryLevel = 0.15f;
   for (int start = 0; start < 3; ++start) loadRig();
-  EXPECT_EQ(game::GameManager::battLowTimes, -1);
+  EXPECT_EQ(game::GameManager::classWide(*run.engine).battLowTimes, -1);
   EXPECT_FALSE(animatorBool("Menu03", "lowBattery_open"));
 
   run.engine->device.batteryLevel = 0.07f;
@@ -867,7 +867,6 @@ TEST(Shakers, TheSwingFadesInHoldsFadesOutAndReturnsToItsRest) {
 // ---- one quake on "scene-main" ----
 
 TEST(QuakeFlow, TapsRaiseTheMagnitudeTheCountdownStopsTheQuakeAndTheSoundsFollow) {
-  game::GameManager::battLowTimes = -1;
   GameRun run;
   run.load("scene-main");
   run.frames(2);
@@ -927,7 +926,6 @@ TEST(QuakeFlow, TheSoundSwitchMutesTheGameAndIsRememberedAtTheNextStart) {
 }
 
 TEST(QuakeFlow, TheLowBatteryPanelFreezesTheShakingUntilItsButtonClosesIt) {
-  game::GameManager::battLowTimes = -1;
   GameRunOptions o;
   o.battery = 0.12f;
   GameRun run(o);

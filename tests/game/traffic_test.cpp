@@ -760,7 +760,7 @@ TEST_F(TrafficTest, APanelIsResizedAtCreationAndTheFactorLogged) {
   const host::Vec2 size = run.get<host::RectTransform>("panel").size;
   EXPECT_FLOAT_EQ(size.x, 1000 * factor);
   EXPECT_FLOAT_EQ(size.y, 500 * factor);
-  const auto& lines = host::Log::lines();
+  const auto& lines = run.engine->log.lines();
   const auto at = std::find(lines.begin(), lines.end(), host::formatNumber(factor));
   ASSERT_NE(at, lines.end());
   ASSERT_NE(at + 1, lines.end());

@@ -125,7 +125,7 @@ class EngineTest : public ::testing::Test {
     host::EngineConfig c;
     c.scenesDir = dir;
     run.engine = std::make_unique<host::Engine>(c);
-    run.engine->audio = &run.audio;
+    run.engine->useAudio(&run.audio);
     run.load("scene-probe");
     run.engine->dontDestroyOnLoad(run.find("GameManager"));
   }
@@ -213,7 +213,7 @@ TEST_F(EngineTest, AReceiverWhoseLookupFailsEndsItsOwnMethodAndTheSenderGoesOn) 
   run.frames(1);
   EXPECT_EQ(journal(), (std::vector<std::string>{"f:before lookup", "s:went on"}));
   ASSERT_EQ(run.failedLookups(), 1);
-  const auto& line = host::Log::lines().back();
+  const auto& line = run.engine->log.lines().back();
   EXPECT_NE(line.find("\"nowhere\""), std::string::npos) << line;
   EXPECT_NE(line.find("Probe on \"/failing\""), std::string::npos) << line;
 }

@@ -83,12 +83,14 @@ std::vector<std::string> describe(const host::Scene& scene) {
 
 bool within(const host::ObjectRef& r, const host::Scene& scene) { return r.get() && &r.get()->scene() == &scene; }
 
-TEST(SceneLoader, AFileLoadedAgainIsCopiedWithItsObjectsAndReferencesWithinTheCopy) {
+// An engine parses a file once: each later load builds a scene of its own from what was parsed.
+TEST(SceneLoader, AFileLoadedAgainBuildsTheSameSceneWithReferencesWithinIt) {
   const std::string file = testing_support::scenesDir() + "/scene-main.json";
   std::ifstream in(file);
   const auto built = host::loadSceneJson(nlohmann::json::parse(in), file);
-  const auto first = host::loadSceneFile(file);
-  const auto copy = host::loadSceneFile(file);
+  host::SceneFiles files;
+  const auto first = files.load(file);
+  const auto copy = files.load(file);
   const std::vector<std::string> expected = describe(*built);
   ASSERT_GT(expected.size(), 1000u);
   EXPECT_EQ(describe(*first), expected);
@@ -127,10 +129,10 @@ TEST(SceneLoader, AFileLoadedAgainIsCopiedWithItsObjectsAndReferencesWithinTheCo
   EXPECT_GT(joints, 2);
   EXPECT_GT(refs, 40);
 
-  // A copy is a scene of its own: changing it leaves the next copy as the file has it.
+  // A load is a scene of its own: changing it leaves the next load as the file has it.
   copy->allObjects().front()->setLocalPosition({99, 99, 0});
   copy->allObjects().back()->setTag("Player");
-  EXPECT_EQ(describe(*host::loadSceneFile(file)), expected);
+  EXPECT_EQ(describe(*files.load(file)), expected);
 }
 
 std::vector<std::string> describeTree(const host::GameObject& root) {
@@ -143,19 +145,18 @@ std::vector<std::string> describeTree(const host::GameObject& root) {
   return lines;
 }
 
-// Copies of templates: from the scene first built from the file when their references allow it,
-// each the same as a copy built from the definition.
-TEST(SceneLoader, TemplatesOfACopiedSceneCopyAsTheirDefinitionsBuild) {
+// Copies of templates are built from their definitions, the same in every load of the file, with
+// their joints leading within the copy.
+TEST(SceneLoader, TemplatesOfALoadedAgainSceneCopyAsTheirDefinitionsBuild) {
   const std::string file = testing_support::scenesDir() + "/scene-main.json";
   std::ifstream in(file);
   const auto built = host::loadSceneJson(nlohmann::json::parse(in), file);
-  const auto copy = host::loadSceneFile(file);
-  int copied = 0;
+  host::SceneFiles files;
+  files.load(file);
+  const auto copy = files.load(file);
   for (const host::GameObject* t : built->templateRoot()->children()) {
     host::GameObject* other = copy->templateNamed(t->name());
     ASSERT_NE(other, nullptr) << t->name();
-    EXPECT_EQ(built->templateSource(*t)->prototype, nullptr);
-    if (copy->templateSource(*other)->prototype) ++copied;
     const host::GameObject& a = host::instantiateTemplate(*built, *t, nullptr);
     const host::GameObject& b = host::instantiateTemplate(*copy, *other, nullptr);
     EXPECT_EQ(b.name(), t->name() + "(Clone)");
@@ -169,15 +170,15 @@ TEST(SceneLoader, TemplatesOfACopiedSceneCopyAsTheirDefinitionsBuild) {
         EXPECT_TRUE(std::find(tree.begin(), tree.end(), joined) != tree.end()) << o->path();
       }
   }
-  EXPECT_GT(copied, 5);
 }
 
 TEST(SceneLoader, AFileChangedOnDiskIsReadAgain) {
   const std::string file = testing_support::freshDataDir("changed") + "/s.json";
+  host::SceneFiles files;
   std::ofstream(file) << R"({"name": "s", "objects": [{"name": "a"}]})";
-  EXPECT_EQ(host::loadSceneFile(file)->roots().front()->name(), "a");
+  EXPECT_EQ(files.load(file)->roots().front()->name(), "a");
   std::ofstream(file) << R"({"name": "s", "objects": [{"name": "bb"}]})";
-  EXPECT_EQ(host::loadSceneFile(file)->roots().front()->name(), "bb");
+  EXPECT_EQ(files.load(file)->roots().front()->name(), "bb");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,8 +62,8 @@ TEST(Lookup, DestroyedObjectsStayFoundUntilTheFrameEnds) {
   EXPECT_THROW(ref->name(), LookupError);
 }
 
-// Answers are remembered between lookups, by the scene and by a repeated lookup: every change that
-// can alter one is seen by the next.
+// Answers are remembered between lookups by the scene: every change that can alter one is seen by
+// the next.
 TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
   Scene s("t");
   GameObject& a = s.create("A");
@@ -70,7 +71,6 @@ TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
   cam.add<Text>();
   GameObject& b = s.create("B");
   GameObject* other = nullptr;
-  RepeatedLookup<Text> repeated("/A/Cam");
   const struct {
     const char* change;
     std::function<void()> apply;
@@ -92,8 +92,6 @@ TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
     step.apply();
     GameObject* expected = step.expected();
     EXPECT_EQ(s.find("/A/Cam"), expected) << step.change;
-    if (expected && expected->tryGet<Text>()) EXPECT_EQ(&repeated.in(s), &expected->get<Text>()) << step.change;
-    else EXPECT_THROW(repeated.in(s), LookupError) << step.change;
   }
 }
 
@@ -121,24 +119,29 @@ TEST(Lookup, AHandleReadAgainAfterAChangeSeesTheChange) {
   EXPECT_THROW(ref->text, LookupError);
 }
 
-// Objects made and freed in a random order, past several growths of the table of live objects:
-// every id ever made reads as its object while it lives, and as missing once it is freed.
-TEST(Lookup, EveryIdReadsAsItsObjectUntilFreed) {
+// Objects made and freed in a random order: every handle reads as its object while it lives, and
+// as missing once it is freed, also when copied or moved meanwhile.
+TEST(Lookup, EveryHandleReadsAsItsObjectUntilFreed) {
   Scene s("t");
   std::mt19937 random(7);
-  std::vector<std::pair<uint64_t, GameObject*>> made;  // null once freed
+  std::vector<std::pair<ObjectRef, GameObject*>> made;  // null once freed
   for (int round = 0; round < 40; ++round) {
     for (int i = 0; i < 150; ++i) {
       GameObject& o = s.create("o");
-      made.emplace_back(o.id(), &o);
+      made.emplace_back(ObjectRef(&o), &o);
     }
-    for (auto& [id, object] : made)
+    for (auto& [ref, object] : made)
       if (object && random() % 3 == 0) {
         s.destroy(*object);
         object = nullptr;
       }
+    if (round % 2) std::reverse(made.begin(), made.end());  // the handles move
     s.removeDestroyed();
-    for (const auto& [id, object] : made) ASSERT_EQ(liveObject(id), object) << "id " << id << ", round " << round;
+    const auto copies = made;
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_EQ(made[i].first.get(), made[i].second) << "handle " << i << ", round " << round;
+      ASSERT_EQ(copies[i].first, made[i].first);
+    }
   }
 }
 

@@ -219,13 +219,12 @@ TEST(Store, AnUnusableFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string dir = testing_support::freshDataDir(c.name);
     const std::string file = dir + "/settings.db";
     c.make(file);
-    host::Log::clear();
     host::SettingsStore s(file);
     EXPECT_TRUE(s.usable()) << c.name;
     EXPECT_TRUE(s.setInt("goldSave", 7)) << c.name;
     EXPECT_EQ(s.getInt("goldSave"), 7) << c.name;
-    ASSERT_EQ(host::Log::lines().size(), 1u) << c.name;
-    EXPECT_NE(host::Log::lines()[0].find("moved it to"), std::string::npos) << host::Log::lines()[0];
+    ASSERT_EQ(s.log().lines().size(), 1u) << c.name;
+    EXPECT_NE(s.log().lines()[0].find("moved it to"), std::string::npos) << s.log().lines()[0];
     int aside = 0;
     for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().find("unusable") != std::string::npos;
     EXPECT_GE(aside, 1) << c.name;
@@ -243,12 +242,11 @@ TEST(Store, ALockedStoreKeepsItsDataAndReportsWritesItCannotMake) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  host::Log::clear();
   {
     host::SettingsStore s(file);
     EXPECT_EQ(s.getInt("goldSave"), 900);  // readers are not blocked by the other writer
     EXPECT_FALSE(s.setInt("goldSave", 1));
-    EXPECT_NE(host::Log::lines().back().find("goldSave"), std::string::npos);  // reported, not silently dropped
+    EXPECT_NE(s.log().lines().back().find("goldSave"), std::string::npos);  // reported, not silently dropped
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     EXPECT_TRUE(s.setInt("goldSave", 2));  // retried once the lock is gone
     EXPECT_EQ(s.getInt("goldSave"), 2);
@@ -263,11 +261,10 @@ TEST(Store, AReadOnlyStoreIsReadAndEveryWriteIsReported) {
   const std::string file = dir + "/settings.db";
   { host::SettingsStore(file).setInt("goldSave", 900); }
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  host::Log::clear();
   host::SettingsStore s(file);
   EXPECT_EQ(s.getInt("goldSave"), 900);
   EXPECT_FALSE(s.setInt("goldSave", 1));
-  EXPECT_NE(host::Log::lines().back().find("goldSave was not saved"), std::string::npos);
+  EXPECT_NE(s.log().lines().back().find("goldSave was not saved"), std::string::npos);
 }
 
 }  // namespace

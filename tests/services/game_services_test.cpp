@@ -175,10 +175,9 @@ TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
       sqlite3_exec(db, "CREATE TABLE photos(id INTEGER)", nullptr, nullptr, nullptr);
       sqlite3_close(db);
     }
-    host::Log::clear();
     LocalGameServices client(file, true, noScreen());
-    ASSERT_EQ(host::Log::lines().size(), 1u) << kind;
-    EXPECT_NE(host::Log::lines()[0].find("was unusable"), std::string::npos) << host::Log::lines()[0];
+    ASSERT_EQ(client.log().lines().size(), 1u) << kind;
+    EXPECT_NE(client.log().lines()[0].find("was unusable"), std::string::npos) << client.log().lines()[0];
     int aside = 0;
     for (const auto& e : fs::directory_iterator(dir))
       aside += e.path().filename().string().rfind("services.db.unusable-", 0) == 0;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   c.options["services"] = "online";
   c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
   host::Engine engine(c);
-  engine.audio = &audio;
+  engine.useAudio(&audio);
   // Plenty of both, so that every repair and purchase can be paid.
   engine.store->setInt("goldSave", 100000000);
   engine.store->setFloat("energySave", 10000000);
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
         std::printf("\n");
       }
     }
-    for (const auto& line : host::Log::lines()) failed += line.rfind("lookup failed: ", 0) == 0;
-    host::Log::clear();
+    for (const auto& line : engine.log.lines()) failed += line.rfind("lookup failed: ", 0) == 0;
+    engine.log.clear();
     audio.clearCalls();
     if (q == 0) firstKb = residentKb();
     if ((q + 1) % 10 == 0 || q + 1 == quakes)

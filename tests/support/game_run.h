@@ -41,7 +41,6 @@ struct GameRunOptions {
 class GameRun {
  public:
   explicit GameRun(const GameRunOptions& o = {}) : dataDir(o.dataDir.empty() ? freshDataDir("run") : o.dataDir) {
-    host::Log::clear();
     host::EngineConfig c;
     c.scenesDir = scenesDir();
     c.dataDir = dataDir;
@@ -53,7 +52,7 @@ class GameRun {
     c.options["services"] = o.services;
     c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
     engine = std::make_unique<host::Engine>(c);
-    engine->audio = &audio;
+    engine->useAudio(&audio);
   }
 
   void load(const std::string& scene) { engine->loadSceneNow(scene); }
@@ -87,7 +86,7 @@ class GameRun {
   }
   int failedLookups() const {
     int n = 0;
-    for (const auto& l : host::Log::lines()) n += l.rfind("lookup failed: ", 0) == 0;
+    for (const auto& l : engine->log.lines()) n += l.rfind("lookup failed: ", 0) == 0;
     return n;
   }
 
