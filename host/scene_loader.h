@@ -25,7 +25,8 @@ class Engine;
 std::unique_ptr<Scene> loadSceneFile(const std::string& file);
 
 // The scene files an engine has read: each parsed once, and again only when it changes on disk.
-// Every quake reloads the main scene, and parsing its file is a third of building it.
+// Every quake reloads the main scene, and parsing its file costs about three times as much as
+// building the scene from what was parsed.
 class SceneFiles {
  public:
   std::unique_ptr<Scene> load(const std::string& file);
