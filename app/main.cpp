@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/desktop.h"
 #include "app/runner.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return app::runMain(args, std::cout, std::cerr);
+  return app::runMain(args, std::cout, std::cerr, &app::desktopFrontEnd());
 }

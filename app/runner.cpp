@@ -10,10 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/audio/mixer_audio.h"
 #include "app/audio/recording_audio.h"
-#include "app/desktop/desktop.h"
-#include "app/desktop/device_facts.h"
 #include "app/render/scene_renderer.h"
 #include "host/animator.h"
 #include "host/format.h"
@@ -249,9 +246,7 @@ std::string toJsonText(const Json& value) {
 
 std::string watchValue(host::Engine& engine, const std::string& expr) { return toJsonText(watchJson(engine, expr)); }
 
-namespace {
-
-host::EngineConfig makeConfig(const RunOptions& o) {
+host::EngineConfig makeConfig(const RunOptions& o, const host::Device& machine) {
   host::EngineConfig c;
   c.scenesDir = scenesDirectory();
   c.dataDir = o.dataDir.empty() ? defaultDataDirectory() : o.dataDir;
@@ -266,14 +261,13 @@ host::EngineConfig makeConfig(const RunOptions& o) {
     c.device.language = o.lang.value_or("en");
     c.device.platform = "headless";
   } else {
-    c.device = queryDevice();
+    c.device = machine;
     if (o.battery) c.device.batteryLevel = *o.battery;
     if (o.lang) c.device.language = *o.lang;
   }
   return c;
 }
 
-}  // namespace
 
 int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<ScriptEvent> script;
@@ -293,7 +287,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   RecordingAudio audio;  // outlives the engine, whose sources stop their voices as they go
-  host::Engine engine(makeConfig(o));
+  host::Engine engine(makeConfig(o, host::Device{}));
   engine.clock.simulate(o.now ? parseNow(*o.now) : std::chrono::system_clock::now());
   engine.useAudio(&audio);
   std::unique_ptr<SceneRenderer> renderer;
@@ -403,7 +397,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const WindowedFrontEnd* windowed) {
   RunOptions o;
   try {
     o = parseArgs(args);
@@ -417,26 +412,12 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   if (o.headless) return runHeadless(o, out, err);
   std::string why;
-  if (!desktopAvailable(why)) {
+  if (!windowed) why = "this build has no window";
+  if (!windowed || !windowed->available(why)) {
     err << "tremor: no display (" << why << "); run `tremor --headless` to play scripted input without a window\n";
     return 3;
   }
-  MixerAudio audio;  // outlives the engine, whose sources stop their voices as they go
-  host::Engine engine(makeConfig(o));
-  engine.log.setEcho(true);
-  engine.useAudio(&audio);
-  try {
-    engine.loadSceneNow(o.scene);
-  } catch (const host::SceneError& e) {
-    err << "tremor: " << e.what() << "\n";
-    return 1;
-  }
-  DesktopOptions d;
-  d.width = o.width;
-  d.height = o.height;
-  d.fullscreen = o.fullscreen;
-  d.liveBattery = !o.battery;
-  return runDesktop(engine, d);
+  return windowed->run(o, err);
 }
 
 }  // namespace app

@@ -46,7 +46,19 @@ std::string toJsonText(const nlohmann::json& value);
 
 // Runs the headless game; returns the exit status. The final JSON report goes to `out`.
 int runHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
-// Parses the arguments and runs the desktop game or the headless runner.
-int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The engine's settings for a run; a run with a window takes the device facts of the machine.
+host::EngineConfig makeConfig(const RunOptions& options, const host::Device& machine);
+
+// A front end that plays in a window: whether one can open here (`why` says what is missing when
+// not), and the game in it until it quits, returning the exit status.
+struct WindowedFrontEnd {
+  bool (*available)(std::string& why);
+  int (*run)(const RunOptions& options, std::ostream& err);
+};
+
+// Parses the arguments and runs the headless runner, or the game in the front end's window (none:
+// a build without one says so and exits with 3).
+int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const WindowedFrontEnd* windowed = nullptr);
 
 }  // namespace app

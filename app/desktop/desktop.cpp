@@ -58,17 +58,6 @@ struct Window {
   }
 };
 
-// Puts the engine's backends back as they were when the loop ends.
-struct BackendsInstalled {
-  host::Engine& engine;
-  host::RenderBackend* renderer;
-  host::GuiBackend* gui;
-  ~BackendsInstalled() {
-    engine.renderer = renderer;
-    engine.gui = gui;
-  }
-};
-
 std::optional<host::Vec3> readAccelerometer(const std::vector<SDL_GameController*>& controllers) {
   for (SDL_GameController* c : controllers) {
     float data[3];
@@ -190,226 +179,280 @@ bool desktopAvailable(std::string& why) {
   return ok;
 }
 
-int runDesktop(host::Engine& engine, const DesktopOptions& options) {
+namespace {
+
+// The window, its renderers and the input state of one desktop game; frame() is one pass of the
+// loop, so that the loop itself (and its pacing) belongs to whoever calls it.
+class DesktopSession {
+ public:
+  DesktopSession(host::Engine& engine, const DesktopOptions& options) : engine_(engine), options_(options) {}
+  ~DesktopSession() {
+    if (installed_) {
+      engine_.renderer = oldRenderer_;
+      engine_.gui = oldGui_;
+    }
+  }
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  // Opens the window; 0, or the exit status when it cannot (the reason is on stderr).
+  int open();
+  // Reads the window's events, runs one frame of the game and shows it. False once the window is
+  // closed or the game quits.
+  bool frame();
+  // Waits while the window is minimised, and then until the game's frame rate asks for the next.
+  void waitForNextFrame();
+
+ private:
+  double seconds(Uint64 t) const { return static_cast<double>(t - started_) / static_cast<double>(ticksPerSecond_); }
+  host::Vec2 toScreen(int x, int y) const {
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(w_.window, &winW, &winH);
+    return host::Vec2{
+        static_cast<float>(x) * static_cast<float>(scene_->width()) / static_cast<float>(std::max(winW, 1)),
+        static_cast<float>(y) * static_cast<float>(scene_->height()) / static_cast<float>(std::max(winH, 1))};
+  }
+  void makePicture() {
+    if (w_.picture) SDL_DestroyTexture(w_.picture);
+    w_.picture = SDL_CreateTexture(w_.renderer, scene_->surface()->format->format, SDL_TEXTUREACCESS_STREAMING,
+                                   scene_->width(), scene_->height());
+  }
+  // False when the window was closed.
+  bool handle(const SDL_Event& e);
+
+  host::Engine& engine_;
+  DesktopOptions options_;
+  Window w_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<ImGuiRenderer> imguiRenderer_;
+  std::unique_ptr<GuiFont> font_;
+  std::unique_ptr<ImGuiGui> gui_;
+  std::unique_ptr<Inspector> inspector_;
+  std::string hint_;
+  bool installed_ = false;
+  host::RenderBackend* oldRenderer_ = nullptr;
+  host::GuiBackend* oldGui_ = nullptr;
+  ShakeInput shake_;
+  Typing typing_;
+  bool pointerHeld_ = false, minimised_ = false, quit_ = false;
+  Uint64 ticksPerSecond_ = 1, started_ = 0, last_ = 0, frameStart_ = 0;
+  double lastShake_ = -kHintAfterIdle, lastBattery_ = 0;
+  float hintAlpha_ = 0;
+};
+
+int DesktopSession::open() {
   std::string why;
   if (!desktopAvailable(why)) {
     std::cerr << "tremor: cannot open a window: " << why << "\n";
     return kDesktopUnavailable;
   }
-  Window w;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::cerr << "tremor: cannot start SDL video: " << SDL_GetError() << "\n";
     return kDesktopUnavailable;
   }
   // Controllers and sensors are optional: without them the keys and the mouse shake.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
-  w.window = SDL_CreateWindow(
-      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
-      SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-  if (!w.window) {
+  w_.window = SDL_CreateWindow(
+      options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+      SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (!w_.window) {
     std::cerr << "tremor: cannot open a window: " << SDL_GetError() << "\n";
     return kDesktopUnavailable;
   }
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_ACCELERATED);
-  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!w.renderer) {
+  w_.renderer = SDL_CreateRenderer(w_.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!w_.renderer) w_.renderer = SDL_CreateRenderer(w_.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w_.renderer) {
     std::cerr << "tremor: cannot draw in the window: " << SDL_GetError() << "\n";
     return kDesktopUnavailable;
   }
   int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(w.renderer, &outW, &outH);
-
-  std::unique_ptr<SceneRenderer> scene;
+  SDL_GetRendererOutputSize(w_.renderer, &outW, &outH);
   try {
-    scene = std::make_unique<SceneRenderer>(outW, outH);
+    scene_ = std::make_unique<SceneRenderer>(outW, outH);
   } catch (const RenderError& e) {
     std::cerr << "tremor: " << e.what() << "\n";
     return 1;
   }
-  auto makePicture = [&] {
-    if (w.picture) SDL_DestroyTexture(w.picture);
-    w.picture = SDL_CreateTexture(w.renderer, scene->surface()->format->format, SDL_TEXTUREACCESS_STREAMING,
-                                  scene->width(), scene->height());
-  };
   makePicture();
-  engine.setScreenSize(outW, outH);
+  engine_.setScreenSize(outW, outH);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
-  w.imgui = true;
+  w_.imgui = true;
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsDark();
   ImGui::GetStyle().WindowRounding = 6;
-  w.imguiSdl = ImGui_ImplSDL2_InitForSDLRenderer(w.window);
-  ImGuiRenderer imguiRenderer(w.renderer);
-  GuiFont font(findGameFont().value_or(FontFace{scene->fontFile(), 0}), 16);
-  const std::string hint = host::isTraditionalChinese(engine.device.language) ? kHintChinese : kHintEnglish;
-  font.note(hint);
-  ImGuiGui gui(font);
-  Inspector inspector(font);
-  const BackendsInstalled restore{engine, engine.renderer, engine.gui};
-  engine.renderer = scene.get();
-  engine.gui = &gui;
+  w_.imguiSdl = ImGui_ImplSDL2_InitForSDLRenderer(w_.window);
+  imguiRenderer_ = std::make_unique<ImGuiRenderer>(w_.renderer);
+  font_ = std::make_unique<GuiFont>(findGameFont().value_or(FontFace{scene_->fontFile(), 0}), 16);
+  hint_ = host::isTraditionalChinese(engine_.device.language) ? kHintChinese : kHintEnglish;
+  font_->note(hint_);
+  gui_ = std::make_unique<ImGuiGui>(*font_);
+  inspector_ = std::make_unique<Inspector>(*font_);
+  oldRenderer_ = engine_.renderer;
+  oldGui_ = engine_.gui;
+  installed_ = true;
+  engine_.renderer = scene_.get();
+  engine_.gui = gui_.get();
 
-  ShakeInput shake;
-  Typing typing;
-  bool pointerHeld = false, minimised = false;
-  const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-  const Uint64 started = SDL_GetPerformanceCounter();
-  Uint64 last = started;
-  double lastShake = -kHintAfterIdle, lastBattery = 0;
-  float hintAlpha = 0;
-  auto seconds = [&](Uint64 t) {
-    return static_cast<double>(t - started) / static_cast<double>(ticksPerSecond);
-  };
-  auto toScreen = [&](int x, int y) {
-    int winW = 1, winH = 1;
-    SDL_GetWindowSize(w.window, &winW, &winH);
-    return host::Vec2{
-        static_cast<float>(x) * static_cast<float>(scene->width()) / static_cast<float>(std::max(winW, 1)),
-        static_cast<float>(y) * static_cast<float>(scene->height()) / static_cast<float>(std::max(winH, 1))};
-  };
+  ticksPerSecond_ = SDL_GetPerformanceFrequency();
+  started_ = last_ = SDL_GetPerformanceCounter();
+  return 0;
+}
 
-  for (;;) {
-    if (font.rebuildIfNeeded()) imguiRenderer.uploadFonts();
-    bool quit = false;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      const ImGuiIO& io = ImGui::GetIO();
-      switch (e.type) {
-        case SDL_QUIT:
-          quit = true;
+bool DesktopSession::handle(const SDL_Event& e) {
+  const ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_QUIT:
+      return false;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          engine_.queue(notice(host::InputEvent::Kind::Focus, true));
           break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-              engine.queue(notice(host::InputEvent::Kind::Focus, true));
-              break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-              engine.queue(notice(host::InputEvent::Kind::Focus, false));
-              break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-              minimised = true;
-              engine.queue(notice(host::InputEvent::Kind::Pause, true));
-              break;
-            case SDL_WINDOWEVENT_RESTORED:
-              if (minimised) engine.queue(notice(host::InputEvent::Kind::Pause, false));
-              minimised = false;
-              break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              SDL_GetRendererOutputSize(w.renderer, &outW, &outH);
-              if (outW > 0 && outH > 0 && (outW != scene->width() || outH != scene->height())) {
-                scene->resize(outW, outH);
-                engine.setScreenSize(outW, outH);
-                makePicture();
-              }
-              break;
-            default:
-              break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          engine_.queue(notice(host::InputEvent::Kind::Focus, false));
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised_ = true;
+          engine_.queue(notice(host::InputEvent::Kind::Pause, true));
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (minimised_) engine_.queue(notice(host::InputEvent::Kind::Pause, false));
+          minimised_ = false;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int outW = 0, outH = 0;
+          SDL_GetRendererOutputSize(w_.renderer, &outW, &outH);
+          if (outW > 0 && outH > 0 && (outW != scene_->width() || outH != scene_->height())) {
+            scene_->resize(outW, outH);
+            engine_.setScreenSize(outW, outH);
+            makePicture();
           }
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_RIGHT) shake.setRightButton(true);
-          if (e.button.button != SDL_BUTTON_LEFT || io.WantCaptureMouse) break;
-          pointerHeld = true;
-          typing.press(engine, toScreen(e.button.x, e.button.y));
-          engine.queue({host::InputEvent::Kind::PointerDown, toScreen(e.button.x, e.button.y)});
-          break;
-        case SDL_MOUSEMOTION:
-          shake.mouseMotion(static_cast<float>(e.motion.xrel));
-          if (pointerHeld || !io.WantCaptureMouse)
-            engine.queue({host::InputEvent::Kind::PointerMove, toScreen(e.motion.x, e.motion.y)});
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (e.button.button == SDL_BUTTON_RIGHT) shake.setRightButton(false);
-          if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld) break;
-          pointerHeld = false;
-          engine.queue({host::InputEvent::Kind::PointerUp, toScreen(e.button.x, e.button.y)});
-          break;
-        case SDL_TEXTINPUT:
-          if (!io.WantCaptureKeyboard) typing.type(e.text.text);
-          break;
-        case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_F1) {
-            inspector.toggle();
-          } else if (e.key.keysym.sym == SDLK_F11) {
-            const bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          } else if (io.WantCaptureKeyboard) {
-            break;
-          } else if (typing.active()) {
-            if (e.key.keysym.sym == SDLK_BACKSPACE) typing.backspace();
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) typing.focus(nullptr);
-          } else if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
-            shake.keyDown(e.key.keysym.sym == SDLK_RIGHT);
-          }
-          break;
-        case SDL_KEYUP:
-          if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
-            shake.keyUp(e.key.keysym.sym == SDLK_RIGHT);
-          break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL))
-              SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
-            w.controllers.push_back(c);
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          std::erase_if(w.controllers, [&](SDL_GameController* c) {
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
-            SDL_GameControllerClose(c);
-            return true;
-          });
-          break;
+        }
         default:
           break;
       }
-    }
-    if (quit || engine.quitRequested()) break;
-
-    const Uint64 frameStart = SDL_GetPerformanceCounter();
-    const float dt = std::clamp(static_cast<float>(frameStart - last) / static_cast<float>(ticksPerSecond),
-                                1e-4f, kLongestFrame);
-    last = frameStart;
-    const double now = seconds(frameStart);
-    if (options.liveBattery && now - lastBattery >= kBatteryEvery) {
-      engine.device.batteryLevel = queryBatteryLevel();
-      lastBattery = now;
-    }
-    shake.setSensor(readAccelerometer(w.controllers));
-    engine.setAcceleration(shake.frame());
-    if (shake.usedLastFrame()) lastShake = now;
-
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    gui.beginFrame();
-    engine.frame(dt);
-    inspector.draw(engine);
-    const bool wantHint = now < kHintFirstShown || now - lastShake > kHintAfterIdle;
-    hintAlpha = std::clamp(hintAlpha + (wantHint ? dt : -dt) * 2.5f, 0.0f, 1.0f);
-    drawHint(hintAlpha, hint, scene->width(), scene->height());
-    ImGui::Render();
-
-    scene->draw(engine);
-    SDL_UpdateTexture(w.picture, nullptr, scene->surface()->pixels, scene->surface()->pitch);
-    SDL_RenderCopy(w.renderer, w.picture, nullptr, nullptr);
-    imguiRenderer.render(ImGui::GetDrawData());
-    SDL_RenderPresent(w.renderer);
-    if (engine.quitRequested()) break;
-
-    // While minimised the game waits, as a phone's app does in the background.
-    while (minimised && !quit) {
-      if (SDL_WaitEventTimeout(nullptr, 250) == 1) break;
-    }
-    const int rate = engine.time.targetFrameRate > 0 ? engine.time.targetFrameRate : 60;
-    const Uint64 due = frameStart + ticksPerSecond / static_cast<Uint64>(rate);
-    for (Uint64 t = SDL_GetPerformanceCounter(); t < due; t = SDL_GetPerformanceCounter()) {
-      const double left = static_cast<double>(due - t) / static_cast<double>(ticksPerSecond);
-      if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
-    }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_RIGHT) shake_.setRightButton(true);
+      if (e.button.button != SDL_BUTTON_LEFT || io.WantCaptureMouse) break;
+      pointerHeld_ = true;
+      typing_.press(engine_, toScreen(e.button.x, e.button.y));
+      engine_.queue({host::InputEvent::Kind::PointerDown, toScreen(e.button.x, e.button.y)});
+      break;
+    case SDL_MOUSEMOTION:
+      shake_.mouseMotion(static_cast<float>(e.motion.xrel));
+      if (pointerHeld_ || !io.WantCaptureMouse)
+        engine_.queue({host::InputEvent::Kind::PointerMove, toScreen(e.motion.x, e.motion.y)});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_RIGHT) shake_.setRightButton(false);
+      if (e.button.button != SDL_BUTTON_LEFT || !pointerHeld_) break;
+      pointerHeld_ = false;
+      engine_.queue({host::InputEvent::Kind::PointerUp, toScreen(e.button.x, e.button.y)});
+      break;
+    case SDL_TEXTINPUT:
+      if (!io.WantCaptureKeyboard) typing_.type(e.text.text);
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_F1) {
+        inspector_->toggle();
+      } else if (e.key.keysym.sym == SDLK_F11) {
+        const bool full = (SDL_GetWindowFlags(w_.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(w_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else if (io.WantCaptureKeyboard) {
+        break;
+      } else if (typing_.active()) {
+        if (e.key.keysym.sym == SDLK_BACKSPACE) typing_.backspace();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) typing_.focus(nullptr);
+      } else if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
+        shake_.keyDown(e.key.keysym.sym == SDLK_RIGHT);
+      }
+      break;
+    case SDL_KEYUP:
+      if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT) shake_.keyUp(e.key.keysym.sym == SDLK_RIGHT);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+        if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL))
+          SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+        w_.controllers.push_back(c);
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      std::erase_if(w_.controllers, [&](SDL_GameController* c) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+        SDL_GameControllerClose(c);
+        return true;
+      });
+      break;
+    default:
+      break;
   }
+  return true;
+}
+
+bool DesktopSession::frame() {
+  if (font_->rebuildIfNeeded()) imguiRenderer_->uploadFonts();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    if (!handle(e)) quit_ = true;
+  }
+  if (quit_ || engine_.quitRequested()) return false;
+
+  frameStart_ = SDL_GetPerformanceCounter();
+  const float dt = std::clamp(static_cast<float>(frameStart_ - last_) / static_cast<float>(ticksPerSecond_), 1e-4f,
+                              kLongestFrame);
+  last_ = frameStart_;
+  const double now = seconds(frameStart_);
+  if (options_.liveBattery && now - lastBattery_ >= kBatteryEvery) {
+    engine_.device.batteryLevel = queryBatteryLevel();
+    lastBattery_ = now;
+  }
+  shake_.setSensor(readAccelerometer(w_.controllers));
+  engine_.setAcceleration(shake_.frame());
+  if (shake_.usedLastFrame()) lastShake_ = now;
+
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  gui_->beginFrame();
+  engine_.frame(dt);
+  inspector_->draw(engine_);
+  const bool wantHint = now < kHintFirstShown || now - lastShake_ > kHintAfterIdle;
+  hintAlpha_ = std::clamp(hintAlpha_ + (wantHint ? dt : -dt) * 2.5f, 0.0f, 1.0f);
+  drawHint(hintAlpha_, hint_, scene_->width(), scene_->height());
+  ImGui::Render();
+
+  scene_->draw(engine_);
+  SDL_UpdateTexture(w_.picture, nullptr, scene_->surface()->pixels, scene_->surface()->pitch);
+  SDL_RenderCopy(w_.renderer, w_.picture, nullptr, nullptr);
+  imguiRenderer_->render(ImGui::GetDrawData());
+  SDL_RenderPresent(w_.renderer);
+  return !engine_.quitRequested();
+}
+
+void DesktopSession::waitForNextFrame() {
+  // While minimised the game waits, as a phone's app does in the background.
+  while (minimised_ && !quit_) {
+    if (SDL_WaitEventTimeout(nullptr, 250) == 1) break;
+  }
+  const int rate = engine_.time.targetFrameRate > 0 ? engine_.time.targetFrameRate : 60;
+  const Uint64 due = frameStart_ + ticksPerSecond_ / static_cast<Uint64>(rate);
+  for (Uint64 t = SDL_GetPerformanceCounter(); t < due; t = SDL_GetPerformanceCounter()) {
+    const double left = static_cast<double>(due - t) / static_cast<double>(ticksPerSecond_);
+    if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+  }
+}
+
+}  // namespace
+
+int runDesktop(host::Engine& engine, const DesktopOptions& options) {
+  DesktopSession session(engine, options);
+  if (const int status = session.open()) return status;
+  while (session.frame()) session.waitForNextFrame();
   return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/runner.h"
+
 namespace host {
 class Engine;
 }
@@ -27,5 +29,9 @@ bool desktopAvailable(std::string& why);
 // Runs the window loop until the window is closed or the game quits. Returns 0, or
 // kDesktopUnavailable when no window could be opened (the reason is written to stderr).
 int runDesktop(host::Engine& engine, const DesktopOptions& options);
+
+// The desktop front end of the command line: the game with the machine's device facts, its sound
+// device and a window.
+const WindowedFrontEnd& desktopFrontEnd();
 
 }  // namespace app
