@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   }
   const int threads = flags.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  server->set_tcp_nodelay(true);
   server->set_keep_alive_timeout(5);
   server->set_read_timeout(5);
   server->set_write_timeout(5);
