@@ -307,3 +307,34 @@ TEST(ScoresApi, SqliteKeepsEveryAcknowledgedPostThroughSigkill) {
 }
 
 }  // namespace
+
+namespace {
+
+// TLS on loopback with a certificate the test makes for 127.0.0.1.
+TEST(ScoresApi, ServesOverTls) {
+  const std::string dir = testing::TempDir() + "tremor-scores-tls-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  {
+    const TempStore store("tls");
+    ScoresServer server(store.spec(), {"--tls-cert", cert, "--tls-key", key});
+    httplib::SSLClient tls("127.0.0.1", server.port);
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    tls.set_connection_timeout(2);
+    tls.set_read_timeout(10);
+    const httplib::Result made = tls.Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(made) << httplib::to_string(made.error());
+    EXPECT_EQ(made->status, 201);
+    EXPECT_TRUE(json::parse(made->body)["token"].is_string());
+    // Plain HTTP on the TLS port gets no answer.
+    httplib::Client plain = server.client();
+    EXPECT_FALSE(plain.Get(board("top")));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
