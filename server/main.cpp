@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server->set_tcp_nodelay(true);
   server->set_keep_alive_timeout(5);
+  server->set_keep_alive_max_count(1000);
   server->set_read_timeout(5);
   server->set_write_timeout(5);
   scores::Api api(*store, flags.api);
