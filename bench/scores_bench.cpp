@@ -1,5 +1,6 @@
 // Rank reads at the score server's stores on a board of 1,000,000 players: the best, the middle and
-// the last player, in SQLite (a count over the rank index) and in Redis (ZREVRANK in a script,
+// the last player, in SQLite (the counts of the higher score bands and a count over the rank index
+// within the player's band) and in Redis (ZREVRANK in a script,
 // against a redis-server of its own on a free loopback port).
 #include <benchmark/benchmark.h>
 #include <hiredis/hiredis.h>
@@ -45,7 +46,10 @@ scores::SqliteStore& sqliteBoard() {
       sqlite3_reset(add);
     }
     sqlite3_finalize(add);
-    sqlite3_exec(db, "COMMIT; ANALYZE;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "INSERT INTO score_bands SELECT board, span, period, score >> 10, count(*) FROM scores"
+                 " GROUP BY board, span, period, score >> 10; COMMIT; ANALYZE;",
+                 nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return made;
   }();

@@ -72,17 +72,30 @@ class Transaction {
   bool done_ = false;
 };
 
+struct Position {
+  int64_t score, reached;
+};
+
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS players(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL,"
     " name TEXT NOT NULL DEFAULT '') WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT NULL,"
     " player TEXT NOT NULL, score INTEGER NOT NULL, reached INTEGER NOT NULL, posted_at INTEGER NOT NULL,"
     " PRIMARY KEY(board, span, period, player)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, span, period, score DESC, reached);";
+    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, span, period, score DESC, reached);"
+    "CREATE TABLE IF NOT EXISTS score_bands(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT NULL,"
+    " band INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY(board, span, period, band)) WITHOUT ROWID;";
 
-struct Position {
-  int64_t score, reached;
-};
+int64_t bandOf(int64_t score) { return score >> kBandShift; }
+
+// Moves one player into the band of `score` (by +1) or out of it (by -1).
+void countInBand(sqlite3* db, const std::string& board, Span span, int64_t period, int64_t score, int64_t by) {
+  Stmt s(db,
+         "INSERT INTO score_bands(board, span, period, band, players) VALUES(?1, ?2, ?3, ?4, ?5)"
+         " ON CONFLICT(board, span, period, band) DO UPDATE SET players = players + excluded.players");
+  s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, bandOf(score)).bind(5, by).step();
+}
+
 
 std::optional<Position> positionOf(sqlite3* db, const std::string& board, const std::string& id, Span span,
                                    int64_t period) {
@@ -92,13 +105,18 @@ std::optional<Position> positionOf(sqlite3* db, const std::string& board, const 
   return Position{s.integer(0), s.integer(1)};
 }
 
-// 1 + the entries ahead: a higher score, or the same score reached earlier.
+// 1 + the entries ahead: the players of the higher bands, those of the player's own band with a
+// higher score, and those with the same score reached earlier.
 int64_t rankAt(sqlite3* db, const std::string& board, Span span, int64_t period, Position at) {
   Stmt s(db,
-         "SELECT (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score > ?4)"
+         "SELECT (SELECT coalesce(sum(players), 0) FROM score_bands WHERE board = ?1 AND span = ?2 AND period = ?3"
+         " AND band > ?6)"
+         " + (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score > ?4"
+         " AND score < ?7)"
          " + (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score = ?4"
          " AND reached < ?5)");
   s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, at.score).bind(5, at.reached);
+  s.bind(6, bandOf(at.score)).bind(7, (bandOf(at.score) + 1) << kBandShift);
   s.step();
   return s.integer(0) + 1;
 }
@@ -209,13 +227,19 @@ PostResult SqliteStore::post(const std::string& board, const std::string& id, in
   }
   const int64_t reached = ++lastReached_;
   for (const Span span : {Span::All, Span::Day, Span::Week}) {
+    const int64_t period = periodOf(span, now);
+    const std::optional<Position> was = positionOf(writer_, board, id, span, period);
+    if (!was || score > was->score) {
+      if (was) countInBand(writer_, board, span, period, was->score, -1);
+      countInBand(writer_, board, span, period, score, +1);
+    }
     // The SET expressions read the row as it was, so `reached` moves only with a new best.
     Stmt up(writer_,
             "INSERT INTO scores(board, span, period, player, score, reached, posted_at)"
             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(board, span, period, player) DO UPDATE SET"
             " reached = CASE WHEN excluded.score > score THEN excluded.reached ELSE reached END,"
             " score = max(score, excluded.score), posted_at = excluded.posted_at");
-    up.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, periodOf(span, now)).bind(4, id);
+    up.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
     up.bind(5, score).bind(6, reached).bind(7, now).step();
   }
   const Position at = *positionOf(writer_, board, id, Span::All, 0);

@@ -3,9 +3,11 @@
 // one transaction each; reads take a connection of their own from a small pool, which WAL lets run
 // beside the writer.
 //
-// A rank is a count over the index (board, span, period, score DESC, reached): the entries ahead
-// of the player are those with a higher score, or the same score reached earlier, and SQLite counts
-// them from the index alone without touching the table's rows.
+// A rank is 1 + the entries ahead of the player: a higher score, or the same score reached earlier.
+// Counting them one by one walks the whole board below the top, so the store also keeps how many
+// players each band of 1,024 scores holds (score_bands, changed in the same transaction as the
+// score). The rank is then the sum of the higher bands' counts plus a count, over the index (board,
+// span, period, score DESC, reached), of the few entries ahead within the player's own band.
 #pragma once
 
 #include <mutex>
@@ -17,6 +19,9 @@
 struct sqlite3;
 
 namespace scores {
+
+// Scores per band: 2^10.
+inline constexpr int kBandShift = 10;
 
 class SqliteStore : public Store {
  public:
