@@ -27,7 +27,8 @@ std::string idOf(int i) {
 }
 
 scores::SqliteStore& sqliteBoard() {
-  static const std::string file = (std::filesystem::temp_directory_path() / "tremor-scores-bench.db").string();
+  static const std::string file =
+      (std::filesystem::temp_directory_path() / "tremor-scores-bench.db").string();
   static std::unique_ptr<scores::SqliteStore> store = [] {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
     auto made = std::make_unique<scores::SqliteStore>(file);
@@ -95,8 +96,12 @@ void rankRead(benchmark::State& state, scores::Store& store) {
   state.counters["rank"] = static_cast<double>(rank);
 }
 
-void BM_SqliteRankRead(benchmark::State& state) { rankRead(state, sqliteBoard()); }
-void BM_RedisRankRead(benchmark::State& state) { rankRead(state, *redisBoard().store); }
+void BM_SqliteRankRead(benchmark::State& state) {
+  rankRead(state, sqliteBoard());
+}
+void BM_RedisRankRead(benchmark::State& state) {
+  rankRead(state, *redisBoard().store);
+}
 
 BENCHMARK(BM_SqliteRankRead)->Arg(kPlayers - 1)->Arg(kPlayers / 2)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedisRankRead)->Arg(kPlayers - 1)->Arg(kPlayers / 2)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -50,7 +50,9 @@ void player(int port, Clock::time_point until, std::atomic<long>& budget, Totals
   for (long score = 1; !token.empty() && Clock::now() < until && budget.fetch_sub(2) > 0; ++score) {
     for (int read = 0; read < 2; ++read) {
       const Clock::time_point start = Clock::now();
-      const httplib::Result r = read ? http.Get(rank) : http.Post(scores, auth, "{\"score\": " + std::to_string(score) + "}", "application/json");
+      const httplib::Result r =
+          read ? http.Get(rank)
+               : http.Post(scores, auth, "{\"score\": " + std::to_string(score) + "}", "application/json");
       mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (!r || r->status != 200) ++errors;
     }
@@ -78,16 +80,20 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now(), until = start + std::chrono::seconds(seconds);
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i)
-    threads.emplace_back(player, ports[static_cast<size_t>(i) % ports.size()], until, std::ref(budget), std::ref(totals));
+    threads.emplace_back(player, ports[static_cast<size_t>(i) % ports.size()], until, std::ref(budget),
+                         std::ref(totals));
   for (std::thread& t : threads) t.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 
   std::vector<double>& l = totals.latenciesMs;
   std::sort(l.begin(), l.end());
-  const auto at = [&](double q) { return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<size_t>(q * l.size()))]; };
-  std::printf("%zu requests in %.1f s from %d clients on %zu server(s): %.0f requests/s, p50 %.2f ms, p99 %.2f ms, "
-              "max %.2f ms, %ld errors\n",
-              l.size(), elapsed, clients, ports.size(), l.size() / elapsed, at(0.5), at(0.99), l.empty() ? 0.0 : l.back(),
-              totals.errors);
+  const auto at = [&](double q) {
+    return l.empty() ? 0.0 : l[std::min(l.size() - 1, static_cast<size_t>(q * l.size()))];
+  };
+  std::printf(
+      "%zu requests in %.1f s from %d clients on %zu server(s): %.0f requests/s, p50 %.2f ms, p99 %.2f ms, "
+      "max %.2f ms, %ld errors\n",
+      l.size(), elapsed, clients, ports.size(), l.size() / elapsed, at(0.5), at(0.99),
+      l.empty() ? 0.0 : l.back(), totals.errors);
   return totals.errors == 0 ? 0 : 1;
 }

@@ -81,7 +81,8 @@ int limitOf(const httplib::Request& req) {
 
 json entriesJson(const std::vector<Entry>& entries) {
   json list = json::array();
-  for (const Entry& e : entries) list.push_back({{"rank", e.rank}, {"id", e.id}, {"name", e.name}, {"score", e.score}});
+  for (const Entry& e : entries)
+    list.push_back({{"rank", e.rank}, {"id", e.id}, {"name", e.name}, {"score", e.score}});
   return {{"entries", list}};
 }
 
@@ -135,10 +136,11 @@ void Api::mount(httplib::Server& server) {
   server.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
     setCors(res, options_.corsOrigin);
     if (!res.body.empty()) return;
-    const char* text = res.status == 404 ? "not found"
+    const char* text = res.status == 404   ? "not found"
                        : res.status == 413 ? "the body is over 4096 bytes"
                        : res.status == 405 ? "method not allowed"
-                       : res.status < 500 ? "bad request" : "the server failed";
+                       : res.status < 500  ? "bad request"
+                                           : "the server failed";
     answer(res, res.status, {{"error", text}});
   });
   server.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -151,27 +153,29 @@ void Api::mount(httplib::Server& server) {
   });
 
   server.Post("/v1/players", guarded([this](const httplib::Request&, httplib::Response& res) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      const std::string id = randomHex(kIdBytes);
-      const std::string token = id + "." + randomHex(kSecretBytes);
-      if (store_.addPlayer(id, sha256Hex(token))) return answer(res, 201, {{"id", id}, {"token", token}});
-    }
-    throw StoreError("no free player identifier");
-  }));
+                for (int attempt = 0; attempt < 4; ++attempt) {
+                  const std::string id = randomHex(kIdBytes);
+                  const std::string token = id + "." + randomHex(kSecretBytes);
+                  if (store_.addPlayer(id, sha256Hex(token)))
+                    return answer(res, 201, {{"id", id}, {"token", token}});
+                }
+                throw StoreError("no free player identifier");
+              }));
 
-  server.Put(R"(/v1/players/([0-9a-f]{16})/name)", guarded([=, this](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = authorised(req);
-    if (id != req.matches[1].str()) throw Reject{401, "the token is not this player's"};
-    const json body = parseBody(req);
-    const auto name = body.find("name");
-    if (name == body.end() || !name->is_string()) throw Reject{400, "name must be a string"};
-    const std::string text = name->get<std::string>();
-    const std::optional<size_t> length = printableLength(text);
-    if (!length || *length == 0 || *length > kMaxNameChars)
-      throw Reject{400, "name must be 1 to 24 characters with no control characters"};
-    store_.setName(id, text);
-    res.status = 204;
-  }));
+  server.Put(R"(/v1/players/([0-9a-f]{16})/name)",
+             guarded([=, this](const httplib::Request& req, httplib::Response& res) {
+               const std::string id = authorised(req);
+               if (id != req.matches[1].str()) throw Reject{401, "the token is not this player's"};
+               const json body = parseBody(req);
+               const auto name = body.find("name");
+               if (name == body.end() || !name->is_string()) throw Reject{400, "name must be a string"};
+               const std::string text = name->get<std::string>();
+               const std::optional<size_t> length = printableLength(text);
+               if (!length || *length == 0 || *length > kMaxNameChars)
+                 throw Reject{400, "name must be 1 to 24 characters with no control characters"};
+               store_.setName(id, text);
+               res.status = 204;
+             }));
 
   server.Post(R"(/v1/leaderboards/([A-Za-z0-9._-]{1,64})/scores)",
               guarded([=, this](const httplib::Request& req, httplib::Response& res) {
@@ -180,11 +184,14 @@ void Api::mount(httplib::Server& server) {
                 const auto score = body.find("score");
                 if (score == body.end() || !score->is_number_integer())
                   throw Reject{400, "score must be a whole number"};
-                if (score->is_number_unsigned() ? score->get<uint64_t>() > static_cast<uint64_t>(kMaxScore)
-                                                : score->get<int64_t>() < 0 || score->get<int64_t>() > kMaxScore)
+                if (score->is_number_unsigned()
+                        ? score->get<uint64_t>() > static_cast<uint64_t>(kMaxScore)
+                        : score->get<int64_t>() < 0 || score->get<int64_t>() > kMaxScore)
                   throw Reject{400, "score must be from 0 to 2147483647"};
-                const PostResult r = store_.post(req.matches[1].str(), id, score->get<int64_t>(), now(), options_.gain);
-                if (r.status == PostResult::Status::UnknownPlayer) throw Reject{401, "the token is not valid"};
+                const PostResult r =
+                    store_.post(req.matches[1].str(), id, score->get<int64_t>(), now(), options_.gain);
+                if (r.status == PostResult::Status::UnknownPlayer)
+                  throw Reject{401, "the token is not valid"};
                 if (r.status == PostResult::Status::Implausible)
                   throw Reject{422, "the score rose by more than the game allows since the last post"};
                 answer(res, 200, {{"best", r.best}, {"rank", r.rank}});
@@ -193,15 +200,17 @@ void Api::mount(httplib::Server& server) {
   server.Get(R"(/v1/leaderboards/([A-Za-z0-9._-]{1,64})/top)",
              guarded([this](const httplib::Request& req, httplib::Response& res) {
                const Span span = spanOf(req);
-               answer(res, 200, entriesJson(store_.top(req.matches[1].str(), span, periodOf(span, now()), limitOf(req))));
+               answer(
+                   res, 200,
+                   entriesJson(store_.top(req.matches[1].str(), span, periodOf(span, now()), limitOf(req))));
              }));
 
   server.Get(R"(/v1/leaderboards/([A-Za-z0-9._-]{1,64})/around/([0-9a-f]{16}))",
              guarded([this](const httplib::Request& req, httplib::Response& res) {
                const Span span = spanOf(req);
                const int limit = limitOf(req);
-               const auto entries =
-                   store_.around(req.matches[1].str(), req.matches[2].str(), span, periodOf(span, now()), limit);
+               const auto entries = store_.around(req.matches[1].str(), req.matches[2].str(), span,
+                                                  periodOf(span, now()), limit);
                if (entries.empty()) throw Reject{404, "the player has no score on this board"};
                answer(res, 200, entriesJson(entries));
              }));
@@ -209,7 +218,8 @@ void Api::mount(httplib::Server& server) {
   server.Get(R"(/v1/leaderboards/([A-Za-z0-9._-]{1,64})/rank/([0-9a-f]{16}))",
              guarded([this](const httplib::Request& req, httplib::Response& res) {
                const Span span = spanOf(req);
-               const auto e = store_.rank(req.matches[1].str(), req.matches[2].str(), span, periodOf(span, now()));
+               const auto e =
+                   store_.rank(req.matches[1].str(), req.matches[2].str(), span, periodOf(span, now()));
                if (!e) throw Reject{404, "the player has no score on this board"};
                answer(res, 200, {{"rank", e->rank}, {"score", e->score}});
              }));

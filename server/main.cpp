@@ -55,35 +55,51 @@ Flags parse(int argc, char** argv) {
       const size_t colon = v.rfind(':');
       if (colon == std::string::npos || colon == 0) usage("--listen: expected HOST:PORT");
       f.host = v.substr(0, colon);
-      if (f.host.size() > 2 && f.host.front() == '[' && f.host.back() == ']') f.host = f.host.substr(1, f.host.size() - 2);
+      if (f.host.size() > 2 && f.host.front() == '[' && f.host.back() == ']')
+        f.host = f.host.substr(1, f.host.size() - 2);
       f.port = static_cast<int>(number(a, v.substr(colon + 1), 0, 65535));
-    } else if (a == "--store") f.store = value();
-    else if (a == "--tls-cert") f.tlsCert = value();
-    else if (a == "--tls-key") f.tlsKey = value();
-    else if (a == "--threads") f.threads = static_cast<int>(number(a, value(), 1, 1024));
-    else if (a == "--address-rate") f.api.addressPerSecond = number(a, value(), 0.001, 1e9);
-    else if (a == "--address-burst") f.api.addressBurst = number(a, value(), 1, 1e9);
-    else if (a == "--player-rate") f.api.playerPerMinute = number(a, value(), 0.001, 1e9);
-    else if (a == "--player-burst") f.api.playerBurst = number(a, value(), 1, 1e9);
-    else if (a == "--gain-per-quake") f.api.gain.gainPerQuake = static_cast<int64_t>(number(a, value(), 1, 2147483647));
-    else if (a == "--min-quake-seconds") f.api.gain.minQuakeSeconds = number(a, value(), 0.001, 1e6);
-    else if (a == "--cors-origin") f.api.corsOrigin = value();
-    else if (a == "--clock-offset") f.api.clockOffsetSeconds = static_cast<int64_t>(number(a, value(), -1e10, 1e10));
-    else if (a == "--help" || a == "-h") usage("");
-    else usage("unknown argument \"" + a + "\"");
+    } else if (a == "--store")
+      f.store = value();
+    else if (a == "--tls-cert")
+      f.tlsCert = value();
+    else if (a == "--tls-key")
+      f.tlsKey = value();
+    else if (a == "--threads")
+      f.threads = static_cast<int>(number(a, value(), 1, 1024));
+    else if (a == "--address-rate")
+      f.api.addressPerSecond = number(a, value(), 0.001, 1e9);
+    else if (a == "--address-burst")
+      f.api.addressBurst = number(a, value(), 1, 1e9);
+    else if (a == "--player-rate")
+      f.api.playerPerMinute = number(a, value(), 0.001, 1e9);
+    else if (a == "--player-burst")
+      f.api.playerBurst = number(a, value(), 1, 1e9);
+    else if (a == "--gain-per-quake")
+      f.api.gain.gainPerQuake = static_cast<int64_t>(number(a, value(), 1, 2147483647));
+    else if (a == "--min-quake-seconds")
+      f.api.gain.minQuakeSeconds = number(a, value(), 0.001, 1e6);
+    else if (a == "--cors-origin")
+      f.api.corsOrigin = value();
+    else if (a == "--clock-offset")
+      f.api.clockOffsetSeconds = static_cast<int64_t>(number(a, value(), -1e10, 1e10));
+    else if (a == "--help" || a == "-h")
+      usage("");
+    else
+      usage("unknown argument \"" + a + "\"");
   }
   if (f.tlsCert.empty() != f.tlsKey.empty()) usage("--tls-cert and --tls-key go together");
   return f;
 }
 
 std::unique_ptr<scores::Store> openStore(const std::string& spec) {
-  if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7) return std::make_unique<scores::SqliteStore>(spec.substr(7));
+  if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7)
+    return std::make_unique<scores::SqliteStore>(spec.substr(7));
   if (spec.rfind("redis://", 0) == 0) {
     const std::string rest = spec.substr(8);
     const size_t colon = rest.rfind(':');
     if (colon == std::string::npos || colon == 0) usage("--store: expected redis://HOST:PORT");
-    return std::make_unique<scores::RedisStore>(rest.substr(0, colon),
-                                                static_cast<int>(number("--store", rest.substr(colon + 1), 1, 65535)));
+    return std::make_unique<scores::RedisStore>(
+        rest.substr(0, colon), static_cast<int>(number("--store", rest.substr(colon + 1), 1, 65535)));
   }
   usage("--store: expected sqlite:FILE or redis://HOST:PORT");
 }
@@ -113,8 +129,8 @@ int main(int argc, char** argv) {
   } else {
     auto tls = std::make_unique<httplib::SSLServer>(flags.tlsCert.c_str(), flags.tlsKey.c_str());
     if (!tls->is_valid()) {
-      std::cerr << "tremor-scores: cannot use the certificate " << flags.tlsCert << " with the key " << flags.tlsKey
-                << "\n";
+      std::cerr << "tremor-scores: cannot use the certificate " << flags.tlsCert << " with the key "
+                << flags.tlsKey << "\n";
       return 1;
     }
     server = std::move(tls);
@@ -139,7 +155,8 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &signalNumber);
     server->stop();
   });
-  std::cout << "tremor-scores listening on " << flags.host << ":" << port << " with " << flags.store << std::endl;
+  std::cout << "tremor-scores listening on " << flags.host << ":" << port << " with " << flags.store
+            << std::endl;
   const bool ok = server->listen_after_bind();
   if (!ok) std::cerr << "tremor-scores: the server stopped with an error\n";
   // The stopper thread waits for a signal; send it one of ours if the server ended by itself.

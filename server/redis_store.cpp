@@ -15,10 +15,12 @@ namespace {
 // last post), "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:member:BOARD:SPAN:
 // PERIOD" (hash: ID -> member), "tremor:seq" (the order in which bests were reached).
 std::string boardKey(const std::string& board, Span span, int64_t period) {
-  return "tremor:board:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" + std::to_string(period);
+  return "tremor:board:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
+         std::to_string(period);
 }
 std::string memberKey(const std::string& board, Span span, int64_t period) {
-  return "tremor:member:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" + std::to_string(period);
+  return "tremor:member:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
+         std::to_string(period);
 }
 
 // KEYS: player, post, seq, then board and member keys of all, day and week.
@@ -105,7 +107,9 @@ struct ReplyFree {
 };
 using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
-std::string text(const redisReply* r) { return r->str ? std::string(r->str, r->len) : std::string(); }
+std::string text(const redisReply* r) {
+  return r->str ? std::string(r->str, r->len) : std::string();
+}
 
 int64_t integer(const redisReply* r) {
   if (r->type == REDIS_REPLY_INTEGER) return r->integer;
@@ -147,7 +151,8 @@ class RedisStore::Connection {
       argv.push_back(a.data());
       lengths.push_back(a.size());
     }
-    Reply r(static_cast<redisReply*>(redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    Reply r(static_cast<redisReply*>(
+        redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
     if (!r) throw StoreError(std::string("redis: ") + c_->errstr);
     if (r->type == REDIS_REPLY_ERROR && text(r.get()).rfind("NOSCRIPT", 0) != 0)
       throw StoreError("redis: " + text(r.get()));
@@ -222,8 +227,9 @@ PostResult RedisStore::post(const std::string& board, const std::string& id, int
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.17g", rule.minQuakeSeconds);
   Connection c(*this);
-  const Reply r = c.script(kPost, keys,
-                           {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
+  const Reply r =
+      c.script(kPost, keys,
+               {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
   const int64_t status = integer(r->element[0]);
   if (status == 0) return {PostResult::Status::UnknownPlayer};
@@ -251,15 +257,16 @@ std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t 
                       .get());
 }
 
-std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span, int64_t period,
-                                      int limit) {
+std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
+                                      int64_t period, int limit) {
   Connection c(*this);
   return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
                            {id, std::to_string(limit)})
                       .get());
 }
 
-std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span, int64_t period) {
+std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
+                                      int64_t period) {
   Connection c(*this);
   const Reply r = c.script(kRank, {boardKey(board, span, period), memberKey(board, span, period)}, {id});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;

@@ -83,23 +83,33 @@ constexpr const char* kSchema =
     " player TEXT NOT NULL, score INTEGER NOT NULL, reached INTEGER NOT NULL, posted_at INTEGER NOT NULL,"
     " PRIMARY KEY(board, span, period, player)) WITHOUT ROWID;"
     "CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, span, period, score DESC, reached);"
-    "CREATE TABLE IF NOT EXISTS score_bands(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT NULL,"
-    " band INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY(board, span, period, band)) WITHOUT ROWID;";
+    "CREATE TABLE IF NOT EXISTS score_bands(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT "
+    "NULL,"
+    " band INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY(board, span, period, band)) WITHOUT "
+    "ROWID;";
 
-int64_t bandOf(int64_t score) { return score >> kBandShift; }
+int64_t bandOf(int64_t score) {
+  return score >> kBandShift;
+}
 
 // Moves one player into the band of `score` (by +1) or out of it (by -1).
-void countInBand(sqlite3* db, const std::string& board, Span span, int64_t period, int64_t score, int64_t by) {
+void countInBand(sqlite3* db, const std::string& board, Span span, int64_t period, int64_t score,
+                 int64_t by) {
   Stmt s(db,
          "INSERT INTO score_bands(board, span, period, band, players) VALUES(?1, ?2, ?3, ?4, ?5)"
          " ON CONFLICT(board, span, period, band) DO UPDATE SET players = players + excluded.players");
-  s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, bandOf(score)).bind(5, by).step();
+  s.bind(1, board)
+      .bind(2, static_cast<int64_t>(span))
+      .bind(3, period)
+      .bind(4, bandOf(score))
+      .bind(5, by)
+      .step();
 }
-
 
 std::optional<Position> positionOf(sqlite3* db, const std::string& board, const std::string& id, Span span,
                                    int64_t period) {
-  Stmt s(db, "SELECT score, reached FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND player = ?4");
+  Stmt s(db,
+         "SELECT score, reached FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND player = ?4");
   s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
   if (!s.step()) return std::nullopt;
   return Position{s.integer(0), s.integer(1)};
@@ -109,7 +119,8 @@ std::optional<Position> positionOf(sqlite3* db, const std::string& board, const 
 // higher score, and those with the same score reached earlier.
 int64_t rankAt(sqlite3* db, const std::string& board, Span span, int64_t period, Position at) {
   Stmt s(db,
-         "SELECT (SELECT coalesce(sum(players), 0) FROM score_bands WHERE board = ?1 AND span = ?2 AND period = ?3"
+         "SELECT (SELECT coalesce(sum(players), 0) FROM score_bands WHERE board = ?1 AND span = ?2 AND "
+         "period = ?3"
          " AND band > ?6)"
          " + (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score > ?4"
          " AND score < ?7)"
@@ -217,8 +228,9 @@ PostResult SqliteStore::post(const std::string& board, const std::string& id, in
     if (!known.bind(1, id).step()) return {PostResult::Status::UnknownPlayer};
   }
   {
-    Stmt last(writer_,
-              "SELECT score, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND player = ?2");
+    Stmt last(
+        writer_,
+        "SELECT score, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND player = ?2");
     if (last.bind(1, board).bind(2, id).step()) {
       const int64_t best = last.integer(0);
       if (score > best && score - best > rule.allowedRise(now - last.integer(1)))
@@ -259,8 +271,8 @@ std::vector<Entry> SqliteStore::top(const std::string& board, Span span, int64_t
   return out;
 }
 
-std::vector<Entry> SqliteStore::around(const std::string& board, const std::string& id, Span span, int64_t period,
-                                       int limit) {
+std::vector<Entry> SqliteStore::around(const std::string& board, const std::string& id, Span span,
+                                       int64_t period, int limit) {
   Reader r(*this);
   const std::optional<Position> at = positionOf(r.db, board, id, span, period);
   if (!at) return {};
@@ -274,11 +286,13 @@ std::vector<Entry> SqliteStore::around(const std::string& board, const std::stri
   // Nearest first on both sides.
   std::vector<Entry> ahead = neighbours(
       "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
-      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score > ?4 OR (s.score = ?4 AND s.reached < ?5))"
+      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score > ?4 OR (s.score = ?4 AND "
+      "s.reached < ?5))"
       " ORDER BY s.score ASC, s.reached DESC LIMIT ?6");
   std::vector<Entry> behind = neighbours(
       "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
-      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score < ?4 OR (s.score = ?4 AND s.reached > ?5))"
+      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score < ?4 OR (s.score = ?4 AND "
+      "s.reached > ?5))"
       " ORDER BY s.score DESC, s.reached ASC LIMIT ?6");
   const size_t others = static_cast<size_t>(limit - 1);
   const size_t wantAhead = std::max(others / 2, others - std::min(others, behind.size()));
@@ -300,7 +314,8 @@ std::vector<Entry> SqliteStore::around(const std::string& board, const std::stri
   return out;
 }
 
-std::optional<Entry> SqliteStore::rank(const std::string& board, const std::string& id, Span span, int64_t period) {
+std::optional<Entry> SqliteStore::rank(const std::string& board, const std::string& id, Span span,
+                                       int64_t period) {
   Reader r(*this);
   const std::optional<Position> at = positionOf(r.db, board, id, span, period);
   if (!at) return std::nullopt;

@@ -39,7 +39,8 @@ class SqliteStore : public Store {
   std::vector<Entry> top(const std::string& board, Span span, int64_t period, int limit) override;
   std::vector<Entry> around(const std::string& board, const std::string& id, Span span, int64_t period,
                             int limit) override;
-  std::optional<Entry> rank(const std::string& board, const std::string& id, Span span, int64_t period) override;
+  std::optional<Entry> rank(const std::string& board, const std::string& id, Span span,
+                            int64_t period) override;
 
  private:
   class Reader;

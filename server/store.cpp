@@ -9,10 +9,13 @@ int64_t periodOf(Span span, int64_t unixSeconds) {
   const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
   const int64_t day = floorDiv(unixSeconds, 86400);
   switch (span) {
-    case Span::All: return 0;
-    case Span::Day: return day;
+    case Span::All:
+      return 0;
+    case Span::Day:
+      return day;
     // 1970-01-01 was a Thursday: three days on, the count of Mondays begins.
-    case Span::Week: return floorDiv(day + 3, 7);
+    case Span::Week:
+      return floorDiv(day + 3, 7);
   }
   return 0;
 }

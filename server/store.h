@@ -56,8 +56,8 @@ class Store {
                           const GainRule& rule) = 0;
   virtual std::vector<Entry> top(const std::string& board, Span span, int64_t period, int limit) = 0;
   // Up to `limit` entries with the player's in the middle; empty when the player has no score.
-  virtual std::vector<Entry> around(const std::string& board, const std::string& id, Span span, int64_t period,
-                                    int limit) = 0;
+  virtual std::vector<Entry> around(const std::string& board, const std::string& id, Span span,
+                                    int64_t period, int limit) = 0;
   virtual std::optional<Entry> rank(const std::string& board, const std::string& id, Span span,
                                     int64_t period) = 0;
 };

@@ -59,25 +59,31 @@ std::vector<ScoreEntry> entriesOf(const httplib::Result& r) {
   return out;
 }
 
-httplib::Headers bearer(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+httplib::Headers bearer(const std::string& token) {
+  return {{"Authorization", "Bearer " + token}};
+}
 
 // The top rows and the rows around the player, merged in rank order.
-std::vector<ScoreEntry> loadBoard(httplib::Client& http, const std::string& board, const std::string& playerId) {
-  std::vector<ScoreEntry> entries = entriesOf(http.Get("/v1/leaderboards/" + board + "/top?limit=" + std::to_string(kTopRows)));
+std::vector<ScoreEntry> loadBoard(httplib::Client& http, const std::string& board,
+                                  const std::string& playerId) {
+  std::vector<ScoreEntry> entries =
+      entriesOf(http.Get("/v1/leaderboards/" + board + "/top?limit=" + std::to_string(kTopRows)));
   for (ScoreEntry& e : entriesOf(http.Get("/v1/leaderboards/" + board + "/around/" + playerId +
                                           "?limit=" + std::to_string(kAroundRows)))) {
-    const bool known = std::any_of(entries.begin(), entries.end(), [&](const ScoreEntry& k) { return k.userId == e.userId; });
+    const bool known = std::any_of(entries.begin(), entries.end(),
+                                   [&](const ScoreEntry& k) { return k.userId == e.userId; });
     if (!known) entries.push_back(std::move(e));
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
   return entries;
 }
 
 }  // namespace
 
 HttpGameServices::HttpGameServices(const std::string& url, const std::string& file,
-                                   LocalGameServices::ScreenPresenter presenter, std::function<std::string()> cityName,
-                                   bool waitForAnswers)
+                                   LocalGameServices::ScreenPresenter presenter,
+                                   std::function<std::string()> cityName, bool waitForAnswers)
     : url_(url),
       local_(file, true, presenter),
       presenter_(std::move(presenter)),
@@ -85,7 +91,8 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
       waitForAnswers_(waitForAnswers) {
   localUserId_ = local_.localUserId();
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    host::Log::write("game services: cannot open " + file + " for the score server; nothing is kept this run");
+    host::Log::write("game services: cannot open " + file +
+                     " for the score server; nothing is kept this run");
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -106,12 +113,13 @@ HttpGameServices::~HttpGameServices() {
 void HttpGameServices::openTables() {
   if (!db_) return;
   sqlite3_busy_timeout(db_, 2000);
-  sqlite3_exec(db_,
-               "PRAGMA synchronous=FULL;"
-               "CREATE TABLE IF NOT EXISTS server_player(url TEXT PRIMARY KEY, id TEXT NOT NULL, token TEXT NOT NULL);"
-               "CREATE TABLE IF NOT EXISTS server_posts(seq INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL,"
-               " board TEXT NOT NULL, score INTEGER NOT NULL);",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db_,
+      "PRAGMA synchronous=FULL;"
+      "CREATE TABLE IF NOT EXISTS server_player(url TEXT PRIMARY KEY, id TEXT NOT NULL, token TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS server_posts(seq INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL,"
+      " board TEXT NOT NULL, score INTEGER NOT NULL);",
+      nullptr, nullptr, nullptr);
   Statement player(db_, "SELECT id, token FROM server_player WHERE url = ?1");
   if (player) {
     player.bind(1, url_);
@@ -124,7 +132,8 @@ void HttpGameServices::openTables() {
   if (!posts) return;
   posts.bind(1, url_);
   while (sqlite3_step(posts.stmt) == SQLITE_ROW)
-    queue_.push_back({sqlite3_column_int64(posts.stmt, 0), posts.column(1), sqlite3_column_int64(posts.stmt, 2), nullptr});
+    queue_.push_back(
+        {sqlite3_column_int64(posts.stmt, 0), posts.column(1), sqlite3_column_int64(posts.stmt, 2), nullptr});
 }
 
 void HttpGameServices::keepPlayer(const std::string& id, const std::string& token) {
@@ -136,7 +145,8 @@ void HttpGameServices::keepPlayer(const std::string& id, const std::string& toke
   s.bind(1, url_);
   s.bind(2, id);
   s.bind(3, token);
-  if (sqlite3_step(s.stmt) != SQLITE_DONE) host::Log::write("game services: cannot keep the score server's player");
+  if (sqlite3_step(s.stmt) != SQLITE_DONE)
+    host::Log::write("game services: cannot keep the score server's player");
 }
 
 // The worker thread. It touches only its own HTTP client and, under mutex_, jobs_, done_,
@@ -190,7 +200,8 @@ void HttpGameServices::pump() {
 }
 
 void HttpGameServices::signIn(std::function<void(bool)> done) {
-  const std::string name = boardName(cityName_ ? cityName_() : std::string(), "Player " + localUserId_.substr(localUserId_.size() > 10 ? 6 : 0, 4));
+  const std::string name = boardName(cityName_ ? cityName_() : std::string(),
+                                     "Player " + localUserId_.substr(localUserId_.size() > 10 ? 6 : 0, 4));
   submit([id = playerId_, token = token_, name, done = std::move(done), this](httplib::Client& http) {
     std::string madeId, madeToken;
     const auto makePlayer = [&] {
@@ -203,8 +214,8 @@ void HttpGameServices::signIn(std::function<void(bool)> done) {
       return true;
     };
     const auto setName = [&](const std::string& who, const std::string& secret) {
-      const httplib::Result r =
-          http.Put("/v1/players/" + who + "/name", bearer(secret), json{{"name", name}}.dump(), "application/json");
+      const httplib::Result r = http.Put("/v1/players/" + who + "/name", bearer(secret),
+                                         json{{"name", name}}.dump(), "application/json");
       return r ? r->status : 0;
     };
     int status = 0;
@@ -220,7 +231,8 @@ void HttpGameServices::signIn(std::function<void(bool)> done) {
   });
 }
 
-void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score, std::function<void(bool)> done) {
+void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score,
+                                 std::function<void(bool)> done) {
   if (token_.empty()) {
     answers_.push([done = std::move(done)] { done(false); });
     return;
@@ -232,8 +244,10 @@ void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score
       s.bind(1, url_);
       s.bind(2, leaderboardId);
       sqlite3_bind_int64(s.stmt, 3, score);
-      if (sqlite3_step(s.stmt) == SQLITE_DONE) seq = sqlite3_last_insert_rowid(db_);
-      else host::Log::write("game services: cannot keep a post for the score server; it is kept this run only");
+      if (sqlite3_step(s.stmt) == SQLITE_DONE)
+        seq = sqlite3_last_insert_rowid(db_);
+      else
+        host::Log::write("game services: cannot keep a post for the score server; it is kept this run only");
     }
   }
   queue_.push_back({seq, leaderboardId, score, std::move(done)});
@@ -275,7 +289,8 @@ void HttpGameServices::finishSend(const std::vector<int>& outcomes) {
     }
     QueuedPost p = std::move(queue_[kept]);
     queue_.erase(queue_.begin() + static_cast<long>(kept));
-    if (outcome == kRefused) host::Log::write("game services: the score server refused a score of " + std::to_string(p.score));
+    if (outcome == kRefused)
+      host::Log::write("game services: the score server refused a score of " + std::to_string(p.score));
     if (db_) {
       Statement s(db_, "DELETE FROM server_posts WHERE seq = ?1");
       if (s) {
@@ -294,7 +309,8 @@ std::vector<ScoreEntry> HttpGameServices::withLocalId(std::vector<ScoreEntry> en
   return entries;
 }
 
-void HttpGameServices::loadScores(const std::string& leaderboardId, std::function<void(std::vector<ScoreEntry>)> done) {
+void HttpGameServices::loadScores(const std::string& leaderboardId,
+                                  std::function<void(std::vector<ScoreEntry>)> done) {
   if (!signedIn_) {
     answers_.push([done = std::move(done)] { done({}); });
     return;
@@ -309,7 +325,8 @@ void HttpGameServices::showLeaderboard(const std::string& leaderboardId) {
   if (!signedIn_) return;
   submit([board = leaderboardId, id = playerId_, this](httplib::Client& http) {
     std::vector<ScoreEntry> entries = loadBoard(http, board, id);
-    return std::function<void()>([this, entries = std::move(entries)] { presenter_(withLocalId(entries), localUserId_); });
+    return std::function<void()>(
+        [this, entries = std::move(entries)] { presenter_(withLocalId(entries), localUserId_); });
   });
 }
 

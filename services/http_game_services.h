@@ -34,8 +34,9 @@ class HttpGameServices : public GameServices {
   // `url` is http://HOST:PORT or https://HOST:PORT. `cityName` gives the name to show on the board
   // at sign-in. With `waitForAnswers` each pump first waits for the answers to the requests made
   // before it (each bounded by the request timeouts), so a scripted run is reproducible.
-  HttpGameServices(const std::string& url, const std::string& file, LocalGameServices::ScreenPresenter presenter,
-                   std::function<std::string()> cityName, bool waitForAnswers);
+  HttpGameServices(const std::string& url, const std::string& file,
+                   LocalGameServices::ScreenPresenter presenter, std::function<std::string()> cityName,
+                   bool waitForAnswers);
   ~HttpGameServices() override;
   HttpGameServices(const HttpGameServices&) = delete;
   HttpGameServices& operator=(const HttpGameServices&) = delete;

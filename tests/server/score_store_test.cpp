@@ -37,7 +37,8 @@ void checkRanksAgainstASort(scores::Store& store) {
   }
   std::vector<std::pair<std::string, Best>> sorted(bests.begin(), bests.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-    return a.second.score != b.second.score ? a.second.score > b.second.score : a.second.reachedAt < b.second.reachedAt;
+    return a.second.score != b.second.score ? a.second.score > b.second.score
+                                            : a.second.reachedAt < b.second.reachedAt;
   });
   const std::vector<scores::Entry> top = store.top("b", Span::All, 0, 100);
   for (size_t i = 0; i < sorted.size(); ++i) {

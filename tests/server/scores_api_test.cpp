@@ -14,7 +14,7 @@ using testserver::ScoresServer;
 constexpr const char* kBoard = "tremor.test.experience";
 // One address makes every request of these tests: lift the address limit out of the way.
 const std::vector<std::string> kRoomy{"--address-rate", "100000", "--address-burst", "100000",
-                                      "--player-rate", "100000", "--player-burst", "100000"};
+                                      "--player-rate",  "100000", "--player-burst",  "100000"};
 
 // An SQLite file of this test's own, removed before and after.
 class TempStore {
@@ -61,13 +61,14 @@ Player makePlayer(const ScoresServer& server, const std::string& name) {
   const Answer made = call(server, "POST", "/v1/players");
   EXPECT_EQ(made.status, 201);
   Player p{made.body.value("id", ""), made.body.value("token", "")};
-  EXPECT_EQ(call(server, "PUT", "/v1/players/" + p.id + "/name", json{{"name", name}}.dump(), p.token).status, 204);
+  EXPECT_EQ(call(server, "PUT", "/v1/players/" + p.id + "/name", json{{"name", name}}.dump(), p.token).status,
+            204);
   return p;
 }
 
 Answer post(const ScoresServer& server, const Player& p, const json& score) {
-  return call(server, "POST", std::string("/v1/leaderboards/") + kBoard + "/scores", json{{"score", score}}.dump(),
-              p.token);
+  return call(server, "POST", std::string("/v1/leaderboards/") + kBoard + "/scores",
+              json{{"score", score}}.dump(), p.token);
 }
 
 // "name:rank:score" for each entry, in order.
@@ -79,11 +80,14 @@ std::vector<std::string> lines(const Answer& a) {
   return out;
 }
 
-std::string board(const std::string& what) { return std::string("/v1/leaderboards/") + kBoard + "/" + what; }
+std::string board(const std::string& what) {
+  return std::string("/v1/leaderboards/") + kBoard + "/" + what;
+}
 
 // Three players, the best kept, ties by who reached the score first; every read in every span.
 void playOneDay(const ScoresServer& server) {
-  const Player kobe = makePlayer(server, "Kobe"), lima = makePlayer(server, "Lima"), oslo = makePlayer(server, "Oslo");
+  const Player kobe = makePlayer(server, "Kobe"), lima = makePlayer(server, "Lima"),
+               oslo = makePlayer(server, "Oslo");
   const struct {
     const Player& who;
     int score, best, rank;
@@ -164,7 +168,8 @@ TEST(ScoresApi, TwoServersOnOneRedisAgreeOnRanks) {
   }
   EXPECT_EQ(call(one, "GET", board("top?limit=100")).body, call(two, "GET", board("top?limit=100")).body);
   for (size_t i = 0; i < players.size(); ++i) {
-    const Answer a = call(one, "GET", board("rank/" + players[i].id)), b = call(two, "GET", board("rank/" + players[i].id));
+    const Answer a = call(one, "GET", board("rank/" + players[i].id)),
+                 b = call(two, "GET", board("rank/" + players[i].id));
     EXPECT_EQ(a.body, b.body) << i;
   }
   const json top = call(one, "GET", board("top?limit=100")).body["entries"];
@@ -174,7 +179,9 @@ TEST(ScoresApi, TwoServersOnOneRedisAgreeOnRanks) {
     EXPECT_EQ(top[r]["rank"], r + 1);
   }
   // Of two players on one score, the one who got there first ranks ahead.
-  const auto at = [&](size_t i) { return call(two, "GET", board("rank/" + players[i].id)).body["rank"].get<int>(); };
+  const auto at = [&](size_t i) {
+    return call(two, "GET", board("rank/" + players[i].id)).body["rank"].get<int>();
+  };
   EXPECT_EQ(at(3), at(2) + 1);
   EXPECT_EQ(at(6), at(5) + 1);
 }
@@ -186,7 +193,8 @@ TEST(ScoresApi, BadInputGetsJsonErrors) {
   ASSERT_EQ(post(server, kobe, 100).status, 200);
   const std::string scores = board("scores");
   const std::string name = "/v1/players/" + kobe.id + "/name";
-  const std::string other = kobe.token.substr(0, kobe.token.size() - 1) + (kobe.token.back() == '0' ? "1" : "0");
+  const std::string other =
+      kobe.token.substr(0, kobe.token.size() - 1) + (kobe.token.back() == '0' ? "1" : "0");
   const struct {
     const char* what;
     std::string method, path, body, token;
@@ -206,7 +214,8 @@ TEST(ScoresApi, BadInputGetsJsonErrors) {
       {"a score past an int", "POST", scores, R"({"score": 2147483648})", kobe.token, 400},
       {"a score past 64 bits", "POST", scores, R"({"score": 99999999999999999999})", kobe.token, 400},
       {"a rise past one quake", "POST", scores, R"({"score": 401})", kobe.token, 422},
-      {"a body over 4 KiB", "POST", scores, R"({"score": 5, "pad": ")" + std::string(4100, 'x') + "\"}", kobe.token, 413},
+      {"a body over 4 KiB", "POST", scores, R"({"score": 5, "pad": ")" + std::string(4100, 'x') + "\"}",
+       kobe.token, 413},
       {"a name of 25 letters", "PUT", name, R"({"name": ")" + std::string(25, 'a') + "\"}", kobe.token, 400},
       {"an empty name", "PUT", name, R"({"name": ""})", kobe.token, 400},
       {"a name with a newline", "PUT", name, R"({"name": "a\nb"})", kobe.token, 400},
@@ -237,14 +246,16 @@ TEST(ScoresApi, BadInputGetsJsonErrors) {
 TEST(ScoresApi, FloodsGet429WithRetryAfter) {
   const TempStore store("flood");
   ScoresServer server(store.spec(), {"--address-rate", "2", "--address-burst", "8", "--player-rate", "60",
-                                         "--player-burst", "3"});
+                                     "--player-burst", "3"});
   const Player kobe = makePlayer(server, "Kobe");  // two requests of the address's eight
   int accepted = 0;
   Answer limited;
   for (int i = 0; i < 6; ++i) {
     const Answer a = post(server, kobe, 10 + i);
-    if (a.status == 200) ++accepted;
-    else limited = a;
+    if (a.status == 200)
+      ++accepted;
+    else
+      limited = a;
   }
   // The player's burst of three writes is spent first (the name was one of them).
   EXPECT_EQ(accepted, 2);
@@ -272,7 +283,8 @@ TEST(ScoresApi, BrowsersMayCallIt) {
   for (const Answer& a : {preflight, call(server, "GET", board("top")), call(server, "GET", "/v1/nothing")}) {
     EXPECT_EQ(a.headers.find("Access-Control-Allow-Origin")->second, "*");
   }
-  EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Authorization"), std::string::npos);
+  EXPECT_NE(preflight.headers.find("Access-Control-Allow-Headers")->second.find("Authorization"),
+            std::string::npos);
 }
 
 // A score the server has acknowledged is on disk: SIGKILL right after the last answer loses none.
@@ -315,8 +327,10 @@ TEST(ScoresApi, ServesOverTls) {
   const std::string dir = testing::TempDir() + "tremor-scores-tls-" + std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::string cert = dir + "/cert.pem", key = dir + "/key.pem";
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                           "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  const std::string make =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+      "subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(make.c_str()), 0);
   {
     const TempStore store("tls");

@@ -118,14 +118,15 @@ class ScoresServer {
 class RedisServer {
  public:
   RedisServer() {
-    dir_ = std::filesystem::temp_directory_path() / ("tremor-redis-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(counter()++));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tremor-redis-" + std::to_string(getpid()) + "-" + std::to_string(counter()++));
     std::filesystem::create_directories(dir_);
     for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
       port = freeLoopbackPort();
-      auto p = std::make_unique<ChildProcess>(std::vector<std::string>{
-          REDIS_SERVER_BIN, "--port", std::to_string(port), "--bind", "127.0.0.1", "--dir", dir_.string(),
-          "--save", "", "--appendonly", "no", "--daemonize", "no", "--logfile", (dir_ / "redis.log").string()});
+      auto p = std::make_unique<ChildProcess>(
+          std::vector<std::string>{REDIS_SERVER_BIN, "--port", std::to_string(port), "--bind", "127.0.0.1",
+                                   "--dir", dir_.string(), "--save", "", "--appendonly", "no", "--daemonize",
+                                   "no", "--logfile", (dir_ / "redis.log").string()});
       if (answers()) process_ = std::move(p);
     }
     if (!process_) throw std::runtime_error("redis-server did not start");
@@ -153,8 +154,9 @@ class RedisServer {
       a.sin_port = htons(static_cast<uint16_t>(port));
       a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       char reply[8] = {};
-      const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && write(s, "PING\r\n", 6) == 6 &&
-                      read(s, reply, 5) == 5 && std::string(reply, 5) == "+PONG";
+      const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                      write(s, "PING\r\n", 6) == 6 && read(s, reply, 5) == 5 &&
+                      std::string(reply, 5) == "+PONG";
       close(s);
       if (ok) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

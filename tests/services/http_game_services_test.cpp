@@ -23,9 +23,10 @@ constexpr const char* kBoard = "tremor.local.experience";  // the board of confi
 
 struct Client {
   explicit Client(const ScoresServer& server, const std::string& dir)
-      : http("http://127.0.0.1:" + std::to_string(server.port), dir + "/services.db",
-             [this](const std::vector<ScoreEntry>& entries, const std::string&) { shown = entries; },
-             [] { return std::string("Kaohsiung"); }, true) {}
+      : http(
+            "http://127.0.0.1:" + std::to_string(server.port), dir + "/services.db",
+            [this](const std::vector<ScoreEntry>& entries, const std::string&) { shown = entries; },
+            [] { return std::string("Kaohsiung"); }, true) {}
   // Pumps until `answered` turns true, at most `pumps` times.
   bool pumpUntil(const bool& answered, int pumps = 10) {
     for (int i = 0; i < pumps && !answered; ++i) http.pump();
@@ -142,9 +143,10 @@ TEST(ScoreServerClient, HeadlessRunShowsTheWorldRankInTheReport) {
   const std::string url = "http://127.0.0.1:" + std::to_string(server.port);
   const std::string rank = "/Canvas-top/Menu02/EQ report/Text_rank:text";
   std::stringstream out, err;
-  ASSERT_EQ(app::runMain({"--headless", "--scene", "scene-main", "--data", dir, "--input", dir + "/in.txt", "--frames",
-                          "120", "--services", url, "--watch", rank, "--watch", "Button_leaderB:interactable"},
-                         out, err),
+  ASSERT_EQ(app::runMain(
+                {"--headless", "--scene", "scene-main", "--data", dir, "--input", dir + "/in.txt", "--frames",
+                 "120", "--services", url, "--watch", rank, "--watch", "Button_leaderB:interactable"},
+                out, err),
             0)
       << err.str();
   const json report = json::parse(out.str());
