@@ -18,6 +18,7 @@
 #include "host/registry.h"
 #include "host/scene_loader.h"
 #include "host/widgets.h"
+#include "services/game_services.h"
 
 namespace app {
 
@@ -212,7 +213,8 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       if (o.ads != "watch" && o.ads != "close" && o.ads != "fail") throw UsageError{"--ads: expected watch, close or fail"};
     } else if (a == "--services") {
       o.services = value();
-      if (o.services != "online" && o.services != "offline") throw UsageError{"--services: expected online or offline"};
+      if (o.services != "online" && o.services != "offline" && !services::isServerUrl(o.services))
+        throw UsageError{"--services: expected online, offline or a server's URL (http://HOST:PORT)"};
     } else if (a == "--help" || a == "-h") {
       throw UsageError{""};
     } else {
@@ -407,7 +409,7 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "usage: tremor [--headless] [--scene NAME] [--data DIR] [--lang TAG] [--battery F] [--seed N]\n"
            "              [--now YYYY-MM-DDTHH:MM:SS] [--frames N] [--dt S] [--size WxH] [--input FILE]\n"
            "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--ads watch|close|fail]\n"
-           "              [--services online|offline] [--fullscreen]\n";
+           "              [--services online|offline|URL] [--fullscreen]\n";
     return e.message.empty() ? 0 : 2;
   }
   if (o.headless) return runHeadless(o, out, err);

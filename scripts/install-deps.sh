@@ -11,6 +11,7 @@ packages=(
   libimgui-dev libfontconfig-dev fonts-wqy-microhei zlib1g-dev libmimalloc-dev
   python3 xvfb xauth
   clang libclang-rt-14-dev
+  libcpp-httplib-dev libhiredis-dev libssl-dev openssl redis-server
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "host/engine.h"
+#include "host/store.h"
+#include "services/http_game_services.h"
 #include "services/leaderboard_screen.h"
 #include "services/local_game_services.h"
 #include "services/service_settings.h"
@@ -34,6 +36,10 @@ EngineClient& slotOf(host::Engine& engine) {
 
 }  // namespace
 
+bool isServerUrl(const std::string& services) {
+  return services.rfind("http://", 0) == 0 || services.rfind("https://", 0) == 0;
+}
+
 GameServices& gameServices(host::Engine& engine) {
   EngineClient& slot = slotOf(engine);
   if (slot.client) return *slot.client;
@@ -44,11 +50,17 @@ GameServices& gameServices(host::Engine& engine) {
   const bool online = mode == options.end() || mode->second != "offline";
   const std::string file =
       engine.config().dataDir.empty() ? std::string(":memory:") : engine.config().dataDir + "/services.db";
-  slot.client = std::make_unique<LocalGameServices>(
-      file, online, [&engine](const std::vector<ScoreEntry>& entries, const std::string& localUserId) {
-        showLeaderboardScreen(engine, entries, localUserId);
-      },
-      &engine.log);
+  const auto presenter = [&engine](const std::vector<ScoreEntry>& entries, const std::string& localUserId) {
+    showLeaderboardScreen(engine, entries, localUserId);
+  };
+  if (mode != options.end() && isServerUrl(mode->second)) {
+    // A scripted run waits for the server's answers each frame, so that it is reproducible.
+    slot.client = std::make_unique<HttpGameServices>(
+        mode->second, file, presenter, [&engine] { return engine.store->getString("cityNameP"); },
+        engine.config().device.platform == "headless", &engine.log);
+    return *slot.client;
+  }
+  slot.client = std::make_unique<LocalGameServices>(file, online, presenter, &engine.log);
   return *slot.client;
 }
 

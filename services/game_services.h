@@ -62,9 +62,12 @@ class AnswerQueue {
   long pumps_ = 0;
 };
 
-// The client of this engine's run: the local implementation over `services.db` in the data folder,
-// online or offline by Engine::config().options["services"]. Made on first use; it lives as long as
-// the engine.
+// Whether a `services` option names a score server (http:// or https://) rather than a mode.
+bool isServerUrl(const std::string& services);
+
+// The client of this engine's run, by Engine::config().options["services"]: the local implementation
+// over `services.db` in the data folder, online or offline, or the client of the score server at a
+// URL. Made on first use; it lives as long as the engine.
 GameServices& gameServices(host::Engine& engine);
 
 // Replaces the client of this engine (tests use a scripted one).

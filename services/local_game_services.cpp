@@ -58,9 +58,11 @@ bool LocalGameServices::open() {
     if (!check || sqlite3_step(check.stmt) != SQLITE_ROW || check.column(0) != "ok") return false;
   }
   {
-    // A database holding tables of its own is someone else's: leave it alone.
-    Statement others(
-        db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT IN ('user','scores')");
+    // A database holding tables of its own is someone else's: leave it alone. The server_ tables
+    // and the sequence table belong to the client of the score server.
+    Statement others(db_,
+                     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT IN ('user','scores',"
+                     "'server_player','server_posts','sqlite_sequence')");
     if (!others || sqlite3_step(others.stmt) != SQLITE_ROW || sqlite3_column_int(others.stmt, 0) > 0)
       return false;
   }

@@ -301,3 +301,22 @@ TEST(LeaderboardScreen, ListsTheTopRowsAndThePlayerBelowThem) {
 }
 
 }  // namespace
+
+TEST(LeaderboardScreen, SpeaksTheDevicesLanguage) {
+  const struct {
+    const char *language, *title, *rank, *you, *close;
+  } cases[] = {{"en", "Leaderboard", "Rank", "P1 (you)", "Close"}, {"zh-TW", "排行榜", "名次", "P1（你）", "關閉"}};
+  for (const auto& c : cases) {
+    testing_support::GameRunOptions options;
+    options.language = c.language;
+    testing_support::GameRun run(options);
+    run.loadJson(R"({"name": "t", "objects": []})");
+    services::showLeaderboardScreen(*run.engine, {{"u1", "P1", 50, 1}}, "u1");
+    run.frames(1);
+    host::GameObject& card = run.find(std::string("/") + services::kLeaderboardScreenName + "/Card");
+    EXPECT_EQ(card.findChild("Title/Text").get<host::Text>().text, c.title) << c.language;
+    EXPECT_EQ(card.findChild("Header/Rank").get<host::Text>().text, c.rank) << c.language;
+    EXPECT_EQ(card.findChild("Row1/Player").get<host::Text>().text, c.you) << c.language;
+    EXPECT_EQ(card.findChild("Close/Text").get<host::Text>().text, c.close) << c.language;
+  }
+}

@@ -1,0 +1,276 @@
+#include "server/redis_store.h"
+
+#include <hiredis/hiredis.h>
+#include <openssl/sha.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace scores {
+
+namespace {
+
+// Keys: "tremor:player:ID" (hash: token, name), "tremor:post:BOARD" (hash: ID -> "BEST TIME" of the
+// last post), "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:member:BOARD:SPAN:
+// PERIOD" (hash: ID -> member), "tremor:seq" (the order in which bests were reached).
+std::string boardKey(const std::string& board, Span span, int64_t period) {
+  return "tremor:board:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
+         std::to_string(period);
+}
+std::string memberKey(const std::string& board, Span span, int64_t period) {
+  return "tremor:member:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
+         std::to_string(period);
+}
+
+// KEYS: player, post, seq, then board and member keys of all, day and week.
+// ARGV: id, score, now, gain per quake, least seconds per quake.
+// Answers {0} unknown player, {1, best} implausible, {2, best, rank} stored.
+constexpr const char* kPost = R"lua(
+local id, score, now = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
+if redis.call('EXISTS', KEYS[1]) == 0 then return {0} end
+local best = score
+local last = redis.call('HGET', KEYS[2], id)
+if last then
+  local space = string.find(last, ' ')
+  local was, at = tonumber(string.sub(last, 1, space - 1)), tonumber(string.sub(last, space + 1))
+  if score > was then
+    local quakes = 1 + math.floor(math.max(0, now - at) / tonumber(ARGV[5]))
+    if score - was > quakes * tonumber(ARGV[4]) then return {1, was} end
+  else
+    best = was
+  end
+end
+local seq = redis.call('INCR', KEYS[3])
+local member = string.format('%016d', 9007199254740992 - seq) .. ':' .. id
+for i = 4, 8, 2 do
+  local old = redis.call('HGET', KEYS[i + 1], id)
+  local oldScore = old and tonumber(redis.call('ZSCORE', KEYS[i], old))
+  if not oldScore or score > oldScore then
+    if old then redis.call('ZREM', KEYS[i], old) end
+    redis.call('ZADD', KEYS[i], score, member)
+    redis.call('HSET', KEYS[i + 1], id, member)
+  end
+end
+redis.call('HSET', KEYS[2], id, best .. ' ' .. now)
+local mine = redis.call('HGET', KEYS[5], id)
+return {2, best, redis.call('ZREVRANK', KEYS[4], mine) + 1}
+)lua";
+
+// KEYS: board, member. ARGV: id, limit (0 for the top). Answers {first rank, id, score, name, ...},
+// or {} when the player has no score.
+constexpr const char* kWindow = R"lua(
+local start = 0
+local limit = tonumber(ARGV[2])
+if ARGV[1] ~= '' then
+  local mine = redis.call('HGET', KEYS[2], ARGV[1])
+  if not mine then return {} end
+  local r = redis.call('ZREVRANK', KEYS[1], mine)
+  local count = redis.call('ZCARD', KEYS[1])
+  start = math.max(0, math.min(r - math.floor((limit - 1) / 2), count - limit))
+end
+local rows = redis.call('ZREVRANGE', KEYS[1], start, start + limit - 1, 'WITHSCORES')
+local out = {start + 1}
+for i = 1, #rows, 2 do
+  local id = string.sub(rows[i], 18)
+  out[#out + 1] = id
+  out[#out + 1] = rows[i + 1]
+  out[#out + 1] = redis.call('HGET', 'tremor:player:' .. id, 'name') or ''
+end
+return out
+)lua";
+
+// KEYS: board, member. ARGV: id. Answers {rank, score} or {}.
+constexpr const char* kRank = R"lua(
+local mine = redis.call('HGET', KEYS[2], ARGV[1])
+if not mine then return {} end
+return {redis.call('ZREVRANK', KEYS[1], mine) + 1, redis.call('ZSCORE', KEYS[1], mine)}
+)lua";
+
+// KEYS: player. ARGV: name. Answers 1 when the player exists.
+constexpr const char* kName = R"lua(
+if redis.call('EXISTS', KEYS[1]) == 0 then return 0 end
+redis.call('HSET', KEYS[1], 'name', ARGV[1])
+return 1
+)lua";
+
+std::string sha1Hex(const char* text) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+  char out[2 * SHA_DIGEST_LENGTH + 1];
+  for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
+  return out;
+}
+
+struct ReplyFree {
+  void operator()(redisReply* r) const { freeReplyObject(r); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyFree>;
+
+std::string text(const redisReply* r) {
+  return r->str ? std::string(r->str, r->len) : std::string();
+}
+
+int64_t integer(const redisReply* r) {
+  if (r->type == REDIS_REPLY_INTEGER) return r->integer;
+  if (r->type == REDIS_REPLY_STRING) return std::stoll(text(r));
+  throw StoreError("redis: expected a number");
+}
+
+}  // namespace
+
+// A connection borrowed from the pool for one request. A connection that failed is closed rather
+// than put back, so the next request connects afresh.
+class RedisStore::Connection {
+ public:
+  explicit Connection(RedisStore& store) : store_(store) {
+    {
+      std::lock_guard lock(store_.poolMutex_);
+      if (!store_.idle_.empty()) {
+        c_ = store_.idle_.back();
+        store_.idle_.pop_back();
+      }
+    }
+    if (!c_) c_ = store_.connect();
+  }
+  ~Connection() {
+    if (c_->err) {
+      redisFree(c_);
+      return;
+    }
+    std::lock_guard lock(store_.poolMutex_);
+    store_.idle_.push_back(c_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  Reply command(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& a : args) {
+      argv.push_back(a.data());
+      lengths.push_back(a.size());
+    }
+    Reply r(static_cast<redisReply*>(
+        redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    if (!r) throw StoreError(std::string("redis: ") + c_->errstr);
+    if (r->type == REDIS_REPLY_ERROR && text(r.get()).rfind("NOSCRIPT", 0) != 0)
+      throw StoreError("redis: " + text(r.get()));
+    return r;
+  }
+
+  // Runs a script by its hash, sending its text only when Redis has not seen it yet.
+  Reply script(const char* body, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
+    std::vector<std::string> call{"EVALSHA", sha1Hex(body), std::to_string(keys.size())};
+    call.insert(call.end(), keys.begin(), keys.end());
+    call.insert(call.end(), args.begin(), args.end());
+    Reply r = command(call);
+    if (r->type != REDIS_REPLY_ERROR) return r;
+    call[0] = "EVAL";
+    call[1] = body;
+    r = command(call);
+    if (r->type == REDIS_REPLY_ERROR) throw StoreError("redis: " + text(r.get()));
+    return r;
+  }
+
+ private:
+  RedisStore& store_;
+  redisContext* c_ = nullptr;
+};
+
+RedisStore::RedisStore(std::string host, int port) : host_(std::move(host)), port_(port) {
+  Connection c(*this);
+  c.command({"PING"});
+}
+
+RedisStore::~RedisStore() {
+  for (redisContext* c : idle_) redisFree(c);
+}
+
+redisContext* RedisStore::connect() const {
+  const timeval wait{2, 0};
+  redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, wait);
+  if (!c) throw StoreError("redis: out of memory");
+  if (c->err) {
+    const std::string why = c->errstr;
+    redisFree(c);
+    throw StoreError("redis: cannot connect to " + host_ + ":" + std::to_string(port_) + ": " + why);
+  }
+  redisSetTimeout(c, wait);
+  return c;
+}
+
+bool RedisStore::addPlayer(const std::string& id, const std::string& tokenHash) {
+  Connection c(*this);
+  return c.command({"HSETNX", "tremor:player:" + id, "token", tokenHash})->integer == 1;
+}
+
+std::optional<std::string> RedisStore::tokenHash(const std::string& id) {
+  Connection c(*this);
+  const Reply r = c.command({"HGET", "tremor:player:" + id, "token"});
+  if (r->type != REDIS_REPLY_STRING) return std::nullopt;
+  return text(r.get());
+}
+
+bool RedisStore::setName(const std::string& id, const std::string& name) {
+  Connection c(*this);
+  return integer(c.script(kName, {"tremor:player:" + id}, {name}).get()) == 1;
+}
+
+PostResult RedisStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
+                            const GainRule& rule) {
+  std::vector<std::string> keys{"tremor:player:" + id, "tremor:post:" + board, "tremor:seq"};
+  for (const Span span : {Span::All, Span::Day, Span::Week}) {
+    keys.push_back(boardKey(board, span, periodOf(span, now)));
+    keys.push_back(memberKey(board, span, periodOf(span, now)));
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.17g", rule.minQuakeSeconds);
+  Connection c(*this);
+  const Reply r =
+      c.script(kPost, keys,
+               {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
+  if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
+  const int64_t status = integer(r->element[0]);
+  if (status == 0) return {PostResult::Status::UnknownPlayer};
+  if (status == 1) return {PostResult::Status::Implausible, integer(r->element[1])};
+  return {PostResult::Status::Stored, integer(r->element[1]), integer(r->element[2])};
+}
+
+namespace {
+
+std::vector<Entry> windowOf(const redisReply* r) {
+  std::vector<Entry> out;
+  if (r->type != REDIS_REPLY_ARRAY || r->elements == 0) return out;
+  int64_t rank = integer(r->element[0]);
+  for (size_t i = 1; i + 2 < r->elements; i += 3)
+    out.push_back({rank++, text(r->element[i]), text(r->element[i + 2]), integer(r->element[i + 1])});
+  return out;
+}
+
+}  // namespace
+
+std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t period, int limit) {
+  Connection c(*this);
+  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
+                           {"", std::to_string(limit)})
+                      .get());
+}
+
+std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
+                                      int64_t period, int limit) {
+  Connection c(*this);
+  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
+                           {id, std::to_string(limit)})
+                      .get());
+}
+
+std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
+                                      int64_t period) {
+  Connection c(*this);
+  const Reply r = c.script(kRank, {boardKey(board, span, period), memberKey(board, span, period)}, {id});
+  if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;
+  return Entry{integer(r->element[0]), id, "", integer(r->element[1])};
+}
+
+}  // namespace scores

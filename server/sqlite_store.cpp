@@ -1,0 +1,325 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace scores {
+
+namespace {
+
+// One prepared statement with bound values; it throws StoreError for anything but a row or done.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
+  }
+  ~Stmt() { sqlite3_finalize(stmt_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  Stmt& bind(int i, const std::string& v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Stmt& bind(int i, int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  // True for a row, false when done.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail();
+    return false;
+  }
+  int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+  std::string text(int col) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
+
+ private:
+  [[noreturn]] void fail() const { throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const std::string why = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw StoreError("sqlite: " + why);
+  }
+}
+
+// Rolls back unless committed, so that a throw inside a write leaves nothing half done.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    exec(db_, "COMMIT");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+struct Position {
+  int64_t score, reached;
+};
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS players(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL,"
+    " name TEXT NOT NULL DEFAULT '') WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT NULL,"
+    " player TEXT NOT NULL, score INTEGER NOT NULL, reached INTEGER NOT NULL, posted_at INTEGER NOT NULL,"
+    " PRIMARY KEY(board, span, period, player)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, span, period, score DESC, reached);"
+    "CREATE TABLE IF NOT EXISTS score_bands(board TEXT NOT NULL, span INTEGER NOT NULL, period INTEGER NOT "
+    "NULL,"
+    " band INTEGER NOT NULL, players INTEGER NOT NULL, PRIMARY KEY(board, span, period, band)) WITHOUT "
+    "ROWID;";
+
+int64_t bandOf(int64_t score) {
+  return score >> kBandShift;
+}
+
+// Moves one player into the band of `score` (by +1) or out of it (by -1).
+void countInBand(sqlite3* db, const std::string& board, Span span, int64_t period, int64_t score,
+                 int64_t by) {
+  Stmt s(db,
+         "INSERT INTO score_bands(board, span, period, band, players) VALUES(?1, ?2, ?3, ?4, ?5)"
+         " ON CONFLICT(board, span, period, band) DO UPDATE SET players = players + excluded.players");
+  s.bind(1, board)
+      .bind(2, static_cast<int64_t>(span))
+      .bind(3, period)
+      .bind(4, bandOf(score))
+      .bind(5, by)
+      .step();
+}
+
+std::optional<Position> positionOf(sqlite3* db, const std::string& board, const std::string& id, Span span,
+                                   int64_t period) {
+  Stmt s(db,
+         "SELECT score, reached FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND player = ?4");
+  s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
+  if (!s.step()) return std::nullopt;
+  return Position{s.integer(0), s.integer(1)};
+}
+
+// 1 + the entries ahead: the players of the higher bands, those of the player's own band with a
+// higher score, and those with the same score reached earlier.
+int64_t rankAt(sqlite3* db, const std::string& board, Span span, int64_t period, Position at) {
+  Stmt s(db,
+         "SELECT (SELECT coalesce(sum(players), 0) FROM score_bands WHERE board = ?1 AND span = ?2 AND "
+         "period = ?3"
+         " AND band > ?6)"
+         " + (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score > ?4"
+         " AND score < ?7)"
+         " + (SELECT count(*) FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND score = ?4"
+         " AND reached < ?5)");
+  s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, at.score).bind(5, at.reached);
+  s.bind(6, bandOf(at.score)).bind(7, (bandOf(at.score) + 1) << kBandShift);
+  s.step();
+  return s.integer(0) + 1;
+}
+
+std::vector<Entry> readEntries(Stmt& s) {
+  std::vector<Entry> out;
+  while (s.step()) out.push_back({0, s.text(0), s.text(1), s.integer(2)});
+  return out;
+}
+
+}  // namespace
+
+// A read connection borrowed from the pool for one request.
+class SqliteStore::Reader {
+ public:
+  explicit Reader(SqliteStore& store) : store_(store) {
+    {
+      std::lock_guard lock(store_.poolMutex_);
+      if (!store_.readers_.empty()) {
+        db = store_.readers_.back();
+        store_.readers_.pop_back();
+      }
+    }
+    if (!db) db = store_.openConnection();
+  }
+  ~Reader() {
+    std::lock_guard lock(store_.poolMutex_);
+    store_.readers_.push_back(db);
+  }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+  sqlite3* db = nullptr;
+
+ private:
+  SqliteStore& store_;
+};
+
+SqliteStore::SqliteStore(const std::string& file) : file_(file) {
+  writer_ = openConnection();
+  exec(writer_, "PRAGMA journal_mode=WAL");
+  exec(writer_, kSchema);
+  Stmt last(writer_, "SELECT coalesce(max(reached), 0) FROM scores");
+  last.step();
+  lastReached_ = last.integer(0);
+}
+
+SqliteStore::~SqliteStore() {
+  for (sqlite3* db : readers_) sqlite3_close_v2(db);
+  sqlite3_close_v2(writer_);
+}
+
+sqlite3* SqliteStore::openConnection() const {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close_v2(db);
+    throw StoreError("sqlite: cannot open " + file_ + ": " + why);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  try {
+    exec(db, "PRAGMA synchronous=FULL");
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
+  return db;
+}
+
+bool SqliteStore::addPlayer(const std::string& id, const std::string& tokenHash) {
+  std::lock_guard lock(writeMutex_);
+  Stmt s(writer_, "INSERT INTO players(id, token_hash) VALUES(?1, ?2) ON CONFLICT(id) DO NOTHING");
+  s.bind(1, id).bind(2, tokenHash).step();
+  return sqlite3_changes(writer_) == 1;
+}
+
+std::optional<std::string> SqliteStore::tokenHash(const std::string& id) {
+  Reader r(*this);
+  Stmt s(r.db, "SELECT token_hash FROM players WHERE id = ?1");
+  s.bind(1, id);
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
+bool SqliteStore::setName(const std::string& id, const std::string& name) {
+  std::lock_guard lock(writeMutex_);
+  Stmt s(writer_, "UPDATE players SET name = ?2 WHERE id = ?1");
+  s.bind(1, id).bind(2, name).step();
+  return sqlite3_changes(writer_) == 1;
+}
+
+PostResult SqliteStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
+                             const GainRule& rule) {
+  std::lock_guard lock(writeMutex_);
+  Transaction tx(writer_);
+  {
+    Stmt known(writer_, "SELECT 1 FROM players WHERE id = ?1");
+    if (!known.bind(1, id).step()) return {PostResult::Status::UnknownPlayer};
+  }
+  {
+    Stmt last(
+        writer_,
+        "SELECT score, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND player = ?2");
+    if (last.bind(1, board).bind(2, id).step()) {
+      const int64_t best = last.integer(0);
+      if (score > best && score - best > rule.allowedRise(now - last.integer(1)))
+        return {PostResult::Status::Implausible, best};
+    }
+  }
+  const int64_t reached = ++lastReached_;
+  for (const Span span : {Span::All, Span::Day, Span::Week}) {
+    const int64_t period = periodOf(span, now);
+    const std::optional<Position> was = positionOf(writer_, board, id, span, period);
+    if (!was || score > was->score) {
+      if (was) countInBand(writer_, board, span, period, was->score, -1);
+      countInBand(writer_, board, span, period, score, +1);
+    }
+    // The SET expressions read the row as it was, so `reached` moves only with a new best.
+    Stmt up(writer_,
+            "INSERT INTO scores(board, span, period, player, score, reached, posted_at)"
+            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(board, span, period, player) DO UPDATE SET"
+            " reached = CASE WHEN excluded.score > score THEN excluded.reached ELSE reached END,"
+            " score = max(score, excluded.score), posted_at = excluded.posted_at");
+    up.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
+    up.bind(5, score).bind(6, reached).bind(7, now).step();
+  }
+  const Position at = *positionOf(writer_, board, id, Span::All, 0);
+  const int64_t rank = rankAt(writer_, board, Span::All, 0, at);
+  tx.commit();
+  return {PostResult::Status::Stored, at.score, rank};
+}
+
+std::vector<Entry> SqliteStore::top(const std::string& board, Span span, int64_t period, int limit) {
+  Reader r(*this);
+  Stmt s(r.db,
+         "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
+         " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 ORDER BY s.score DESC, s.reached LIMIT ?4");
+  s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, static_cast<int64_t>(limit));
+  std::vector<Entry> out = readEntries(s);
+  for (size_t i = 0; i < out.size(); ++i) out[i].rank = static_cast<int64_t>(i) + 1;
+  return out;
+}
+
+std::vector<Entry> SqliteStore::around(const std::string& board, const std::string& id, Span span,
+                                       int64_t period, int limit) {
+  Reader r(*this);
+  const std::optional<Position> at = positionOf(r.db, board, id, span, period);
+  if (!at) return {};
+  const int64_t myRank = rankAt(r.db, board, span, period, *at);
+  const auto neighbours = [&](const char* sql) {
+    Stmt s(r.db, sql);
+    s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, at->score);
+    s.bind(5, at->reached).bind(6, static_cast<int64_t>(limit - 1));
+    return readEntries(s);
+  };
+  // Nearest first on both sides.
+  std::vector<Entry> ahead = neighbours(
+      "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
+      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score > ?4 OR (s.score = ?4 AND "
+      "s.reached < ?5))"
+      " ORDER BY s.score ASC, s.reached DESC LIMIT ?6");
+  std::vector<Entry> behind = neighbours(
+      "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
+      " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 AND (s.score < ?4 OR (s.score = ?4 AND "
+      "s.reached > ?5))"
+      " ORDER BY s.score DESC, s.reached ASC LIMIT ?6");
+  const size_t others = static_cast<size_t>(limit - 1);
+  const size_t wantAhead = std::max(others / 2, others - std::min(others, behind.size()));
+  ahead.resize(std::min(ahead.size(), wantAhead));
+  behind.resize(std::min(behind.size(), others - ahead.size()));
+
+  std::vector<Entry> out;
+  for (size_t i = ahead.size(); i-- > 0;) {
+    out.push_back(std::move(ahead[i]));
+    out.back().rank = myRank - static_cast<int64_t>(i) - 1;
+  }
+  Stmt name(r.db, "SELECT name FROM players WHERE id = ?1");
+  name.bind(1, id).step();
+  out.push_back({myRank, id, name.text(0), at->score});
+  for (size_t i = 0; i < behind.size(); ++i) {
+    out.push_back(std::move(behind[i]));
+    out.back().rank = myRank + static_cast<int64_t>(i) + 1;
+  }
+  return out;
+}
+
+std::optional<Entry> SqliteStore::rank(const std::string& board, const std::string& id, Span span,
+                                       int64_t period) {
+  Reader r(*this);
+  const std::optional<Position> at = positionOf(r.db, board, id, span, period);
+  if (!at) return std::nullopt;
+  return Entry{rankAt(r.db, board, span, period, *at), id, "", at->score};
+}
+
+}  // namespace scores

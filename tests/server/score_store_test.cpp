@@ -1,0 +1,79 @@
+// The stores' ranks against a plain sort of the same posts: scores spread over many bands of the
+// SQLite store's counts, bests that move between bands, ties and lower posts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "server/redis_store.h"
+#include "server/sqlite_store.h"
+#include "tests/server/server_process.h"
+
+namespace {
+
+using scores::Span;
+
+void checkRanksAgainstASort(scores::Store& store) {
+  const scores::GainRule anything{1 << 30, 1};
+  std::mt19937 random(7);
+  struct Best {
+    int64_t score = -1;
+    int reachedAt = 0;
+  };
+  std::map<std::string, Best> bests;
+  const int64_t now = 1767225600;  // a Thursday
+  for (int i = 0; i < 120; ++i) ASSERT_TRUE(store.addPlayer("p" + std::to_string(i), "hash"));
+  for (int post = 0; post < 600; ++post) {
+    const std::string id = "p" + std::to_string(random() % 120);
+    // Few distinct scores, so that ties are common, across about ten bands.
+    const int64_t score = static_cast<int64_t>(random() % 40) * 251;
+    const scores::PostResult r = store.post("b", id, score, now, anything);
+    ASSERT_EQ(r.status, scores::PostResult::Status::Stored);
+    Best& b = bests[id];
+    if (score > b.score) b = {score, post};
+    ASSERT_EQ(r.best, b.score);
+  }
+  std::vector<std::pair<std::string, Best>> sorted(bests.begin(), bests.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second.score != b.second.score ? a.second.score > b.second.score
+                                            : a.second.reachedAt < b.second.reachedAt;
+  });
+  const std::vector<scores::Entry> top = store.top("b", Span::All, 0, 100);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    for (const Span span : {Span::All, Span::Day, Span::Week}) {
+      const auto e = store.rank("b", sorted[i].first, span, scores::periodOf(span, now));
+      ASSERT_TRUE(e) << sorted[i].first;
+      EXPECT_EQ(e->rank, static_cast<int64_t>(i) + 1) << sorted[i].first;
+      EXPECT_EQ(e->score, sorted[i].second.score);
+    }
+    if (i < top.size()) {
+      EXPECT_EQ(top[i].id, sorted[i].first) << i;
+    }
+  }
+  const std::vector<scores::Entry> around = store.around("b", sorted[50].first, Span::All, 0, 5);
+  ASSERT_EQ(around.size(), 5u);
+  for (size_t k = 0; k < around.size(); ++k) {
+    EXPECT_EQ(around[k].id, sorted[48 + k].first);
+    EXPECT_EQ(around[k].rank, static_cast<int64_t>(49 + k));
+  }
+}
+
+TEST(ScoreStores, SqliteRanksMatchASort) {
+  const std::string file = testing::TempDir() + "tremor-store-" + std::to_string(getpid()) + ".db";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  {
+    scores::SqliteStore store(file);
+    checkRanksAgainstASort(store);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+}
+
+TEST(ScoreStores, RedisRanksMatchASort) {
+  testserver::RedisServer redis;
+  scores::RedisStore store("127.0.0.1", redis.port);
+  checkRanksAgainstASort(store);
+}
+
+}  // namespace
