@@ -12,6 +12,7 @@
 #include "host/physics.h"
 #include "host/registry.h"
 #include "host/scene_copy.h"
+#include "host/scene_expand.h"
 #include "host/scene_worker.h"
 #include "host/widgets.h"
 
@@ -609,6 +610,7 @@ std::unique_ptr<Scene> loadSceneJson(const Json& doc, const std::string& file) {
 }
 
 std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const std::string& file) {
+  shared = std::make_shared<const Json>(expandInstances(*shared, file));
   const Json& doc = *shared;
   Reader root(doc, "", file);
   root.requireObject();

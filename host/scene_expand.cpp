@@ -1,0 +1,163 @@
+#include "host/scene_expand.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "host/scene_loader.h"
+
+namespace host {
+
+namespace {
+
+// The members an instance gives itself; the rest of the object comes from its definition.
+constexpr const char* kOwnMembers[] = {"name", "tag", "active", "position", "rotation", "scale", "rect"};
+
+bool ownMember(const std::string& key) {
+  return std::any_of(std::begin(kOwnMembers), std::end(kOwnMembers), [&](const char* m) { return key == m; });
+}
+
+// A key as one step of a JSON pointer.
+std::string step(const std::string& key) {
+  std::string out;
+  for (const char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+class Expander {
+ public:
+  Expander(const Json& definitions, const std::string& file) : definitions_(definitions), file_(file) {}
+
+  // Every definition, used or not, so that a fault in one is reported either way.
+  void expandAll() {
+    for (const auto& [name, body] : definitions_.items()) definition(name, "/definitions");
+  }
+
+  Json objects(const Json& list, const std::string& at) {
+    if (!list.is_array()) return list;  // the loader says what it expected
+    Json out = Json::array();
+    for (size_t i = 0; i < list.size(); ++i) out.push_back(object(list[i], at + "/" + std::to_string(i)));
+    return out;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& at, const std::string& expected) const {
+    throw SceneError(file_ + ": " + at + ": expected " + expected);
+  }
+
+  Json object(const Json& o, const std::string& at) {
+    if (!o.is_object()) return o;
+    if (o.contains("instance")) return instance(o, at);
+    const auto children = o.find("children");
+    if (children == o.end()) return o;
+    Json out = o;
+    out["children"] = objects(*children, at + "/children");
+    return out;
+  }
+
+  Json instance(const Json& o, const std::string& at) {
+    const Json& name = o["instance"];
+    if (!name.is_string()) fail(at + "/instance", "the name of a definition");
+    Json out = definition(name.get<std::string>(), at + "/instance");
+    for (const auto& [key, value] : o.items()) {
+      if (key == "instance" || key == "overrides") continue;
+      if (!ownMember(key))
+        fail(at + "/" + step(key),
+             "only name, tag, active, position, rotation, scale, rect and overrides beside \"instance\"");
+      out[key] = value;
+    }
+    const auto overrides = o.find("overrides");
+    if (overrides == o.end()) return out;
+    if (!overrides->is_object()) fail(at + "/overrides", "an object of JSON pointers and their values");
+    for (const auto& [path, value] : overrides->items()) {
+      const std::string here = at + "/overrides/" + step(path);
+      Json::json_pointer pointer;
+      try {
+        pointer = Json::json_pointer(path);
+      } catch (const Json::exception&) {
+        fail(here, "a JSON pointer such as \"/components/0/color\"");
+      }
+      bool exists = false;
+      try {
+        exists = !path.empty() && out.contains(pointer);
+      } catch (const Json::exception&) {
+        exists = false;
+      }
+      if (!exists)
+        fail(here, "a path that exists in definition \"" + name.get<std::string>() + "\" (it has no \"" + path + "\")");
+      out[pointer] = value;
+    }
+    return out;
+  }
+
+  // The definition `name` with its own instances written out, expanded once.
+  const Json& definition(const std::string& name, const std::string& at) {
+    const auto done = expanded_.find(name);
+    if (done != expanded_.end()) {
+      used(done->second.height);
+      return done->second.body;
+    }
+    const auto def = definitions_.find(name);
+    if (def == definitions_.end()) fail(at, "the name of a definition (no definition \"" + name + "\")");
+    if (std::find(chain_.begin(), chain_.end(), name) != chain_.end()) {
+      std::string cycle;
+      for (auto it = std::find(chain_.begin(), chain_.end(), name); it != chain_.end(); ++it) cycle += "\"" + *it + "\" -> ";
+      fail(at, "definitions that do not use themselves (" + cycle + "\"" + name + "\")");
+    }
+    const std::string where = "/definitions/" + step(name);
+    if (!def->is_object()) fail(where, "an object");
+    if (chain_.size() >= static_cast<size_t>(kMaxInstanceDepth))
+      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name + "\" is deeper)");
+    chain_.push_back(name);
+    heights_.push_back(0);
+    Json body = object(*def, where);
+    const int height = heights_.back() + 1;
+    chain_.pop_back();
+    heights_.pop_back();
+    if (height > kMaxInstanceDepth)
+      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name + "\" nests " +
+                      std::to_string(height) + ")");
+    used(height);
+    return expanded_.emplace(name, Expanded{std::move(body), height}).first->second.body;
+  }
+
+  // The definition being expanded uses one `height` deep.
+  void used(int height) {
+    if (!heights_.empty()) heights_.back() = std::max(heights_.back(), height);
+  }
+
+  struct Expanded {
+    Json body;
+    int height;  // 1, plus the height of the deepest definition it uses
+  };
+
+  const Json& definitions_;
+  const std::string& file_;
+  std::map<std::string, Expanded> expanded_;
+  std::vector<int> heights_;
+  std::vector<std::string> chain_;
+};
+
+}  // namespace
+
+Json expandInstances(const Json& doc, const std::string& file) {
+  if (!doc.is_object()) return doc;
+  static const Json none = Json::object();
+  const auto defs = doc.find("definitions");
+  if (defs != doc.end() && !defs->is_object()) throw SceneError(file + ": /definitions: expected an object of definitions");
+  Expander expander(defs != doc.end() ? *defs : none, file);
+  expander.expandAll();
+  Json out = Json::object();
+  for (const auto& [key, value] : doc.items()) {
+    if (key == "definitions") continue;
+    if (key == "templates" || key == "objects") out[key] = expander.objects(value, "/" + key);
+    else out[key] = value;
+  }
+  return out;
+}
+
+}  // namespace host
