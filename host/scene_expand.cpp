@@ -1,6 +1,7 @@
 #include "host/scene_expand.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,18 +31,19 @@ std::string step(const std::string& key) {
 
 class Expander {
  public:
-  Expander(const Json& definitions, const std::string& file) : definitions_(definitions), file_(file) {}
+  Expander(Json definitions, const std::string& file) : definitions_(std::move(definitions)), file_(file) {}
 
   // Every definition, used or not, so that a fault in one is reported either way.
   void expandAll() {
-    for (const auto& [name, body] : definitions_.items()) definition(name, "/definitions");
+    std::vector<std::string> names;
+    for (const auto& [name, body] : definitions_.items()) names.push_back(name);
+    for (const std::string& name : names) definition(name, "/definitions");
   }
 
-  Json objects(const Json& list, const std::string& at) {
-    if (!list.is_array()) return list;  // the loader says what it expected
-    Json out = Json::array();
-    for (size_t i = 0; i < list.size(); ++i) out.push_back(object(list[i], at + "/" + std::to_string(i)));
-    return out;
+  // Every instance in `list` (an array of objects) replaced, at its place, by what it stands for.
+  void objects(Json& list, const std::string& at) {
+    if (!list.is_array()) return;  // the loader says what it expected
+    for (size_t i = 0; i < list.size(); ++i) object(list[i], at + "/" + std::to_string(i));
   }
 
  private:
@@ -49,31 +51,31 @@ class Expander {
     throw SceneError(file_ + ": " + at + ": expected " + expected);
   }
 
-  Json object(const Json& o, const std::string& at) {
-    if (!o.is_object()) return o;
-    if (o.contains("instance")) return instance(o, at);
+  void object(Json& o, const std::string& at) {
+    if (!o.is_object()) return;
+    if (o.contains("instance")) {
+      o = instance(o, at);
+      return;
+    }
     const auto children = o.find("children");
-    if (children == o.end()) return o;
-    Json out = o;
-    out["children"] = objects(*children, at + "/children");
-    return out;
+    if (children != o.end()) objects(*children, at + "/children");
   }
 
-  Json instance(const Json& o, const std::string& at) {
+  Json instance(Json& o, const std::string& at) {
     const Json& name = o["instance"];
     if (!name.is_string()) fail(at + "/instance", "the name of a definition");
     Json out = definition(name.get<std::string>(), at + "/instance");
-    for (const auto& [key, value] : o.items()) {
+    for (auto& [key, value] : o.items()) {
       if (key == "instance" || key == "overrides") continue;
       if (!ownMember(key))
         fail(at + "/" + step(key),
              "only name, tag, active, position, rotation, scale, rect and overrides beside \"instance\"");
-      out[key] = value;
+      out[key] = std::move(value);
     }
     const auto overrides = o.find("overrides");
     if (overrides == o.end()) return out;
     if (!overrides->is_object()) fail(at + "/overrides", "an object of JSON pointers and their values");
-    for (const auto& [path, value] : overrides->items()) {
+    for (auto& [path, value] : overrides->items()) {
       const std::string here = at + "/overrides/" + step(path);
       Json::json_pointer pointer;
       try {
@@ -89,7 +91,7 @@ class Expander {
       }
       if (!exists)
         fail(here, "a path that exists in definition \"" + name.get<std::string>() + "\" (it has no \"" + path + "\")");
-      out[pointer] = value;
+      out[pointer] = std::move(value);
     }
     return out;
   }
@@ -101,7 +103,7 @@ class Expander {
       used(done->second.height);
       return done->second.body;
     }
-    const auto def = definitions_.find(name);
+    const auto def = definitions_.find(name);  // each is moved out once, when it is expanded
     if (def == definitions_.end()) fail(at, "the name of a definition (no definition \"" + name + "\")");
     if (std::find(chain_.begin(), chain_.end(), name) != chain_.end()) {
       std::string cycle;
@@ -114,7 +116,8 @@ class Expander {
       fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name + "\" is deeper)");
     chain_.push_back(name);
     heights_.push_back(0);
-    Json body = object(*def, where);
+    Json body = std::move(*def);
+    object(body, where);
     const int height = heights_.back() + 1;
     chain_.pop_back();
     heights_.pop_back();
@@ -135,7 +138,7 @@ class Expander {
     int height;  // 1, plus the height of the deepest definition it uses
   };
 
-  const Json& definitions_;
+  Json definitions_;
   const std::string& file_;
   std::map<std::string, Expanded> expanded_;
   std::vector<int> heights_;
@@ -144,20 +147,42 @@ class Expander {
 
 }  // namespace
 
-Json expandInstances(const Json& doc, const std::string& file) {
-  if (!doc.is_object()) return doc;
-  static const Json none = Json::object();
-  const auto defs = doc.find("definitions");
-  if (defs != doc.end() && !defs->is_object()) throw SceneError(file + ": /definitions: expected an object of definitions");
-  Expander expander(defs != doc.end() ? *defs : none, file);
-  expander.expandAll();
-  Json out = Json::object();
-  for (const auto& [key, value] : doc.items()) {
-    if (key == "definitions") continue;
-    if (key == "templates" || key == "objects") out[key] = expander.objects(value, "/" + key);
-    else out[key] = value;
+bool hasInstances(const Json& doc) {
+  if (!doc.is_object()) return false;
+  if (doc.contains("definitions")) return true;
+  const std::function<bool(const Json&)> anyIn = [&](const Json& list) {
+    if (!list.is_array()) return false;
+    for (const Json& o : list) {
+      if (!o.is_object()) continue;
+      if (o.contains("instance")) return true;
+      const auto children = o.find("children");
+      if (children != o.end() && anyIn(*children)) return true;
+    }
+    return false;
+  };
+  for (const char* key : {"templates", "objects"}) {
+    const auto list = doc.find(key);
+    if (list != doc.end() && anyIn(*list)) return true;
   }
-  return out;
+  return false;
+}
+
+Json expandInstances(Json doc, const std::string& file) {
+  if (!doc.is_object()) return doc;
+  Json definitions = Json::object();
+  const auto defs = doc.find("definitions");
+  if (defs != doc.end()) {
+    if (!defs->is_object()) throw SceneError(file + ": /definitions: expected an object of definitions");
+    definitions = std::move(*defs);
+    doc.erase("definitions");
+  }
+  Expander expander(std::move(definitions), file);
+  expander.expandAll();
+  for (const char* key : {"templates", "objects"}) {
+    const auto list = doc.find(key);
+    if (list != doc.end()) expander.objects(*list, std::string("/") + key);
+  }
+  return doc;
 }
 
 }  // namespace host

@@ -19,7 +19,10 @@ namespace host {
 // The document with "definitions" gone and every instance in its templates and objects written
 // out. Throws SceneError naming the file, the JSON path and what was expected for an unknown
 // definition, an override of a path that does not exist, a cycle, or instances nested too deep.
-Json expandInstances(const Json& doc, const std::string& file);
+// Expands in place what it is given: pass a document it may consume (std::move) to spare a copy.
+Json expandInstances(Json doc, const std::string& file);
+// Whether `doc` has definitions or instances, that is, whether it needs expanding.
+bool hasInstances(const Json& doc);
 
 // How deep definitions may use each other (a definition using one that uses one is 2 deep).
 constexpr int kMaxInstanceDepth = 16;

@@ -606,11 +606,11 @@ void readClips(const Reader& doc, Scene& scene) {
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneJson(const Json& doc, const std::string& file) {
-  return loadSceneJson(std::make_shared<const Json>(doc), file);
+  return loadSceneJson(std::make_shared<const Json>(expandInstances(doc, file)), file);
 }
 
 std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const std::string& file) {
-  shared = std::make_shared<const Json>(expandInstances(*shared, file));
+  if (hasInstances(*shared)) shared = std::make_shared<const Json>(expandInstances(*shared, file));
   const Json& doc = *shared;
   Reader root(doc, "", file);
   root.requireObject();

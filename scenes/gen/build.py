@@ -81,7 +81,10 @@ def check(scene, file):
 
 def check_schema():
     """Every scene file, generated or written by hand, against the format's schema."""
-    import jsonschema
+    try:
+        import jsonschema
+    except ImportError:
+        sys.exit("python3-jsonschema is missing: run scripts/install-deps.sh")
 
     with open(os.path.join(SCENES, "scene.schema.json"), encoding="utf-8") as f:
         schema = json.load(f)
