@@ -7,7 +7,9 @@
 // stands for the definition's content with the instance's own members (name, tag, active,
 // position, rotation, scale, rect) set over it, then each override (a JSON pointer into that
 // object, which must exist) replaced by its value. A definition may use other definitions.
-// Expansion turns a file into the plain tree of objects that the loader builds, in file order.
+// Expansion turns a file into the plain tree of objects that the loader builds, in file order: each
+// instance stands where it is written, so the loader's own errors name the path of that object, and
+// what lies below it is found in its definition.
 #pragma once
 
 #include <string>

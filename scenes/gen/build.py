@@ -75,8 +75,12 @@ def check(scene, file):
         committed = f.read()
     if committed != scene.dumps():
         sys.exit(file + " is out of date: run python3 scenes/gen/build.py and commit the result")
-    if writer.expand(json.loads(committed)) != scene.to_json():
+    written = json.loads(committed)
+    if writer.expand(written) != scene.to_json():
         sys.exit(file + ": its instances do not expand to the objects the modules build")
+    twice = writer.written_twice(written)
+    if twice:
+        sys.exit(file + ": subtrees written more than once: " + ", ".join(twice[:5]))
 
 
 def check_schema():

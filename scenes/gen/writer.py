@@ -169,6 +169,23 @@ def find_repeats(doc):
     return out
 
 
+def written_twice(doc):
+    """Names of objects whose content (components and children) is written out more than once."""
+    objs = list(doc.get("templates", [])) + list(doc["objects"])
+    objs += [dict(d, name="definition " + n) for n, d in doc.get("definitions", {}).items()]
+    seen, twice = {}, []
+    for o in walk_objects(objs):
+        body = content(o)
+        if "instance" in o or not nontrivial(body):
+            continue
+        key = canon(body)
+        if key in seen:
+            twice.append(o["name"] + " (as " + seen[key] + ")")
+        else:
+            seen[key] = o["name"]
+    return twice
+
+
 def instances_in(objs):
     for o in walk_objects(objs):
         if "instance" in o:
