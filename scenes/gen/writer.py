@@ -151,8 +151,8 @@ def find_repeats(doc):
             out = own(o)
             out.update(write_content(body))
             return out
-        inst = own(o)
-        inst["instance"] = define(base, o["name"])
+        inst = {"name": o["name"], "instance": define(base, o["name"])}
+        inst.update(own(o))
         if over:
             inst["overrides"] = over
         return inst
