@@ -24,6 +24,7 @@
 #include "game/quake/ui.h"
 #include "host/engine.h"
 #include "host/log.h"
+#include "host/scene_expand.h"
 #include "host/scene_loader.h"
 #include "tests/support/cycle_driver.h"
 
@@ -160,8 +161,9 @@ BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
 std::string bigCityDir() {
   const fs::path dir = fs::temp_directory_path() / ("tremor-bigcity-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ifstream in(app::scenesDirectory() + "/scene-main.json");
-  nlohmann::json doc = nlohmann::json::parse(in);
+  const std::string file = app::scenesDirectory() + "/scene-main.json";
+  std::ifstream in(file);
+  nlohmann::json doc = host::expandInstances(nlohmann::json::parse(in), file);  // buildings are instances
   nlohmann::json copies = nlohmann::json::array();
   std::function<bool(const nlohmann::json&)> isBuilding = [&](const nlohmann::json& o) {
     if (o.contains("components"))

@@ -10,6 +10,7 @@
 #include "host/log.h"
 #include "host/physics.h"
 #include "host/registry.h"
+#include "host/scene_expand.h"
 #include "host/widgets.h"
 
 namespace host {
@@ -602,10 +603,12 @@ void readClips(const Reader& doc, Scene& scene) {
 }  // namespace
 
 std::unique_ptr<Scene> loadSceneJson(const Json& doc, const std::string& file) {
-  return loadSceneJson(std::make_shared<const Json>(doc), file);
+  return loadSceneJson(std::make_shared<const Json>(expandInstances(doc, file)), file);
 }
 
-std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const std::string& file) {
+namespace {
+// Builds the scene from a document whose instances are written out.
+std::unique_ptr<Scene> buildScene(const std::shared_ptr<const Json>& shared, const std::string& file) {
   const Json& doc = *shared;
   Reader root(doc, "", file);
   root.requireObject();
@@ -622,20 +625,26 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
   resolveAll(ctx);
   return scene;
 }
+}  // namespace
+
+std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const std::string& file) {
+  if (hasInstances(*shared)) shared = std::make_shared<const Json>(expandInstances(*shared, file));
+  return buildScene(shared, file);
+}
 
 namespace {
 std::shared_ptr<const Json> parseSceneFile(const std::string& file) {
   std::ifstream in(file);
   if (!in) throw SceneError(file + ": cannot be read");
   try {
-    return std::make_shared<const Json>(Json::parse(in));
+    return std::make_shared<const Json>(expandInstances(Json::parse(in), file));
   } catch (const Json::parse_error& e) {
     throw SceneError(file + ": not valid JSON: " + e.what());
   }
 }
 }  // namespace
 
-std::unique_ptr<Scene> loadSceneFile(const std::string& file) { return loadSceneJson(parseSceneFile(file), file); }
+std::unique_ptr<Scene> loadSceneFile(const std::string& file) { return buildScene(parseSceneFile(file), file); }
 
 std::unique_ptr<Scene> SceneFiles::load(const std::string& file) {
   std::error_code ec;
@@ -654,7 +663,7 @@ std::unique_ptr<Scene> SceneFiles::load(const std::string& file) {
     p.written = written;
     p.size = size;
   }
-  return loadSceneJson(p.doc, file);
+  return buildScene(p.doc, file);
 }
 
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent) {

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libimgui-dev libfontconfig-dev fonts-wqy-microhei zlib1g-dev libmimalloc-dev
   python3 xvfb xauth
+  python3-jsonschema
   clang libclang-rt-14-dev
   libcpp-httplib-dev libhiredis-dev libssl-dev openssl redis-server
 )

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+# Scene files: up to date, expanding to the generator's trees, and valid against scenes/scene.schema.json.
 python3 scenes/gen/build.py --check
 for preset in default asan; do
   echo "== $preset =="

@@ -7,6 +7,8 @@ through a module of its own (see build.py).
 
 import json
 
+import writer
+
 # ---- palette: a warm city against a blue sky and sea ----
 SKY_TOP = "#5fa8e8"
 SKY_BOTTOM = "#cfe8f7"
@@ -373,6 +375,11 @@ class SceneBuilder:
                 "objects": self.objects}
 
     def dumps(self):
+        """The file: repeats written once as definitions, one object per line or block."""
+        return writer.dumps(writer.find_repeats(self.to_json()))
+
+    def dumps_expanded(self):
+        """The plain tree the file stands for, every instance written out (for comparing loads)."""
         return json.dumps(self.to_json(), ensure_ascii=False, indent=1) + "\n"
 
     def write(self, file):
