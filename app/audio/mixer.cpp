@@ -32,23 +32,23 @@ constexpr std::array<ClipMixEntry, 23> kMix{{
     {"quake_creak", {Bus::Quake, -3, 2}},
     {"alarm02", {Bus::Quake, -4, 1}},
     {"quake_crash", {Bus::Crash, 0, 3}},
-    {"train_crash", {Bus::Crash, 0, 2}},
+    {"train_crash", {Bus::Crash, 0, 2, 0.3f}},
     {"impact", {Bus::Crash, -5, 3}},
-    {"tasumi", {Bus::Crash, 0, 1}},
-    {"BigBoat", {Bus::Crash, -3, 1}},
-    {"train_in", {Bus::Ambient, -12, 1}},
-    {"train_break", {Bus::Ambient, -10, 1}},
+    {"tasumi", {Bus::Crash, 0, 1, 1}},
+    {"BigBoat", {Bus::Crash, -3, 1, 1}},
+    {"train_in", {Bus::Ambient, -12, 1, 1}},
+    {"train_break", {Bus::Ambient, -10, 1, 1}},
     {"dog01b", {Bus::Ambient, -8, 1}},
     {"ocean01s", {Bus::Ambient, -10, 1}},
     {"welding", {Bus::Ambient, -4, 2}},
     {"fix03", {Bus::Ambient, -2, 2}},
-    {"click", {Bus::Interface, 6, 2}},
-    {"click02", {Bus::Interface, 6, 2}},
+    {"click", {Bus::Interface, 10, 2}},
+    {"click02", {Bus::Interface, 10, 2}},
     {"ding", {Bus::Interface, -2, 2}},
     {"dong", {Bus::Interface, -2, 2}},
     {"rebuiled", {Bus::Interface, -3, 1}},
     {"BGMstart", {Bus::Music, -4, 1}},
-    {"music", {Bus::Music, -9, 2}},
+    {"music", {Bus::Music, -4, 2}},
 }};
 
 // Ducking: the quake and crash buses' level, followed quickly as it rises and slowly as it falls,
@@ -168,7 +168,7 @@ bool Mixer::playOneShot(const std::string& clip, float volume) {
   if (index < 0) return false;
   // A burst of the same cue (a trigger reporting each collider of a train car) plays once, as loud
   // as its loudest request.
-  const auto merge = static_cast<int64_t>(kMergeSeconds * rate_);
+  const auto merge = static_cast<int64_t>(mix_[static_cast<size_t>(index)].mergeSeconds * static_cast<float>(rate_));
   for (Voice& v : voices_) {
     if (v.id == 0 && v.clip == index && !v.released && now_ - v.started < merge) {
       v.volume = std::max(v.volume, volume);

@@ -30,6 +30,8 @@ struct ClipMix {
   Bus bus;
   float trimDb;   // its level in its bus, on top of the volume the game asks for
   int maxVoices;  // voices of this clip sounding at once
+  // A one-shot of this clip asked for again within this many seconds of its start plays once.
+  float mergeSeconds = 0.1f;
 };
 ClipMix mixOf(std::string_view clip);
 
@@ -52,7 +54,6 @@ class Mixer {
   };
   static constexpr float kCeilingDb = -1;   // the limiter's ceiling
   static constexpr float kHeadroomDb = -6;  // the master bus's gain before the limiter
-  static constexpr double kMergeSeconds = 0.1;
   static constexpr float kSilenceDb = -120;  // what a silent second reads
 
   explicit Mixer(int sampleRate);

@@ -336,7 +336,8 @@ TEST_F(MixerTest, RepeatsWithinAFewFramesMergeAndEachClipHasAVoiceCap) {
   };
   const int crashCap = mixOf("quake_crash").maxVoices;
   for (const Case c : {Case{"train_crash", 15, 0.005, 1, 1},  // one car's colliders, one crash
-                       Case{"train_crash", 3, 0.2, 3, 2},
+                       Case{"train_crash", 3, 0.35, 3, 2},
+                       Case{"train_in", 2, 0.4, 1, 1},  // the first car's two colliders entering, one horn
                        Case{"quake_crash", 6, 0.15, 6, crashCap},
                        Case{"dong", 3, 0.15, 3, mixOf("dong").maxVoices},
                        Case{"click", 3, 0.12, 3, 1}}) {
