@@ -129,7 +129,7 @@ const Mixer::Voice* Mixer::find(int voice) const { return const_cast<Mixer*>(thi
 
 void Mixer::release(Voice& v) {
   v.released = true;
-  sounds_[v.sound].end = now_;
+  if (records_) sounds_[v.sound].end = now_;
 }
 
 Mixer::Voice& Mixer::start(int clip, float volume, bool loop) {
@@ -150,7 +150,7 @@ Mixer::Voice& Mixer::start(int clip, float volume, bool loop) {
   v.loop = loop;
   v.started = now_;
   v.sound = sounds_.size();
-  sounds_.push_back({now_, -1, clipList()[static_cast<size_t>(clip)].name, volume});
+  if (records_) sounds_.push_back({now_, -1, clipList()[static_cast<size_t>(clip)].name, volume});
   voices_.push_back(v);
   return voices_.back();
 }
@@ -172,7 +172,7 @@ bool Mixer::playOneShot(const std::string& clip, float volume) {
   for (Voice& v : voices_) {
     if (v.id == 0 && v.clip == index && !v.released && now_ - v.started < merge) {
       v.volume = std::max(v.volume, volume);
-      sounds_[v.sound].volume = v.volume;
+      if (records_) sounds_[v.sound].volume = v.volume;
       return true;
     }
   }
@@ -222,7 +222,7 @@ void Mixer::render(std::span<float> out, size_t count) {
         if (v.loop) {
           v.pos %= length;
         } else if (v.pos >= length) {
-          sounds_[v.sound].end = now_ + (length - (v.pos - static_cast<int64_t>(n)));
+          if (records_) sounds_[v.sound].end = now_ + (length - (v.pos - static_cast<int64_t>(n)));
           v.released = true;
         }
       }
@@ -250,7 +250,7 @@ void Mixer::mixBlock(float* out, size_t count) {
     }
     v.gain = target;
     if (!v.loop && v.pos >= length && !v.released) {
-      sounds_[v.sound].end = now_ + static_cast<int64_t>(i);
+      if (records_) sounds_[v.sound].end = now_ + static_cast<int64_t>(i);
       v.released = true;
       v.gain = 0;
     }
@@ -290,7 +290,7 @@ void Mixer::mixBlock(float* out, size_t count) {
     out[i] = sum * headroom;
   }
   limit(out, count);
-  meter(out, count);
+  if (records_) meter(out, count);
 }
 
 // A look-ahead peak limiter: each sample's needed gain is held as a running minimum over the

@@ -87,6 +87,9 @@ class Mixer {
   void render(std::span<float> out, size_t count);
   int64_t now() const { return now_; }
 
+  // The sound list and the levels are kept unless turned off, as the desktop does: a long game
+  // needs neither.
+  void keepRecords(bool keep) { records_ = keep; }
   const std::vector<Sound>& sounds() const { return sounds_; }
   // Whole seconds mixed so far, when clips are made.
   const std::vector<Levels>& levels() const { return levels_; }
@@ -118,6 +121,7 @@ class Mixer {
   std::vector<ClipMix> mix_;
   std::vector<Voice> voices_;
   std::vector<Sound> sounds_;
+  bool records_ = true;
   int nextVoice_ = 1;
   int64_t now_ = 0;
   float master_ = 1, masterGain_ = 1;

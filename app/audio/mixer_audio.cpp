@@ -42,6 +42,7 @@ MixerAudio::MixerAudio(int sampleRate) {
   }
   channels_ = have.channels;
   mixer_ = std::make_unique<Mixer>(have.freq);
+  mixer_->keepRecords(false);
   const auto begin = std::chrono::steady_clock::now();
   mixer_->makeClips();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
