@@ -173,7 +173,9 @@ std::string levelsText(const Mixer& mixer) {
   for (const Mixer::Levels& l : mixer.levels()) {
     if (out.size() > 1) out += ", ";
     out += "{";
-    for (int b = 0; b < kBuses; ++b) out += Json(busName(static_cast<Bus>(b))).dump() + ": " + host::formatNumber(l.bus[b]) + ", ";
+    for (int b = 0; b < kBuses; ++b) {
+      out += Json(busName(static_cast<Bus>(b))).dump() + ": " + host::formatNumber(l.bus[b]) + ", ";
+    }
     out += "\"out\": " + host::formatNumber(l.out) + ", \"peak\": " + host::formatNumber(l.peak) + "}";
   }
   return out + "]";

@@ -9,7 +9,8 @@
 static void BM_SynthesizeAllClips(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    for (const app::ClipInfo& clip : app::clipList()) benchmark::DoNotOptimize(app::synthesize(clip.name, rate));
+    for (const app::ClipInfo& clip : app::clipList())
+      benchmark::DoNotOptimize(app::synthesize(clip.name, rate));
   }
 }
 BENCHMARK(BM_SynthesizeAllClips)->Arg(22050)->Arg(44100)->Unit(benchmark::kMillisecond);
@@ -19,7 +20,9 @@ static void BM_SynthesizeClip(benchmark::State& state) {
   state.SetLabel(clip.name);
   for (auto _ : state) benchmark::DoNotOptimize(app::synthesize(clip.name, 44100));
 }
-BENCHMARK(BM_SynthesizeClip)->DenseRange(0, static_cast<int>(app::clipList().size()) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SynthesizeClip)
+    ->DenseRange(0, static_cast<int>(app::clipList().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // One second of a strong quake's mix at the desktop's rate: both rumbles, the siren, the music,
 // the ocean, and a crash started every few frames; the voices' sum, ducking and the limiter.

@@ -12,7 +12,9 @@ namespace app {
 
 namespace {
 
-float dbToGain(float db) { return std::pow(10.0f, db / 20); }
+float dbToGain(float db) {
+  return std::pow(10.0f, db / 20);
+}
 
 float gainToDb(double meanSquare) {
   return meanSquare > 1e-12 ? static_cast<float>(10 * std::log10(meanSquare)) : Mixer::kSilenceDb;
@@ -65,11 +67,16 @@ constexpr float kLookaheadSeconds = 0.002f, kLimiterReleaseSeconds = 0.15f;
 
 const char* busName(Bus bus) {
   switch (bus) {
-    case Bus::Quake: return "quake";
-    case Bus::Crash: return "crash";
-    case Bus::Ambient: return "ambient";
-    case Bus::Interface: return "interface";
-    case Bus::Music: return "music";
+    case Bus::Quake:
+      return "quake";
+    case Bus::Crash:
+      return "crash";
+    case Bus::Ambient:
+      return "ambient";
+    case Bus::Interface:
+      return "interface";
+    case Bus::Music:
+      return "music";
   }
   return "";
 }
@@ -97,7 +104,8 @@ Mixer::Mixer(int sampleRate)
 void Mixer::makeClips() {
   std::vector<std::future<std::vector<int16_t>>> made;
   for (const ClipInfo& info : clipList()) {
-    made.push_back(std::async(std::launch::async, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
+    made.push_back(
+        std::async(std::launch::async, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
   }
   std::vector<std::vector<float>> pcm;
   for (size_t i = 0; i < made.size(); ++i) {
@@ -125,7 +133,9 @@ Mixer::Voice* Mixer::find(int voice) {
   return it != voices_.end() ? &*it : nullptr;
 }
 
-const Mixer::Voice* Mixer::find(int voice) const { return const_cast<Mixer*>(this)->find(voice); }
+const Mixer::Voice* Mixer::find(int voice) const {
+  return const_cast<Mixer*>(this)->find(voice);
+}
 
 void Mixer::release(Voice& v) {
   v.released = true;
@@ -168,7 +178,8 @@ bool Mixer::playOneShot(const std::string& clip, float volume) {
   if (index < 0) return false;
   // A burst of the same cue (a trigger reporting each collider of a train car) plays once, as loud
   // as its loudest request.
-  const auto merge = static_cast<int64_t>(mix_[static_cast<size_t>(index)].mergeSeconds * static_cast<float>(rate_));
+  const auto merge =
+      static_cast<int64_t>(mix_[static_cast<size_t>(index)].mergeSeconds * static_cast<float>(rate_));
   for (Voice& v : voices_) {
     if (v.id == 0 && v.clip == index && !v.released && now_ - v.started < merge) {
       v.volume = std::max(v.volume, volume);
@@ -204,8 +215,8 @@ std::optional<Mixer::VoiceState> Mixer::voiceState(int voice) const {
 }
 
 int Mixer::oneShotsPlaying() const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
-                                        [](const Voice& v) { return v.id == 0 && !v.released; }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id == 0 && !v.released; }));
 }
 
 void Mixer::render(std::span<float> out, size_t count) {
@@ -236,8 +247,9 @@ void Mixer::render(std::span<float> out, size_t count) {
 void Mixer::mixBlock(float* out, size_t count) {
   for (std::vector<float>& b : bus_) b.assign(count, 0);
   for (Voice& v : voices_) {
-    const float target =
-        v.paused || v.released ? 0 : std::clamp(v.volume, 0.0f, 1.0f) * dbToGain(mix_[static_cast<size_t>(v.clip)].trimDb);
+    const float target = v.paused || v.released ? 0
+                                                : std::clamp(v.volume, 0.0f, 1.0f) *
+                                                      dbToGain(mix_[static_cast<size_t>(v.clip)].trimDb);
     if (v.paused && v.gain == 0) continue;
     const std::vector<float>& pcm = pcm_[static_cast<size_t>(v.clip)];
     const auto length = static_cast<int64_t>(pcm.size());

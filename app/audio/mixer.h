@@ -52,8 +52,8 @@ class Mixer {
     float out;
     float peak;
   };
-  static constexpr float kCeilingDb = -1;   // the limiter's ceiling
-  static constexpr float kHeadroomDb = -6;  // the master bus's gain before the limiter
+  static constexpr float kCeilingDb = -1;    // the limiter's ceiling
+  static constexpr float kHeadroomDb = -6;   // the master bus's gain before the limiter
   static constexpr float kSilenceDb = -120;  // what a silent second reads
 
   explicit Mixer(int sampleRate);

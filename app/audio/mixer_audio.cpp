@@ -45,9 +45,11 @@ MixerAudio::MixerAudio(int sampleRate) {
   mixer_->keepRecords(false);
   const auto begin = std::chrono::steady_clock::now();
   mixer_->makeClips();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-  host::Log::write("audio: " + std::to_string(clipList().size()) + " clips made in " + std::to_string(ms.count()) +
-                   " ms for " + std::to_string(have.freq) + " Hz, " + std::to_string(channels_) + " channels");
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+  host::Log::write("audio: " + std::to_string(clipList().size()) + " clips made in " +
+                   std::to_string(ms.count()) + " ms for " + std::to_string(have.freq) + " Hz, " +
+                   std::to_string(channels_) + " channels");
   SDL_PauseAudioDevice(device_, 0);
 }
 

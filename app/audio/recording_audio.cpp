@@ -31,7 +31,8 @@ void RecordingAudio::pause(int voice, bool paused) {
   const auto v = mixer_.voiceState(voice);
   if (!v) return;
   mixer_.pause(voice, paused);
-  record(paused ? Kind::Pause : Kind::Resume, v->clip, v->volume, effectiveVolume(v->volume, master_), v->loop, voice);
+  record(paused ? Kind::Pause : Kind::Resume, v->clip, v->volume, effectiveVolume(v->volume, master_),
+         v->loop, voice);
 }
 
 void RecordingAudio::setVolume(int voice, float volume) {
@@ -41,7 +42,9 @@ void RecordingAudio::setVolume(int voice, float volume) {
   record(Kind::SetVolume, v->clip, volume, effectiveVolume(volume, master_), v->loop, voice);
 }
 
-bool RecordingAudio::isPlaying(int voice) const { return mixer_.isPlaying(voice); }
+bool RecordingAudio::isPlaying(int voice) const {
+  return mixer_.isPlaying(voice);
+}
 
 void RecordingAudio::playOneShot(const std::string& clip, float volume) {
   mixer_.playOneShot(clip, volume);

@@ -16,11 +16,11 @@ class RecordingAudio : public host::AudioBackend {
   enum class Kind { Play, OneShot, Stop, Pause, Resume, SetVolume, SetMasterVolume };
   struct Call {
     Kind kind;
-    std::string clip;      // the voice's clip for calls on a voice; empty for the master volume
-    float volume;          // as asked: the voice's volume, the one-shot's volume, or the master volume
-    float effective;       // the level it sounds at: volume times master, within 0 to 1
+    std::string clip;  // the voice's clip for calls on a voice; empty for the master volume
+    float volume;      // as asked: the voice's volume, the one-shot's volume, or the master volume
+    float effective;   // the level it sounds at: volume times master, within 0 to 1
     bool loop;
-    int voice;             // the voice called, or -1 for one-shots, the master volume and unknown clips
+    int voice;  // the voice called, or -1 for one-shots, the master volume and unknown clips
   };
   // A long run records at most this many calls; later ones are counted, not kept.
   static constexpr size_t kMaxCalls = 100000;

@@ -1,12 +1,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "app/audio/mixer.h"
@@ -93,10 +93,10 @@ TEST_P(ClipAtRate, EveryClipIsAudibleUnderTheCeilingRepeatableAndClickFree) {
 INSTANTIATE_TEST_SUITE_P(Rates, ClipAtRate, ::testing::Values(22050, 44100));
 
 TEST(Synth, MakesEveryClipTheGameAsksFor) {
-  for (const char* name : {"fix03", "dog01b", "quake_creak", "quake_crash", "tasumi", "ocean01s", "click",
-                           "rebuiled", "BGMstart", "ding", "dong", "BigBoat", "welding", "impact", "click02",
-                           "train_in", "train_break", "train_crash", "alarm02", "rumble", "rumble_deep",
-                           "title_rumble", "music"}) {
+  for (const char* name : {"fix03",   "dog01b",   "quake_creak", "quake_crash",  "tasumi",      "ocean01s",
+                           "click",   "rebuiled", "BGMstart",    "ding",         "dong",        "BigBoat",
+                           "welding", "impact",   "click02",     "train_in",     "train_break", "train_crash",
+                           "alarm02", "rumble",   "rumble_deep", "title_rumble", "music"}) {
     ASSERT_NE(findClip(name), nullptr) << name;
     EXPECT_STREQ(findClip(name)->name, name);
   }
@@ -144,8 +144,8 @@ TEST(RecordingAudio, RecordsAOneShotWithItsVolumeTimesTheMaster) {
 
 TEST(RecordingAudio, OneShotsOverlapAndEachEndsAfterItsClip) {
   RecordingAudio audio;
-  audio.playOneShot("click", 1);                 // 0.05 s
-  audio.playOneShot("dong", 1);                  // 1.8 s
+  audio.playOneShot("click", 1);  // 0.05 s
+  audio.playOneShot("dong", 1);   // 1.8 s
   audio.advance(0.1f);
   EXPECT_EQ(audio.oneShotsPlaying(), 1);
   audio.advance(1.75f);
@@ -195,7 +195,8 @@ TEST(RecordingAudio, AnUnknownClipIsRecordedGetsNoVoiceAndIsLoggedOnce) {
   EXPECT_FALSE(audio.isPlaying(-1));
   EXPECT_EQ(audio.calls().size(), 3u);
   EXPECT_EQ(audio.oneShotsPlaying(), 0);
-  EXPECT_EQ(std::count(host::Log::lines().begin(), host::Log::lines().end(), "audio: no clip named \"sirene\""), 1);
+  EXPECT_EQ(
+      std::count(host::Log::lines().begin(), host::Log::lines().end(), "audio: no clip named \"sirene\""), 1);
 }
 
 TEST(RecordingAudio, ALongRunKeepsAtMostTheCapAndCountsTheRest) {
@@ -292,8 +293,8 @@ Mixer* MixerTest::made_ = nullptr;
 TEST_F(MixerTest, APileOfLoudSoundsStaysUnderTheCeiling) {
   Mixer mixer = fresh();
   float plainSum = 0;  // what summing the clips at their volumes would reach, at the worst moment
-  for (const char* clip : {"rumble", "rumble_deep", "train_crash", "quake_crash", "impact", "tasumi", "BigBoat",
-                           "alarm02", "train_in", "ding"}) {
+  for (const char* clip : {"rumble", "rumble_deep", "train_crash", "quake_crash", "impact", "tasumi",
+                           "BigBoat", "alarm02", "train_in", "ding"}) {
     const std::vector<int16_t> pcm = synthesize(clip, kMixRate);
     plainSum += static_cast<float>(peakOf(pcm)) / 32768;
     if (findClip(clip)->loop) {
@@ -316,13 +317,15 @@ TEST_F(MixerTest, UnderTheCeilingTheMixIsTheVoicesAtTheirLevelsDelayedByTheLookA
   const float gain = 0.5f * std::pow(10.0f, (mixOf("ding").trimDb + Mixer::kHeadroomDb) / 20) / 32768;
   // Find the delay: the first sample that is not silent.
   const auto firstOut = std::find_if(out.begin(), out.end(), [](float v) { return v != 0; }) - out.begin();
-  const auto firstIn = std::find_if(ding.begin(), ding.end(), [](int16_t v) { return v != 0; }) - ding.begin();
+  const auto firstIn =
+      std::find_if(ding.begin(), ding.end(), [](int16_t v) { return v != 0; }) - ding.begin();
   const long delay = firstOut - firstIn;
   ASSERT_GE(delay, 0);
   ASSERT_LE(delay, kMixRate / 200);  // a few milliseconds at most
   float worst = 0;
   for (size_t i = static_cast<size_t>(delay); i < out.size(); ++i)
-    worst = std::max(worst, std::abs(out[i] - static_cast<float>(ding[i - static_cast<size_t>(delay)]) * gain));
+    worst =
+        std::max(worst, std::abs(out[i] - static_cast<float>(ding[i - static_cast<size_t>(delay)]) * gain));
   EXPECT_LT(worst, 1e-4f);
 }
 
@@ -330,7 +333,7 @@ TEST_F(MixerTest, RepeatsWithinAFewFramesMergeAndEachClipHasAVoiceCap) {
   struct Case {
     const char* clip;
     int starts;
-    double apart;  // seconds between starts
+    double apart;   // seconds between starts
     size_t sounds;  // sounds in the list
     int mostAtOnce;
   };
@@ -339,8 +342,7 @@ TEST_F(MixerTest, RepeatsWithinAFewFramesMergeAndEachClipHasAVoiceCap) {
                        Case{"train_crash", 3, 0.35, 3, 2},
                        Case{"train_in", 2, 0.4, 1, 1},  // the first car's two colliders entering, one horn
                        Case{"quake_crash", 6, 0.15, 6, crashCap},
-                       Case{"dong", 3, 0.15, 3, mixOf("dong").maxVoices},
-                       Case{"click", 3, 0.12, 3, 1}}) {
+                       Case{"dong", 3, 0.15, 3, mixOf("dong").maxVoices}, Case{"click", 3, 0.12, 3, 1}}) {
     SCOPED_TRACE(c.clip);
     Mixer mixer = fresh();
     int most = 0;
@@ -373,7 +375,7 @@ TEST_F(MixerTest, AmbientSoundsAndTheMusicDuckUnderTheQuakeAndComeBackAfterIt) {
   const auto bus = [&](size_t second, Bus b) { return l[second].bus[static_cast<size_t>(b)]; };
   for (const Bus b : {Bus::Music, Bus::Ambient}) {
     SCOPED_TRACE(busName(b));
-    EXPECT_LE(bus(4, b), bus(1, b) - 8);  // ducked under the rumble
+    EXPECT_LE(bus(4, b), bus(1, b) - 8);   // ducked under the rumble
     EXPECT_NEAR(bus(9, b), bus(1, b), 2);  // and back once it has gone
   }
   EXPECT_GT(bus(4, Bus::Quake), bus(4, Bus::Music) + 10);  // the quake leads
@@ -413,7 +415,8 @@ TEST_F(MixerTest, TimeRunsTheSameWithOrWithoutClips) {
 }
 
 TEST(Wav, WritesAMonoSixteenBitFileOfTheSamples) {
-  const std::string file = (std::filesystem::temp_directory_path() / ("tremor-wav-" + std::to_string(getpid()) + ".wav")).string();
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("tremor-wav-" + std::to_string(getpid()) + ".wav")).string();
   const std::vector<float> samples{0, 0.5f, -0.5f, 1, -1.5f};
   ASSERT_TRUE(writeWav(file, samples, 22050));
   std::ifstream in(file, std::ios::binary);
@@ -425,7 +428,8 @@ TEST(Wav, WritesAMonoSixteenBitFileOfTheSamples) {
   EXPECT_EQ(word(24) | (word(26) << 16), 22050);
   EXPECT_EQ(word(34), 16);
   const std::vector<int16_t> expected{0, 16384, -16384, 32767, -32767};
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(static_cast<int16_t>(word(44 + 2 * i)), expected[i]) << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(static_cast<int16_t>(word(44 + 2 * i)), expected[i]) << i;
   std::filesystem::remove(file);
   EXPECT_FALSE(writeWav("/no/such/folder/x.wav", samples, 22050));
 }

@@ -35,7 +35,8 @@ struct Session {
   // The loudest 25 ms of the mix while the sound plays, in dBFS RMS.
   double levelOf(const json& sound) const {
     const auto first = static_cast<size_t>(sound["frame"].get<long>() * kSamplesPerFrame);
-    const long endFrame = sound["end"].is_null() ? sound["frame"].get<long>() + 30 : sound["end"].get<long>() + 1;
+    const long endFrame =
+        sound["end"].is_null() ? sound["frame"].get<long>() + 30 : sound["end"].get<long>() + 1;
     const size_t last = std::min(pcm.size(), static_cast<size_t>(endFrame * kSamplesPerFrame));
     const size_t window = kRate / 40;
     double loudest = 0;
@@ -47,7 +48,8 @@ struct Session {
     return 10 * std::log10(loudest / (32768.0 * 32768.0) + 1e-20);
   }
   size_t clippedSamples() const {
-    return static_cast<size_t>(std::count_if(pcm.begin(), pcm.end(), [](int16_t s) { return s >= 32767 || s <= -32767; }));
+    return static_cast<size_t>(
+        std::count_if(pcm.begin(), pcm.end(), [](int16_t s) { return s >= 32767 || s <= -32767; }));
   }
 };
 
@@ -66,9 +68,7 @@ std::vector<int16_t> readWav(const std::string& file) {
 Session run(const std::string& name, const std::string& script, long frames, uint64_t seed,
             const std::vector<std::string>& watches) {
   const std::string dir = testing_support::freshDataDir("mix-" + name);
-  {
-    std::ofstream(dir + "/input.txt") << script;
-  }
+  { std::ofstream(dir + "/input.txt") << script; }
   app::RunOptions o;
   o.headless = true;
   o.scene = "scene-main";
@@ -107,8 +107,9 @@ const Session& quakeSession() {
     }
     script << "300 accel 0\n1000 send \"Main Camera\" openFixMenu\n1010 send \"Main Camera\" startFix\n"
               "1100 send \"Main Camera\" skipFix\n1130 send LeaderBoardManager closeReportMenu\n";
-    return run("quake", script.str(), 1260, 8,
-               {kLevel, "Main Camera:UI.maxEQ", "volcan:volcan.volcano_expo", "GameManager:GameManager.fixTimes"});
+    return run(
+        "quake", script.str(), 1260, 8,
+        {kLevel, "Main Camera:UI.maxEQ", "volcan:volcan.volcano_expo", "GameManager:GameManager.fixTimes"});
   }();
   return session;
 }
@@ -117,7 +118,8 @@ const Session& quakeSession() {
 const Session& calmSession() {
   static const Session session = [] {
     std::ostringstream script;
-    for (int f = 200; f < 1800; f += 300) script << f << " click Button_Vocano\n" << f + 40 << " click \"Valcano/Button_close\"\n";
+    for (int f = 200; f < 1800; f += 300)
+      script << f << " click Button_Vocano\n" << f + 40 << " click \"Valcano/Button_close\"\n";
     return run("calm", script.str(), 1800, 8, {kLevel});
   }();
   return session;
@@ -182,7 +184,8 @@ TEST(SoundMix, TheMusicPlaysInTheCalmCityAndDucksUnderTheQuake) {
   const json& levels = quake.report["levels"];
   double calmMusic = -200, quakeMusic = -200;
   for (size_t second = 0; second < levels.size(); ++second) {
-    const double level = quake.trace[std::min(quake.trace.size() - 1, second * 30 + 15)][kLevel].get<double>();
+    const double level =
+        quake.trace[std::min(quake.trace.size() - 1, second * 30 + 15)][kLevel].get<double>();
     const double music = levels[second]["music"].get<double>();
     if (second < 3) calmMusic = std::max(calmMusic, music);
     if (level >= 30) quakeMusic = std::max(quakeMusic, music);

@@ -20,7 +20,9 @@ class PressingGui : public host::GuiBackend {
   float sliderValue = -1;  // below 0: the slider is left alone
   std::string lastLabel;
 
-  bool button(float, float, float, float, const std::string& label) override { return press.erase(label) > 0; }
+  bool button(float, float, float, float, const std::string& label) override {
+    return press.erase(label) > 0;
+  }
   void label(float, float, float, float, const std::string& text) override { lastLabel = text; }
   float slider(float, float, float, float, float value, float, float) override {
     return sliderValue >= 0 ? sliderValue : value;
