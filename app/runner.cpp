@@ -152,6 +152,33 @@ Json watchJson(host::Engine& engine, const std::string& expr) {
   return nullptr;
 }
 
+// The sounds of the run in the order they started: the frame, the clip, the volume asked for,
+// and the frame in which it ended (null while it still sounds).
+std::string soundsText(const RecordingAudio& audio) {
+  std::string out = "[";
+  for (const Mixer::Sound& s : audio.mixer().sounds()) {
+    if (out.size() > 1) out += ", ";
+    out += "{\"frame\": " + std::to_string(audio.frameAt(s.start)) + ", \"clip\": " + Json(s.clip).dump() +
+           ", \"volume\": " + host::formatNumber(s.volume) +
+           ", \"end\": " + (s.end < 0 ? std::string("null") : std::to_string(audio.frameAt(s.end))) + "}";
+  }
+  return out + "]";
+}
+
+// Each whole second of the mix: every bus's RMS level, the output's RMS level and peak, in dBFS.
+std::string levelsText(const Mixer& mixer) {
+  std::string out = "[";
+  for (const Mixer::Levels& l : mixer.levels()) {
+    if (out.size() > 1) out += ", ";
+    out += "{";
+    for (int b = 0; b < kBuses; ++b) {
+      out += Json(busName(static_cast<Bus>(b))).dump() + ": " + host::formatNumber(l.bus[b]) + ", ";
+    }
+    out += "\"out\": " + host::formatNumber(l.out) + ", \"peak\": " + host::formatNumber(l.peak) + "}";
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 float heldFrameTime(double seconds) {
@@ -208,6 +235,7 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
     else if (a == "--watch") o.watches.push_back(value());
     else if (a == "--trace") o.traceFile = value();
     else if (a == "--screenshot") o.screenshot = value();
+    else if (a == "--audio") o.audioFile = value();
     else if (a == "--ads") {
       o.ads = value();
       if (o.ads != "watch" && o.ads != "close" && o.ads != "fail") throw UsageError{"--ads: expected watch, close or fail"};
@@ -289,6 +317,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
   RecordingAudio audio;  // outlives the engine, whose sources stop their voices as they go
+  if (!o.audioFile.empty()) audio.startMixing();
   host::Engine engine(makeConfig(o, host::Device{}));
   engine.clock.simulate(o.now ? parseNow(*o.now) : std::chrono::system_clock::now());
   engine.useAudio(&audio);
@@ -394,7 +423,15 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
                        ", \"watch\": {";
   for (size_t i = 0; i < o.watches.size(); ++i)
     report += (i ? ", " : "") + Json(o.watches[i]).dump() + ": " + watchValue(engine, o.watches[i]);
-  report += "}, \"log\": " + toJsonText(engine.log.lines()) + "}";
+  report += "}, \"log\": " + toJsonText(engine.log.lines()) + ", \"sounds\": " + soundsText(audio);
+  if (!o.audioFile.empty()) {
+    if (!writeWav(o.audioFile, audio.output(), RecordingAudio::kSampleRate)) {
+      err << "tremor: cannot write audio file " << o.audioFile << "\n";
+      return 2;
+    }
+    report += ", \"levels\": " + levelsText(audio.mixer());
+  }
+  report += "}";
   out << report << "\n";
   return 0;
 }
@@ -408,8 +445,8 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!e.message.empty()) err << "tremor: " << e.message << "\n";
     err << "usage: tremor [--headless] [--scene NAME] [--data DIR] [--lang TAG] [--battery F] [--seed N]\n"
            "              [--now YYYY-MM-DDTHH:MM:SS] [--frames N] [--dt S] [--size WxH] [--input FILE]\n"
-           "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--ads watch|close|fail]\n"
-           "              [--services online|offline|URL] [--fullscreen]\n";
+           "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--audio FILE]\n"
+           "              [--ads watch|close|fail] [--services online|offline|URL] [--fullscreen]\n";
     return e.message.empty() ? 0 : 2;
   }
   if (o.headless) return runHeadless(o, out, err);

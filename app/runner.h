@@ -30,6 +30,7 @@ struct RunOptions {
   std::vector<std::string> watches;
   std::string traceFile;
   std::string screenshot;
+  std::string audioFile;  // the run's mixed sound as a WAV file
   std::string ads = "watch";
   std::string services = "online";
   bool fullscreen = false;

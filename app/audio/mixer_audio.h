@@ -1,17 +1,16 @@
-// The desktop game's audio: every clip synthesized at start and played through SDL2_mixer, one
-// mixer channel per voice.
+// The desktop game's audio: the game's mixer feeding the default sound device through SDL2's
+// audio callback. Every call from the game takes the device's lock, since the callback mixes on
+// SDL's audio thread.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <SDL.h>
+
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "app/audio/voice_rules.h"
+#include "app/audio/mixer.h"
 #include "host/audio.h"
-
-struct Mix_Chunk;
 
 namespace app {
 
@@ -24,7 +23,7 @@ class MixerAudio : public host::AudioBackend {
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 
-  bool deviceOpen() const { return open_; }
+  bool deviceOpen() const { return device_ != 0; }
 
   int play(const std::string& clip, float volume, bool loop) override;
   void stop(int voice) override;
@@ -32,36 +31,21 @@ class MixerAudio : public host::AudioBackend {
   void setVolume(int voice, float volume) override;
   // A paused voice is not playing.
   bool isPlaying(int voice) const override;
-  // One-shots overlap, each on a channel of its own; with every channel busy the new one is dropped.
+  // One-shots overlap, each on a voice of its own, within the clip's cap.
   void playOneShot(const std::string& clip, float volume) override;
   void setMasterVolume(float volume) override;
   float masterVolume() const override { return master_; }
 
  private:
-  // Enough for the rumbles, the siren and the music with a crowd of one-shots over them.
-  static constexpr int kChannels = 32;
-  struct Clip {
-    std::vector<uint8_t> pcm;  // in the device's own format
-    Mix_Chunk* chunk = nullptr;
-  };
-  struct Channel {
-    int voice = 0;  // the handle of the voice it plays; 0 for a one-shot or nothing
-    float volume = 0;
-  };
-  void makeClips();
-  // Starts the clip on a free channel at its volume; returns the channel, or -1.
-  int start(const std::string& clip, float volume, int loops);
-  // The channel still playing this voice, or -1 once the voice is over and its channel reused.
-  int channelOf(int voice) const;
-  void applyVolume(int channel) const;
+  class Lock;
+  static void fill(void* self, Uint8* stream, int bytes);
 
   bool subsystem_ = false;
-  bool open_ = false;
-  std::unordered_map<std::string, Clip> clips_;
-  std::array<Channel, kChannels> channels_{};
-  int serial_ = 0;
+  SDL_AudioDeviceID device_ = 0;
+  int channels_ = 2;
+  std::unique_ptr<Mixer> mixer_;
+  std::vector<float> mono_;
   float master_ = 1;
-  UnknownClips unknown_;
 };
 
 }  // namespace app

@@ -1,11 +1,12 @@
-// The headless runner's audio: plays nothing, records every call, and keeps voices "playing" for
-// their clip's length in the runner's time.
+// The headless runner's audio: records every call and runs the game's mixer in the runner's time,
+// so voices play for their clip's length and repeats merge as on the desktop. With mixing on it
+// also keeps the mixed output, for a WAV file.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/audio/voice_rules.h"
+#include "app/audio/mixer.h"
 #include "host/audio.h"
 
 namespace app {
@@ -15,11 +16,11 @@ class RecordingAudio : public host::AudioBackend {
   enum class Kind { Play, OneShot, Stop, Pause, Resume, SetVolume, SetMasterVolume };
   struct Call {
     Kind kind;
-    std::string clip;      // the voice's clip for calls on a voice; empty for the master volume
-    float volume;          // as asked: the voice's volume, the one-shot's volume, or the master volume
-    float effective;       // the level it sounds at: volume times master, within 0 to 1
+    std::string clip;  // the voice's clip for calls on a voice; empty for the master volume
+    float volume;      // as asked: the voice's volume, the one-shot's volume, or the master volume
+    float effective;   // the level it sounds at: volume times master, within 0 to 1
     bool loop;
-    int voice;             // the voice called, or -1 for one-shots, the master volume and unknown clips
+    int voice;  // the voice called, or -1 for one-shots, the master volume and unknown clips
   };
   // A long run records at most this many calls; later ones are counted, not kept.
   static constexpr size_t kMaxCalls = 100000;
@@ -34,34 +35,36 @@ class RecordingAudio : public host::AudioBackend {
   float masterVolume() const override { return master_; }
 
   // Moves the clock on: voices that are not looping or paused end when their clip has run out.
+  // Each call is one frame of the sound list.
   void advance(float seconds);
+  RecordingAudio() { mixer_.reportTo = this; }
+  RecordingAudio(const RecordingAudio&) = delete;
+  RecordingAudio& operator=(const RecordingAudio&) = delete;
+  // Synthesizes the clips and keeps the mixed output from now on.
+  void startMixing();
+  const std::vector<float>& output() const { return output_; }
+  const Mixer& mixer() const { return mixer_; }
+  // The frame (counted in calls of advance) that holds a moment of mixer time.
+  long frameAt(int64_t sample) const;
 
   const std::vector<Call>& calls() const { return calls_; }
   size_t droppedCalls() const { return dropped_; }
   void clearCalls();
   // One-shots still sounding; they overlap, each running to its own end.
-  int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
+  int oneShotsPlaying() const { return mixer_.oneShotsPlaying(); }
+  static constexpr int kSampleRate = 44100;
 
  private:
-  struct Voice {
-    int id;
-    std::string clip;
-    float volume;
-    bool loop;
-    bool paused;
-    float remaining;  // seconds left, for voices that do not loop
-  };
   void record(Kind kind, const std::string& clip, float volume, float effective, bool loop, int voice);
-  // The voice's place in voices_, or -1 once it has ended or was never started.
-  int indexOf(int voice) const;
 
   std::vector<Call> calls_;
   size_t dropped_ = 0;
-  std::vector<Voice> voices_;
-  std::vector<float> oneShots_;  // seconds left of each
-  int nextVoice_ = 1;
+  Mixer mixer_{kSampleRate};
+  bool mixing_ = false;
+  std::vector<float> output_;
+  double clock_ = 0;
+  std::vector<int64_t> frameStarts_;  // the mixer's time at the start of each frame
   float master_ = 1;
-  UnknownClips unknown_;
 };
 
 }  // namespace app

@@ -601,15 +601,21 @@ void renderTrainCrash(Render& r) {
 }
 
 void renderSiren(Render& r) {
-  // The pitch sweeps 520 to 1100 Hz and back every 3 s. Its phase is integrated in closed form:
-  // over the 6 s loop the mean of 810 Hz makes a whole number of cycles, so the loop is exact.
+  // One wail: the pitch rises from 520 to 1100 Hz, then falls away with the loudness. The siren's
+  // source starts it again while the ground shakes hard, so it wails on, and it dies out within
+  // a wail of the shaking's end.
   static const Wavetable wail{1, 0, 0.25f, 0, 0.1f};
-  constexpr double low = 520, high = 1100, period = 3;
-  constexpr double mean = (low + high) / 2, swing = (high - low) / 2;
+  constexpr float low = 520, high = 1100, rise = 0.7f;
+  const float length = r.duration();
+  double phase = 0;
   for (int i = 0; i < r.length; ++i) {
-    const double t = static_cast<double>(i) / r.rate;
-    const double cycles = mean * t - swing * period / kTwoPi * sine().at(t / period);
-    r.out[i] = wail.at(cycles);
+    const float t = r.time(i);
+    const float hz = t < rise ? low + (high - low) * smoothstep(t / rise)
+                              : high - (high - low) * 0.9f * smoothstep((t - rise) / (length - rise));
+    const float loudness = smoothstep(t / 0.08f) * (0.2f + 0.8f * smoothstep((length - t) / (length - rise)));
+    r.out[i] = loudness * wail.at(phase);
+    phase += hz / r.rate;
+    if (phase >= 1) phase -= 1;
   }
 }
 
@@ -663,8 +669,9 @@ void renderTitleRumble(Render& r) {
 }
 
 void renderMusic(Render& r) {
-  // 8 bars at 120 beats a minute, rendered round a circle so the last notes ring into the first.
-  constexpr float beat = 0.5f, bar = 4 * beat;
+  // 8 bars at 100 beats a minute, rendered round a circle so the last notes ring into the first:
+  // a soft bass, a warm pad, the marimba tune, and only a brush of percussion, to sit under the city.
+  constexpr float beat = 0.6f, bar = 4 * beat;
   struct Chord {
     int bass;
     std::array<int, 3> pad;
@@ -690,20 +697,20 @@ void renderMusic(Render& r) {
   for (size_t b = 0; b < chords.size(); ++b) {
     const float start = bar * static_cast<float>(b);
     const Chord& c = chords[b];
-    addPad(r, start, {c.pad[0], c.pad[1], c.pad[2]}, bar - 0.2f, 0.05f);
+    addPad(r, start, {c.pad[0], c.pad[1], c.pad[2]}, bar - 0.2f, 0.07f);
     const std::array<std::pair<float, int>, 5> bassLine{
         {{0, c.bass}, {1.5f, c.bass}, {2, c.bass + 7}, {3, c.bass + 12}, {3.5f, c.bass + 7}}};
     for (const auto& [at, note] : bassLine) {
-      addTone(r, {.start = start + at * beat, .freq = midiHz(note), .amp = 0.35f, .attack = 0.004f,
-                  .hold = 0.4f, .release = 0.08f, .decay = 0.6f, .table = &bassTable});
+      addTone(r, {.start = start + at * beat, .freq = midiHz(note), .amp = 0.3f, .attack = 0.01f,
+                  .hold = 0.45f, .release = 0.12f, .decay = 0.7f, .table = &bassTable});
     }
     for (size_t e = 0; e < 8; ++e) {
       const float at = start + beat * 0.5f * static_cast<float>(e);
-      if (tune[b][e] != 0) addMarimba(r, at, tune[b][e], 0.3f);
-      if (e % 2 == 1) addBurst(r, at, 0.12f, 9000, 0.8f, 0.008f);  // shaker on the off-beats
+      if (tune[b][e] != 0) addMarimba(r, at, tune[b][e], 0.28f);
+      if (e % 2 == 1) addBurst(r, at, 0.05f, 8000, 0.8f, 0.006f);  // a soft shaker on the off-beats
     }
-    for (const float at : {0.0f, 2.0f}) addThump(r, start + at * beat, 0.45f, 110, 50, 0.1f);
-    for (const float at : {1.0f, 3.0f}) addBurst(r, start + at * beat, 0.25f, 1800, 1.5f, 0.012f);
+    addThump(r, start, 0.25f, 90, 50, 0.12f);
+    addBurst(r, start + 2 * beat, 0.08f, 1500, 1.5f, 0.01f);
   }
 }
 
@@ -732,11 +739,11 @@ constexpr std::array<Recipe, 23> kRecipes{{
     {{"train_in", 3, false}, -2, renderTrainIn},
     {{"train_break", 2.4f, false}, -4, renderTrainBrake},
     {{"train_crash", 2.5f, false}, -1, renderTrainCrash},
-    {{"alarm02", 6, true}, -8, renderSiren},
+    {{"alarm02", 1.8f, false}, -8, renderSiren},
     {{"rumble", 6, true}, -2, renderQuakeRumble},
     {{"rumble_deep", 8, true}, -2, renderQuakeRumbleDeep},
     {{"title_rumble", 4.5f, false}, -1.5f, renderTitleRumble},
-    {{"music", 16, true}, -3, renderMusic},
+    {{"music", 19.2f, true}, -3, renderMusic},
 }};
 
 const Recipe* findRecipe(std::string_view name) {

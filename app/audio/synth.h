@@ -23,11 +23,11 @@
 //   [21] "train_in"     a train rolling in over the rail joints, with its horn (sound_train_in)
 //   [22] "train_break"  a train braking: wheel squeal, slowing clatter, an air hiss (sound_train_break)
 //   [23] "train_crash"  a train crashing: a deep hit, crumpling metal and debris (sound_train_crash)
-//        "alarm02"      the quake siren, rising and falling twice; loop (the siren source)
+//        "alarm02"      the quake siren: one wail that rises, falls and dies away (the siren source)
 //        "rumble"       the quake rumble, deep and restless; loop, played louder as the shaking grows
 //        "rumble_deep"  the second quake rumble, lower, with grinding rock; loop, likewise
 //        "title_rumble" the title's earthquake: a rumble that swells, shakes and settles
-//        "music"        a short, light music loop: bass, chords, a marimba tune, soft drums; loop
+//        "music"        a calm music loop: soft bass, a warm pad, a marimba tune, a brush of percussion; loop
 #pragma once
 
 #include <cstdint>

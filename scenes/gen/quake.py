@@ -22,6 +22,9 @@ SOUND_SLOTS = ["fix03", "dog01b", "quake_creak", "", "quake_crash", "", "tasumi"
                "", "BGMstart", "ding", "dong", "", "BigBoat", "welding", "", "", "impact", "click02", "train_in",
                "train_break", "train_crash"]
 
+# The music's source volume, in the title and the city alike.
+MUSIC_VOLUME = 0.6
+
 MENU03 = "/Canvas-top/Menu03"
 LOW_BATTERY_PANEL = "lowBatteryMenu"
 BATTERY_WATCH = "BatteryWatch"
@@ -56,9 +59,14 @@ def build_main(scene):
         behaviour("GameManager", batteryText=MENU03 + "/" + LOW_BATTERY_PANEL + "/batteryText")]))
     scene.add(obj("Button sound", comps=[audio("", volume=1.0), behaviour("soundFX", soundClip=SOUND_SLOTS,
                                                                           alarm02="/Button sound/alarm02")],
-                  children=[obj("alarm02", comps=[audio("alarm02", volume=0.0, loop=True)])]))
+                  children=[obj("alarm02", comps=[audio("alarm02", volume=0.0)])]))
     scene.add(obj("QuakeRumble", comps=[audio("rumble", volume=0.0, loop=True, play_on_awake=True),
                                         behaviour("soundBGM")]))
+    # The calm city's music, ducked by the mix under the quake.
+    scene.add(obj("Music", comps=[audio("music", volume=MUSIC_VOLUME, loop=True, play_on_awake=True)]))
+    # The rebuilt-city fanfare as the scene starts; "Button sound" plays it only after a finished quake.
+    rebuilt = scene.clip("quake:rebuilt", 0.5, events=[event(0.4, "sound_rebuiled")])
+    scene.add(obj("RebuiltCue", comps=[behaviour("BGfx"), clip_player([rebuilt], play_on_start=rebuilt)]))
 
     scene.add(magnitude_panel(), "/Canvas-top")
     count_down(scene)

@@ -35,6 +35,8 @@ def build_title(scene):
                   comps=[{"type": "camera", "size": CAMERA_SIZE, "background": SKY_TOP}]))
     scene.add(sky())
     scene.add(earth())
+    # The calm music loop from the first moment, ducked by the mix under the title's rumble.
+    scene.add(obj("Music", comps=[audio("music", volume=0.6, loop=True, play_on_awake=True)]))
     scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, {"type": "scaler"}],
                   children=[title_lettering("title-EBig", "title_E", "TREMOR", 176, "Shake the whole city", 40),
                             title_lettering("title-CBig", "title_C", "震動之城", 168, "搖一搖，震翻整座城", 40),
