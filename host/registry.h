@@ -364,13 +364,18 @@ ClassInfo describeClass(const std::string& name, void (*describe)(ClassBuilder<T
 
 // Registers a behaviour class at program start. T provides `static void registerClass(ClassBuilder<T>&)`,
 // a member so that private methods reached only by animation events can be bound too. A class that
-// inherits the fields and methods of a registered base names it: ClassRegistration<T, Base>. A base
-// registered only to be inherited from keeps its constructor protected, so scenes cannot make one.
+// inherits the fields and methods of a registered base names it, ClassRegistration<T, Base>, and
+// needs no registerClass of its own when it adds nothing. A base registered only to be inherited
+// from keeps its constructor protected, so that scenes cannot make one.
 template <class T, class Base = void>
 class ClassRegistration {
  public:
   explicit ClassRegistration(const std::string& name) {
-    ClassRegistry::instance().add(describeClass<T, Base>(name, &T::registerClass));
+    using Describe = void (*)(ClassBuilder<T>&);
+    if constexpr (requires { static_cast<Describe>(&T::registerClass); })
+      ClassRegistry::instance().add(describeClass<T, Base>(name, static_cast<Describe>(&T::registerClass)));
+    else
+      ClassRegistry::instance().add(describeClass<T, Base>(name, [](ClassBuilder<T>&) {}));
   }
 };
 

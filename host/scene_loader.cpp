@@ -233,12 +233,13 @@ void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
   if (behaviour) {
     const std::string cls = r.requiredString("behaviour");
     info = registry.find(cls);
-    if (!info || !info->create) r.at("behaviour").fail("a behaviour class (no class \"" + cls + "\")");
+    if (!info) r.at("behaviour").fail("a behaviour class (no class \"" + cls + "\")");
   } else {
     const std::string type = r.requiredString("type");
     info = registry.kind(type);
-    if (!info || !info->create) r.at("type").fail("a component type (\"" + type + "\" is not one)");
+    if (!info) r.at("type").fail("a component type (\"" + type + "\" is not one)");
   }
+  if (!info->create) r.at(behaviour ? "behaviour" : "type").fail("a class that scenes make (\"" + info->name + "\" is only a base of others)");
   Component& c = o.addComponent(info->make());
   c.enabled = r.boolean("enabled", true);
   if (!behaviour) return setFields(c, *info, r, {"type", "enabled"}, ctx);
