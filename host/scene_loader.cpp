@@ -201,7 +201,9 @@ void setFields(Component& c, const ClassInfo& info, const Reader& values, std::i
   }
   // The fields of a class lie in one array, in registration order.
   std::sort(given.begin(), given.end());
-  for (const auto& [f, value] : given) {
+  for (const auto& field : given) {
+    const FieldInfo* f = field.first;
+    const Json* value = field.second;
     if (f->refers) {
       ctx.refs.push_back({[&c, f, v = *value](const RefResolver& resolve) { f->set(c, v, resolve); }, &c.gameObject(),
                           values.pointer() + "/" + f->name});
