@@ -87,6 +87,8 @@ void dumpJson(const Json& v, std::string& out) {
   }
 }
 
+Json fieldWatch(const host::GameObject& o, const std::string& what);
+
 Json watchJson(host::Engine& engine, const std::string& expr) {
   if (expr == "scene") return engine.hasScene() ? Json(engine.scene().name()) : Json(nullptr);
   if (expr.rfind("store:", 0) == 0) {
@@ -111,43 +113,41 @@ Json watchJson(host::Engine& engine, const std::string& expr) {
     const host::Vec3 p = o->position();
     return Json::array({p.x, p.y, p.z});
   }
-  if (what == "text") {
-    if (auto* t = o->tryGet<host::Text>()) return t->text;
-    if (auto* f = o->tryGet<host::InputField>()) return f->text;
-    return nullptr;
-  }
-  if (what == "interactable") {
-    auto* b = o->tryGet<host::Button>();
-    return b ? Json(b->interactable) : Json(nullptr);
-  }
-  if (what.rfind("enabled.", 0) == 0) {
-    const std::string kind = what.substr(8);
-    for (const auto& c : o->components())
-      if (kind == c->kindName() || (kind == "renderer" && dynamic_cast<host::Renderer*>(c.get()))) return c->enabled;
-    return nullptr;
-  }
-  if (what.rfind("animator.", 0) == 0) {
-    auto* a = o->tryGet<host::Animator>();
-    if (!a) return nullptr;
-    const auto it = a->params.find(what.substr(9));
-    if (it == a->params.end()) return nullptr;
-    if (it->second.kind == host::ParamKind::Float) return static_cast<double>(it->second.value);
-    return it->second.value > 0.5f;
-  }
-  if (what.rfind("state.", 0) == 0) {
-    auto* a = o->tryGet<host::Animator>();
-    if (!a) return nullptr;
-    for (size_t i = 0; i < a->layers.size(); ++i)
-      if (a->layers[i].name == what.substr(6)) return a->currentState(static_cast<int>(i));
-    return nullptr;
-  }
-  const size_t dot = what.find('.');
-  if (dot == std::string::npos) return nullptr;
-  const std::string cls = what.substr(0, dot), field = what.substr(dot + 1);
-  for (host::Behaviour* b : o->getAll<host::Behaviour>()) {
-    if (b->classInfo().name != cls) continue;
-    const host::FieldInfo* f = b->classInfo().field(field);
-    return f ? f->get(*b) : Json(nullptr);
+  return fieldWatch(*o, what);
+}
+
+// Short forms of field watches: the text of a text widget or else of an input field, a button's
+// interactable flag, an animator parameter and the current state of an animator layer.
+std::vector<std::string> spelledOut(const std::string& what) {
+  if (what == "text") return {"text.text", "input.text"};
+  if (what == "interactable") return {"button.interactable"};
+  if (what.rfind("animator.", 0) == 0) return {"animator.params." + what.substr(9)};
+  if (what.rfind("state.", 0) == 0) return {"animator.states." + what.substr(6)};
+  return {what};
+}
+
+// "enabled.CLASS": the enabled flag of the first component of that class or kind, or of one
+// inheriting from it; "CLASS.FIELD": a registered field of it, and "CLASS.FIELD.KEY" a member of
+// a field whose value is an object.
+Json fieldWatch(const host::GameObject& o, const std::string& what) {
+  const host::ClassRegistry& registry = host::ClassRegistry::instance();
+  for (const std::string& expr : spelledOut(what)) {
+    const size_t dot = expr.find('.');
+    if (dot == std::string::npos) continue;
+    const std::string cls = expr.substr(0, dot), rest = expr.substr(dot + 1);
+    for (const auto& c : o.components()) {
+      const host::ClassInfo* info = registry.of(*c);
+      if (!info) continue;
+      if (cls == "enabled" && info->isA(rest)) return c->enabled;
+      if (!info->isA(cls)) continue;
+      if (const host::FieldInfo* f = info->field(rest)) return f->get(*c);
+      for (const host::FieldInfo& f : info->fields)
+        if (rest.size() > f.name.size() && rest.compare(0, f.name.size() + 1, f.name + ".") == 0) {
+          const Json value = f.get(*c);
+          const std::string key = rest.substr(f.name.size() + 1);
+          return value.is_object() && value.contains(key) ? value[key] : Json(nullptr);
+        }
+    }
   }
   return nullptr;
 }

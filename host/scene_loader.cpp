@@ -1,14 +1,13 @@
 #include "host/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "host/animator.h"
-#include "host/audio.h"
 #include "host/log.h"
-#include "host/physics.h"
 #include "host/registry.h"
 #include "host/scene_expand.h"
 #include "host/widgets.h"
@@ -112,37 +111,6 @@ class Reader {
     if (v.size() < 2 || v.size() > 3) r.fail("an array of 2 or 3 numbers");
     return {v[0], v[1], v.size() > 2 ? v[2] : 0.0f};
   }
-  Color color(const std::string& key, Color def) const {
-    if (!has(key)) return def;
-    Reader r = at(key);
-    Color c;
-    try {
-      parseColor(c, r.j_);
-    } catch (const FieldTypeError& e) {
-      r.fail(e.expected);
-    }
-    return c;
-  }
-  std::vector<Vec2> points(const std::string& key) const {
-    std::vector<Vec2> out;
-    for (const Reader& p : items(key)) {
-      const std::vector<float> v = p.numbers();
-      if (v.size() != 2) p.fail("a point [x, y]");
-      out.push_back({v[0], v[1]});
-    }
-    return out;
-  }
-  template <class E>
-  E choice(const std::string& key, E def, std::initializer_list<std::pair<const char*, E>> options) const {
-    if (!has(key)) return def;
-    const std::string s = string(key, "");
-    std::string names;
-    for (const auto& [name, value] : options) {
-      if (s == name) return value;
-      names += names.empty() ? std::string("\"") + name + "\"" : std::string(", \"") + name + "\"";
-    }
-    at(key).fail("one of " + names);
-  }
 
  private:
   Reader(const Json& j, const Reader* parent, std::string key, long index)
@@ -214,309 +182,72 @@ ObjectRef resolvePath(Scene& scene, GameObject* owner, const std::string& path) 
   return ObjectRef(found);
 }
 
-std::shared_ptr<AnimationClip> clipNamed(BuildContext& ctx, const Reader& r) {
-  if (!r.json().is_string()) r.fail("a clip name");
-  auto clip = ctx.scene.clip(r.json().get<std::string>());
-  if (!clip) r.fail("the name of a clip of this scene (no clip \"" + r.json().get<std::string>() + "\")");
-  return clip;
-}
-
-void buildAnimator(GameObject& o, const Reader& r, BuildContext& ctx) {
-  Animator& a = o.add<Animator>();
-  if (r.has("params")) {
-    Reader params = r.at("params");
-    if (!params.json().is_object()) params.fail("an object of parameters");
-    for (const auto& [name, value] : params.json().items()) {
-      AnimatorParam p;
-      if (value.is_boolean()) {
-        p = {ParamKind::Bool, value.get<bool>() ? 1.0f : 0.0f};
-      } else if (value.is_string() && value.get<std::string>() == "trigger") {
-        p = {ParamKind::Trigger, 0};
-      } else if (value.is_number()) {
-        p = {ParamKind::Float, value.get<float>()};
-      } else {
-        params.at(name).fail("a boolean, a number or \"trigger\"");
-      }
-      a.params[name] = p;
-    }
+// Sets the fields that a scene file gives a component, in the order its class registers them (an
+// animator's transitions name the parameters set before them). Fields that name objects wait until
+// the whole tree exists.
+void setFields(Component& c, const ClassInfo& info, const Reader& values, std::initializer_list<const char*> skip,
+               BuildContext& ctx) {
+  const Json& j = values.json();
+  std::vector<std::pair<const FieldInfo*, const Json*>> given;
+  given.reserve(j.size());
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; })) continue;
+    const FieldInfo* f = info.field(key);
+    if (!f) values.at(key).fail("a field of " + info.name + " (no field \"" + key + "\")");
+    if (!f->set) values.at(key).fail("a field that a scene sets (\"" + key + "\" only reads)");
+    given.emplace_back(f, &*it);
   }
-  const auto readTransitions = [&](const Reader& owner, const std::string& key) {
-    std::vector<Transition> out;
-    for (const Reader& t : owner.items(key)) {
-      t.requireObject();
-      Transition tr;
-      tr.to = t.requiredString("to");
-      if (t.has("exitTime")) tr.exitTime = t.number("exitTime", 1);
-      for (const Reader& c : t.items("when")) {
-        if (!c.json().is_array() || c.json().empty() || !c.json()[0].is_string())
-          c.fail("a condition [parameter, mode, threshold]");
-        Condition cond;
-        cond.param = c.json()[0].get<std::string>();
-        if (!a.params.count(cond.param)) c.fail("a parameter of this animator (no \"" + cond.param + "\")");
-        const std::string mode = c.json().size() > 1 && c.json()[1].is_string() ? c.json()[1].get<std::string>() : "if";
-        if (mode == "if") cond.mode = Condition::Mode::If;
-        else if (mode == "ifnot") cond.mode = Condition::Mode::IfNot;
-        else if (mode == ">") cond.mode = Condition::Mode::Greater;
-        else if (mode == "<") cond.mode = Condition::Mode::Less;
-        else if (mode == "==") cond.mode = Condition::Mode::Equals;
-        else c.fail("a mode \"if\", \"ifnot\", \">\", \"<\" or \"==\"");
-        if (c.json().size() > 2) {
-          if (!c.json()[2].is_number()) c.fail("a numeric threshold");
-          cond.threshold = c.json()[2].get<float>();
-        }
-        tr.conditions.push_back(cond);
-      }
-      out.push_back(std::move(tr));
-    }
-    return out;
-  };
-  for (const Reader& l : r.items("layers")) {
-    l.requireObject();
-    AnimatorLayer layer;
-    layer.name = l.string("name", "layer");
-    for (const Reader& s : l.items("states")) {
-      s.requireObject();
-      AnimatorState st;
-      st.name = s.requiredString("name");
-      if (s.has("clip")) st.clip = clipNamed(ctx, s.at("clip"));
-      st.speed = s.number("speed", 1);
-      st.transitions = readTransitions(s, "transitions");
-      layer.states.push_back(std::move(st));
-    }
-    if (layer.states.empty()) l.fail("at least one state");
-    layer.anyState = readTransitions(l, "any");
-    for (const auto* list : {&layer.anyState}) (void)list;
-    const auto checkTargets = [&](const std::vector<Transition>& ts) {
-      for (const Transition& t : ts) {
-        bool ok = false;
-        for (const AnimatorState& s : layer.states) ok = ok || s.name == t.to;
-        if (!ok) l.fail("transitions to states of this layer (no state \"" + t.to + "\")");
-      }
-    };
-    checkTargets(layer.anyState);
-    for (const AnimatorState& s : layer.states) checkTargets(s.transitions);
-    a.layers.push_back(std::move(layer));
-  }
-}
-
-void buildBehaviour(GameObject& o, const Reader& r, BuildContext& ctx) {
-  const std::string cls = r.requiredString("behaviour");
-  const ClassInfo* info = ClassRegistry::instance().find(cls);
-  if (!info) r.at("behaviour").fail("a behaviour class (no class \"" + cls + "\")");
-  Behaviour& b = static_cast<Behaviour&>(o.addComponent(info->make()));
-  b.enabled = r.boolean("enabled", true);
-  if (!r.has("fields")) return;
-  Reader fields = r.at("fields");
-  if (!fields.json().is_object()) fields.fail("an object of field values");
-  for (const auto& [name, value] : fields.json().items()) {
-    const FieldInfo* f = info->field(name);
-    if (!f) fields.at(name).fail("a field of " + cls + " (no field \"" + name + "\")");
-    if (f->type == "ref" || f->type == "refs") {
-      const Json v = value;
-      ctx.refs.push_back({[&b, f, v](const RefResolver& resolve) { f->set(b, v, resolve); }, &o,
-                          fields.pointer() + "/" + name});
+  // The fields of a class lie in one array, in registration order.
+  std::sort(given.begin(), given.end());
+  for (const auto& field : given) {
+    const FieldInfo* f = field.first;
+    const Json* value = field.second;
+    if (f->refers) {
+      ctx.refs.push_back({[&c, f, v = *value](const RefResolver& resolve) { f->set(c, v, resolve); }, &c.gameObject(),
+                          values.pointer() + "/" + f->name});
       continue;
     }
     try {
-      f->set(b, value, [](const std::string&) -> ObjectRef { return {}; });
-    } catch (const FieldTypeError& e) {
-      throw SceneError(ctx.file + ": " + fields.pointer() + "/" + name + ": expected " + e.expected);
+      f->set(c, *value, [](const std::string&) -> ObjectRef { return {}; });
+    } catch (const FieldError& e) {
+      throw SceneError(ctx.file + ": " + values.pointer() + "/" + f->name + e.at + ": " + e.message);
     } catch (const Json::exception& e) {
-      throw SceneError(ctx.file + ": " + fields.pointer() + "/" + name + ": " + e.what());
+      throw SceneError(ctx.file + ": " + values.pointer() + "/" + f->name + ": " + e.what());
     }
+  }
+  if (!info.check) return;
+  try {
+    info.check(c);
+  } catch (const FieldError& e) {
+    throw SceneError(ctx.file + ": " + values.pointer() + e.at + ": " + e.message);
   }
 }
 
+// A behaviour {"behaviour": CLASS, "enabled", "fields": {...}}, or a component of the host
+// {"type": KIND, "enabled", FIELD: value...}.
 void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
   r.requireObject();
-  if (r.has("behaviour")) {
-    buildBehaviour(o, r, ctx);
-    return;
-  }
-  const std::string type = r.requiredString("type");
-  Component* made = nullptr;
-  if (type == "sprite") {
-    auto& s = o.add<SpriteRenderer>();
-    s.shape = r.choice<SpriteRenderer::Shape>("shape", SpriteRenderer::Shape::Rect,
-                                              {{"rect", SpriteRenderer::Shape::Rect},
-                                               {"roundrect", SpriteRenderer::Shape::RoundRect},
-                                               {"circle", SpriteRenderer::Shape::Circle},
-                                               {"polygon", SpriteRenderer::Shape::Polygon},
-                                               {"triangle", SpriteRenderer::Shape::Triangle}});
-    s.size = r.vec2("size", s.size);
-    s.offset = r.vec2("offset", s.offset);
-    s.corner = r.number("corner", s.corner);
-    s.points = r.points("points");
-    if (s.shape == SpriteRenderer::Shape::Polygon && s.points.size() < 3) r.fail("at least 3 \"points\"");
-    s.color = r.color("color", s.color);
-    s.tint = r.color("tint", s.tint);
-    s.outline = r.color("outline", s.outline);
-    s.outlineWidth = r.number("outlineWidth", s.outlineWidth);
-    s.gradientBottom = r.color("gradient", s.gradientBottom);
-    s.sortingOrder = r.integer("order", 0);
-    made = &s;
-  } else if (type == "camera") {
-    auto& c = o.add<Camera>();
-    c.orthographicSize = r.number("size", c.orthographicSize);
-    c.background = r.color("background", c.background);
-    made = &c;
-  } else if (type == "canvas") {
-    auto& c = o.add<Canvas>();
-    c.sortingOrder = r.integer("order", 0);
-    c.worldSpace = r.boolean("world", false);
-    c.pixelsPerUnit = r.number("pixelsPerUnit", c.pixelsPerUnit);
-    made = &c;
-  } else if (type == "scaler") {
-    auto& c = o.add<CanvasScaler>();
-    c.referenceResolution = r.vec2("reference", c.referenceResolution);
-    c.matchWidthOrHeight = r.number("match", c.matchWidthOrHeight);
-    made = &c;
-  } else if (type == "group") {
-    auto& g = o.add<CanvasGroup>();
-    g.interactable = r.boolean("interactable", true);
-    g.alpha = r.number("alpha", 1);
-    made = &g;
-  } else if (type == "image") {
-    auto& i = o.add<Image>();
-    i.color = r.color("color", i.color);
-    i.corner = r.number("corner", i.corner);
-    i.shadow = r.boolean("shadow", false);
-    i.gradientBottom = r.color("gradient", i.gradientBottom);
-    i.icon = r.string("icon", "");
-    i.raycastTarget = r.boolean("raycast", true);
-    made = &i;
-  } else if (type == "text") {
-    auto& t = o.add<Text>();
-    t.text = r.string("text", "");
-    t.fontSize = r.number("size", t.fontSize);
-    t.color = r.color("color", t.color);
-    t.align = r.choice<Text::Align>("align", Text::Align::Center,
-                                    {{"left", Text::Align::Left}, {"center", Text::Align::Center}, {"right", Text::Align::Right}});
-    t.bold = r.boolean("bold", false);
-    t.outline = r.boolean("outline", false);
-    made = &t;
-  } else if (type == "button") {
-    auto& b = o.add<Button>();
-    b.interactable = r.boolean("interactable", true);
-    for (const Reader& c : r.items("onClick")) {
-      c.requireObject();
-      PressTarget t;
-      t.method = c.requiredString("method");
-      if (c.has("arg")) {
-        t.hasArg = true;
-        t.arg = c.integer("arg", 0);
-      }
-      b.onClick.push_back(t);
-      const std::string path = c.string("target", ".");
-      const size_t index = b.onClick.size() - 1;
-      ctx.refs.push_back({[&b, index, path, &o, &ctx](const RefResolver&) {
-                            b.onClick[index].target = resolvePath(ctx.scene, &o, path);
-                            b.onClick[index].target.path = path;
-                          },
-                          &o, c.pointer() + "/target"});
-    }
-    made = &b;
-  } else if (type == "input") {
-    auto& f = o.add<InputField>();
-    f.text = r.string("text", "");
-    f.characterLimit = static_cast<size_t>(r.integer("limit", 24));
-    if (r.has("textComponent")) {
-      const std::string path = r.string("textComponent", "");
-      ctx.refs.push_back({[&f, path, &o, &ctx](const RefResolver&) { f.textComponent = resolvePath(ctx.scene, &o, path); },
-                          &o, r.pointer() + "/textComponent"});
-    }
-    made = &f;
-  } else if (type == "animator") {
-    buildAnimator(o, r, ctx);
-    made = o.getAll<Animator>().back();
-  } else if (type == "clipPlayer") {
-    auto& p = o.add<ClipPlayer>();
-    for (const Reader& c : r.items("clips")) p.clips.push_back(clipNamed(ctx, c));
-    p.playOnStart = r.string("playOnStart", "");
-    made = &p;
-  } else if (type == "audio") {
-    auto& a = o.add<AudioSource>();
-    a.clip = r.string("clip", "");
-    a.volume = r.number("volume", 1);
-    a.loop = r.boolean("loop", false);
-    a.playOnAwake = r.boolean("playOnAwake", false);
-    made = &a;
-  } else if (type == "particles") {
-    auto& p = o.add<ParticleEmitter>();
-    using S = ParticleEmitter::Style;
-    p.style = r.choice<S>("style", S::Sparks,
-                          {{"sparks", S::Sparks}, {"smoke", S::Smoke}, {"rocks", S::Rocks}, {"dust", S::Dust},
-                           {"lava", S::Lava}, {"ripple", S::Ripple}});
-    p.playOnAwake = r.boolean("playOnAwake", true);
-    p.loop = r.boolean("loop", true);
-    p.rate = r.number("rate", p.rate);
-    p.lifetime = r.number("lifetime", p.lifetime);
-    p.speed = r.number("speed", p.speed);
-    p.spread = r.number("spread", p.spread);
-    p.direction = r.number("direction", p.direction);
-    p.gravity = r.number("gravity", p.gravity);
-    p.size = r.number("size", p.size);
-    p.duration = r.number("duration", p.duration);
-    p.color = r.color("color", p.color);
-    p.colorEnd = r.color("colorEnd", p.colorEnd);
-    made = &p;
-  } else if (type == "body") {
-    auto& b = o.add<Body2D>();
-    b.setBodyType(r.choice<Body2D::Type>("bodyType", Body2D::Type::Dynamic,
-                                         {{"dynamic", Body2D::Type::Dynamic},
-                                          {"kinematic", Body2D::Type::Kinematic},
-                                          {"static", Body2D::Type::Static}}));
-    b.setSimulated(r.boolean("simulated", true));
-    b.setGravityScale(r.number("gravityScale", 1));
-    b.setDrag(r.number("drag", 0));
-    b.setAngularDrag(r.number("angularDrag", 0.05f));
-    b.fixedRotation = r.boolean("fixedRotation", false);
-    b.density = r.number("density", 1);
-    if (r.has("mass")) b.massOverride = r.number("mass", 1);
-    made = &b;
-  } else if (type == "collider") {
-    auto& c = o.add<Collider2D>();
-    c.shape = r.choice<Collider2D::Shape>("shape", Collider2D::Shape::Box,
-                                          {{"box", Collider2D::Shape::Box},
-                                           {"circle", Collider2D::Shape::Circle},
-                                           {"polygon", Collider2D::Shape::Polygon},
-                                           {"edge", Collider2D::Shape::Edge}});
-    c.size = r.vec2("size", c.size);
-    c.offset = r.vec2("offset", c.offset);
-    c.radius = r.number("radius", c.radius);
-    c.points = r.points("points");
-    if (c.shape == Collider2D::Shape::Polygon && (c.points.size() < 3 || c.points.size() > 8))
-      r.fail("3 to 8 \"points\" for a polygon");
-    if (c.shape == Collider2D::Shape::Edge && c.points.size() < 2) r.fail("at least 2 \"points\" for an edge");
-    c.isTrigger = r.boolean("trigger", false);
-    c.friction = r.number("friction", c.friction);
-    c.bounciness = r.number("bounciness", c.bounciness);
-    for (const auto& [key, bits] : {std::pair{"categoryBits", &c.categoryBits}, std::pair{"maskBits", &c.maskBits}}) {
-      const int v = r.integer(key, *bits);
-      if (v < 0 || v > 0xFFFF) r.at(key).fail("an integer from 0 to 65535");
-      *bits = static_cast<uint16_t>(v);
-    }
-    made = &c;
-  } else if (type == "joint") {
-    auto& j = o.add<Joint2D>();
-    j.def.kind = r.choice<JointDef::Kind>("kind", JointDef::Kind::Revolute,
-                                          {{"revolute", JointDef::Kind::Revolute},
-                                           {"distance", JointDef::Kind::Distance},
-                                           {"weld", JointDef::Kind::Weld}});
-    j.def.anchor = r.vec2("anchor", {});
-    j.def.otherAnchor = r.vec2("otherAnchor", {});
-    j.def.length = r.number("length", -1);
-    j.def.collideConnected = r.boolean("collideConnected", false);
-    if (r.has("other")) {
-      const std::string path = r.string("other", "");
-      ctx.refs.push_back({[&j, path, &o, &ctx](const RefResolver&) { j.def.other = resolvePath(ctx.scene, &o, path); },
-                          &o, r.pointer() + "/other"});
-    }
-    made = &j;
+  const bool behaviour = r.has("behaviour");
+  const ClassRegistry& registry = ClassRegistry::instance();
+  const ClassInfo* info = nullptr;
+  if (behaviour) {
+    const std::string cls = r.requiredString("behaviour");
+    info = registry.find(cls);
+    if (!info) r.at("behaviour").fail("a behaviour class (no class \"" + cls + "\")");
   } else {
-    r.at("type").fail("a component type (\"" + type + "\" is not one)");
+    const std::string type = r.requiredString("type");
+    info = registry.kind(type);
+    if (!info) r.at("type").fail("a component type (\"" + type + "\" is not one)");
   }
-  made->enabled = r.boolean("enabled", true);
+  if (!info->create) r.at(behaviour ? "behaviour" : "type").fail("a class that scenes make (\"" + info->name + "\" is only a base of others)");
+  Component& c = o.addComponent(info->make());
+  c.enabled = r.boolean("enabled", true);
+  if (!behaviour) return setFields(c, *info, r, {"type", "enabled"}, ctx);
+  if (!r.has("fields")) return;
+  Reader fields = r.at("fields");
+  if (!fields.json().is_object()) fields.fail("an object of field values");
+  setFields(c, *info, fields, {}, ctx);
 }
 
 GameObject& buildObject(const Reader& r, GameObject* parent, BuildContext& ctx, const std::string* nameOverride) {
@@ -537,11 +268,8 @@ GameObject& buildObject(const Reader& r, GameObject* parent, BuildContext& ctx, 
   if (r.has("rect")) {
     Reader rr = r.at("rect");
     rr.requireObject();
-    auto& rect = o.add<RectTransform>();
-    rect.anchor = rr.vec2("anchor", rect.anchor);
-    rect.anchoredPosition = rr.vec2("pos", rect.anchoredPosition);
-    rect.size = rr.vec2("size", rect.size);
-    rect.pivot = rr.vec2("pivot", rect.pivot);
+    const ClassInfo& rect = *ClassRegistry::instance().kind("rect");
+    setFields(o.addComponent(rect.make()), rect, rr, {}, ctx);
   }
   for (const Reader& c : r.items("components")) buildComponent(o, c, ctx);
   for (const Reader& c : r.items("children")) buildObject(c, &o, ctx, nullptr);
@@ -555,8 +283,8 @@ void resolveAll(BuildContext& ctx) {
       p.apply(resolve);
     } catch (const SceneError& e) {
       throw SceneError(ctx.file + ": " + p.pointer + ": " + e.what());
-    } catch (const FieldTypeError& e) {
-      throw SceneError(ctx.file + ": " + p.pointer + ": expected " + e.expected);
+    } catch (const FieldError& e) {
+      throw SceneError(ctx.file + ": " + p.pointer + e.at + ": " + e.message);
     }
   }
   ctx.refs.clear();

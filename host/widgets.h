@@ -13,6 +13,9 @@ class Renderer : public Component {
  public:
   const char* kindName() const override { return "renderer"; }
   int sortingOrder = 0;
+
+ protected:
+  Renderer() = default;  // only the kinds of renderer are made
 };
 
 // A sprite drawn as a shape in world units, in the object's local space.

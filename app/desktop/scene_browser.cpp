@@ -8,13 +8,9 @@
 #include <stdexcept>
 
 #include "app/desktop/imgui_gui.h"
-#include "host/animator.h"
-#include "host/audio.h"
 #include "host/engine.h"
 #include "host/format.h"
-#include "host/physics.h"
 #include "host/registry.h"
-#include "host/widgets.h"
 
 namespace app {
 namespace {
@@ -22,13 +18,6 @@ namespace {
 using host::formatNumber;
 
 const ImVec4 kGrey{0.55f, 0.55f, 0.6f, 1};
-
-bool editColor(const char* label, host::Color& c) {
-  float v[4] = {c.r, c.g, c.b, c.a};
-  if (!ImGui::ColorEdit4(label, v, ImGuiColorEditFlags_AlphaBar)) return false;
-  c = {v[0], v[1], v[2], v[3]};
-  return true;
-}
 
 bool editVec3(const char* label, host::Vec3& p, float speed) {
   float v[3] = {p.x, p.y, p.z};
@@ -126,69 +115,109 @@ void Inspector::drawObject(host::Engine& engine, host::GameObject& o) {
     const std::string title = c->kindName();
     if (ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
       ImGui::Checkbox("enabled", &c->enabled);
-      if (auto* b = dynamic_cast<host::Behaviour*>(c.get()))
-        drawBehaviour(engine, *b);
-      else
-        drawComponent(*c);
+      drawComponent(engine, *c);
     }
     ImGui::PopID();
   }
 }
 
-void Inspector::drawBehaviour(host::Engine& engine, host::Behaviour& b) {
-  const host::ClassInfo& info = b.classInfo();
+bool Inspector::editField(const host::FieldInfo& f, const host::Json& value, host::Json& edited) {
+  const char* name = f.name.c_str();
+  const auto numbers = [&](size_t n, float* v) {
+    for (size_t i = 0; i < n; ++i) v[i] = value[i].get<float>();
+  };
+  if (!f.set || value.is_null()) {
+    const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    font_.note(shown);
+    ImGui::LabelText(name, "%s", shown.c_str());
+    return false;
+  }
+  if (f.type == "bool") {
+    bool v = value.get<bool>();
+    if (!ImGui::Checkbox(name, &v)) return false;
+    edited = v;
+  } else if (f.type == "int") {
+    int v = value.get<int>();
+    if (!ImGui::DragInt(name, &v)) return false;
+    edited = v;
+  } else if (f.type == "float") {
+    float v = value.get<float>();
+    if (!ImGui::DragFloat(name, &v, 0.01f, 0, 0, "%.4g")) return false;
+    edited = v;
+  } else if (f.type == "string" || f.type == "ref") {
+    std::string v = value.is_null() ? "" : value.get<std::string>();
+    font_.note(v);
+    const ImGuiInputTextFlags flags = f.type == "ref" ? ImGuiInputTextFlags_EnterReturnsTrue : 0;
+    if (!ImGui::InputText(name, &v, flags)) return false;
+    edited = f.type == "ref" && v.empty() ? host::Json(nullptr) : host::Json(v);
+  } else if (f.type == "vec2" || f.type == "vec3" || f.type == "color") {
+    float v[4];
+    const size_t n = value.size();
+    numbers(n, v);
+    const bool changed = f.type == "color"  ? ImGui::ColorEdit4(name, v, ImGuiColorEditFlags_AlphaBar)
+                         : f.type == "vec2" ? ImGui::DragFloat2(name, v, 0.01f)
+                                            : ImGui::DragFloat3(name, v, 0.01f);
+    if (!changed) return false;
+    edited = std::vector<float>(v, v + n);
+  } else if (f.type == "choice") {
+    const std::string current = value.get<std::string>();
+    if (!ImGui::BeginCombo(name, current.c_str())) return false;
+    for (const std::string& option : f.options)
+      if (ImGui::Selectable(option.c_str(), option == current)) edited = option;
+    ImGui::EndCombo();
+    return !edited.is_null();
+  } else if (f.type == "values") {
+    // One editor a member, by the kind of its value; the field takes the changed member alone.
+    if (!ImGui::TreeNodeEx(name, ImGuiTreeNodeFlags_DefaultOpen)) return false;
+    for (const auto& [key, member] : value.items()) {
+      font_.note(key);
+      if (member.is_boolean()) {
+        bool v = member.get<bool>();
+        if (ImGui::Checkbox(key.c_str(), &v)) edited[key] = v;
+      } else if (member.is_number()) {
+        float v = member.get<float>();
+        if (ImGui::DragFloat(key.c_str(), &v, 0.01f)) edited[key] = v;
+      }
+    }
+    ImGui::TreePop();
+    return !edited.is_null();
+  } else {
+    const std::string shown = value.dump();
+    font_.note(shown);
+    ImGui::LabelText(name, "%s", shown.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Inspector::drawComponent(host::Engine& engine, host::Component& c) {
+  const host::ClassInfo* info = host::ClassRegistry::instance().of(c);
+  if (!info) return;
   const host::RefResolver resolve = [&engine](const std::string& path) {
     host::GameObject* target = engine.tryFind(path);
     if (!target) throw std::runtime_error("no active object \"" + path + "\"");
     return host::ObjectRef(target);
   };
-  for (const host::FieldInfo& f : info.fields) {
-    host::Json value = f.get(b);
+  for (const host::FieldInfo& f : info->fields) {
+    ImGui::PushID(f.name.c_str());
     host::Json edited;
-    bool changed = false;
-    const char* name = f.name.c_str();
-    if (f.type == "bool") {
-      bool v = value.get<bool>();
-      if (ImGui::Checkbox(name, &v)) edited = v, changed = true;
-    } else if (f.type == "int") {
-      int v = value.get<int>();
-      if (ImGui::DragInt(name, &v)) edited = v, changed = true;
-    } else if (f.type == "float") {
-      float v = value.get<float>();
-      if (ImGui::DragFloat(name, &v, 0.01f, 0, 0, "%.4g")) edited = v, changed = true;
-    } else if (f.type == "string") {
-      std::string v = value.get<std::string>();
-      font_.note(v);
-      if (ImGui::InputText(name, &v)) edited = v, changed = true;
-    } else if (f.type == "vec3") {
-      host::Vec3 v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
-      if (editVec3(name, v, 0.01f)) edited = host::Json::array({v.x, v.y, v.z}), changed = true;
-    } else if (f.type == "color") {
-      host::Color v{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
-                    value[3].get<float>()};
-      if (editColor(name, v)) edited = host::Json::array({v.r, v.g, v.b, v.a}), changed = true;
-    } else if (f.type == "ref") {
-      std::string path = value.is_null() ? "" : value.get<std::string>();
-      font_.note(path);
-      if (ImGui::InputText(name, &path, ImGuiInputTextFlags_EnterReturnsTrue)) {
-        edited = path.empty() ? host::Json(nullptr) : host::Json(path);
-        changed = true;
-      }
-    } else {
-      const std::string shown = value.dump();
-      font_.note(shown);
-      ImGui::LabelText(name, "%s", shown.c_str());
-    }
+    const bool changed = editField(f, f.get(c), edited);
+    ImGui::PopID();
     if (!changed) continue;
     try {
-      f.set(b, edited, resolve);
+      f.set(c, edited, resolve);
       status_.clear();
-    } catch (const host::FieldTypeError& e) {
-      status_ = f.name + ": expected " + e.expected;
+    } catch (const host::FieldError& e) {
+      status_ = f.name + e.at + ": " + e.message;
     } catch (const std::exception& e) {
       status_ = f.name + ": " + e.what();
     }
   }
+  if (host::Behaviour* b = c.asBehaviour()) drawMethods(*b);
+}
+
+void Inspector::drawMethods(host::Behaviour& b) {
+  const host::ClassInfo& info = b.classInfo();
   if (info.methods.empty() || !ImGui::TreeNode("methods")) return;
   for (const host::MethodInfo& m : info.methods) {
     ImGui::PushID(m.name.c_str());
@@ -203,79 +232,6 @@ void Inspector::drawBehaviour(host::Engine& engine, host::Behaviour& b) {
     ImGui::PopID();
   }
   ImGui::TreePop();
-}
-
-void Inspector::drawComponent(host::Component& c) {
-  if (auto* t = dynamic_cast<host::Text*>(&c)) {
-    font_.note(t->text);
-    ImGui::InputTextMultiline("text", &t->text, {0, ImGui::GetTextLineHeight() * 3});
-    ImGui::DragFloat("font size", &t->fontSize, 0.2f, 1, 300);
-    editColor("color", t->color);
-    ImGui::Checkbox("bold", &t->bold);
-    ImGui::SameLine();
-    ImGui::Checkbox("outline", &t->outline);
-  } else if (auto* img = dynamic_cast<host::Image*>(&c)) {
-    editColor("color", img->color);
-    ImGui::DragFloat("corner", &img->corner, 0.2f, 0, 200);
-    ImGui::Checkbox("shadow", &img->shadow);
-  } else if (auto* btn = dynamic_cast<host::Button*>(&c)) {
-    ImGui::Checkbox("interactable", &btn->interactable);
-    for (const host::PressTarget& t : btn->onClick) text("on press: " + t.target.path + " " + t.method);
-  } else if (auto* s = dynamic_cast<host::SpriteRenderer*>(&c)) {
-    editColor("color", s->color);
-    editColor("tint", s->tint);
-    ImGui::DragInt("sorting order", &s->sortingOrder);
-  } else if (auto* cam = dynamic_cast<host::Camera*>(&c)) {
-    ImGui::DragFloat("orthographic size", &cam->orthographicSize, 0.02f, 0.1f, 100);
-    editColor("background", cam->background);
-  } else if (auto* group = dynamic_cast<host::CanvasGroup*>(&c)) {
-    ImGui::Checkbox("interactable", &group->interactable);
-    ImGui::SliderFloat("alpha", &group->alpha, 0, 1);
-  } else if (auto* field = dynamic_cast<host::InputField*>(&c)) {
-    font_.note(field->text);
-    ImGui::InputText("text", &field->text);
-  } else if (auto* anim = dynamic_cast<host::Animator*>(&c)) {
-    for (size_t i = 0; i < anim->layers.size(); ++i)
-      text("layer " + anim->layers[i].name + ": " + anim->currentState(static_cast<int>(i)));
-    std::vector<std::string> names;
-    for (const auto& [name, p] : anim->params) names.push_back(name);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-      font_.note(name);
-      host::AnimatorParam& p = anim->params[name];
-      if (p.kind == host::ParamKind::Trigger) {
-        if (ImGui::Button(("set " + name).c_str())) anim->setTrigger(name);
-        ImGui::SameLine();
-        text(p.value != 0 ? "(set)" : "");
-      } else if (p.kind == host::ParamKind::Bool) {
-        bool v = p.value != 0;
-        if (ImGui::Checkbox(name.c_str(), &v)) anim->setBool(name, v);
-      } else {
-        float v = p.value;
-        if (ImGui::DragFloat(name.c_str(), &v, 0.01f)) anim->setFloat(name, v);
-      }
-    }
-  } else if (auto* player = dynamic_cast<host::ClipPlayer*>(&c)) {
-    text(player->isPlaying() ? "playing \"" + player->playing() + "\"" : "idle");
-  } else if (auto* body = dynamic_cast<host::Body2D*>(&c)) {
-    const char* kinds[] = {"dynamic", "kinematic", "static"};
-    text(std::string("type ") + kinds[static_cast<int>(body->bodyType())]);
-    bool simulated = body->simulated();
-    if (ImGui::Checkbox("simulated", &simulated)) body->setSimulated(simulated);
-    float gravity = body->gravityScale();
-    if (ImGui::DragFloat("gravity scale", &gravity, 0.01f)) body->setGravityScale(gravity);
-    const host::Vec2 v = body->velocity();
-    text("velocity " + formatNumber(v.x) + ", " + formatNumber(v.y));
-  } else if (auto* col = dynamic_cast<host::Collider2D*>(&c)) {
-    text(col->isTrigger ? "trigger" : "solid");
-  } else if (auto* audio = dynamic_cast<host::AudioSource*>(&c)) {
-    text("clip \"" + audio->clip + "\"" + (audio->isPlaying() ? ", playing" : ""));
-    float volume = audio->volume;
-    if (ImGui::SliderFloat("volume", &volume, 0, 1)) audio->setVolume(volume);
-  } else if (auto* fx = dynamic_cast<host::ParticleEmitter*>(&c)) {
-    text(std::to_string(fx->particles.size()) + " particles" + (fx->playing ? ", playing" : ""));
-    ImGui::DragFloat("rate", &fx->rate, 0.5f, 0, 500);
-  }
 }
 
 }  // namespace app

@@ -1,11 +1,13 @@
-// The F1 inspector: the scene tree, and for the object picked in it its transform, its widgets and
-// bodies, and every behaviour's registered fields, read and written live through the registry.
+// The F1 inspector: the scene tree, and for the object picked in it its transform and every
+// component's registered fields (widgets, bodies and behaviours alike), read and written live
+// through the registry, with the behaviours' methods to call.
 // Drawn with Dear ImGui; it costs nothing while closed.
 #pragma once
 
 #include <string>
 
 #include "host/object.h"
+#include "host/registry.h"
 
 namespace host {
 class Engine;
@@ -27,8 +29,10 @@ class Inspector {
  private:
   void drawTree(host::GameObject& o);
   void drawObject(host::Engine& engine, host::GameObject& o);
-  void drawBehaviour(host::Engine& engine, host::Behaviour& b);
-  void drawComponent(host::Component& c);
+  void drawComponent(host::Engine& engine, host::Component& c);
+  void drawMethods(host::Behaviour& b);
+  // An editor for one field's value; true with `edited` set when the user changed it.
+  bool editField(const host::FieldInfo& f, const nlohmann::json& value, nlohmann::json& edited);
   bool matches(const host::GameObject& o) const;
   // Text shown through ImGui, its glyphs noted for the font.
   void text(const std::string& s);

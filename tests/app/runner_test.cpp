@@ -120,3 +120,47 @@ TEST(RunnerFlags, TheDefaultFrameTimeIsHeldToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Watches read components and behaviours alike through the registry, by their fields, their short
+// forms and the classes they inherit from.
+TEST(RunnerWatch, ReadsEveryKindOfComponentByItsRegisteredFields) {
+  testing_support::GameRun run;
+  run.loadJson(R"({"name": "s", "objects": [
+      {"name": "label", "components": [{"type": "text", "text": "hi", "size": 30}]},
+      {"name": "field", "components": [{"type": "input", "text": "typed"}]},
+      {"name": "button", "components": [{"type": "image"}, {"type": "button", "interactable": false}]},
+      {"name": "a", "components": [{"type": "animator", "params": {"on": true, "speed": 0.5, "go": "trigger"},
+                                    "layers": [{"name": "base", "states": [{"name": "idle"}]}]}]},
+      {"name": "crate", "position": [0, 2], "components": [{"type": "sprite", "order": 4}, {"type": "body", "bodyType": "static"},
+                                                           {"type": "collider", "enabled": false},
+                                                           {"behaviour": "shake_houseA"}]}]})");
+  const struct {
+    const char* expr;
+    const char* value;
+  } cases[] = {
+      {"label:text", "\"hi\""},
+      {"label:text.size", "30"},
+      {"field:text", "\"typed\""},
+      {"button:interactable", "false"},
+      {"a:animator.on", "true"},
+      {"a:animator.speed", "0.5"},
+      {"a:animator.go", "false"},
+      {"a:animator.none", "null"},
+      {"a:state.base", "\"idle\""},
+      {"crate:body.bodyType", "\"static\""},
+      {"crate:sprite.order", "4"},
+      {"crate:body.nothing", "null"},
+      {"crate:enabled.renderer", "true"},
+      {"crate:enabled.collider", "false"},
+      {"crate:enabled.joint", "null"},
+      {"crate:shake_houseA.oldPos", "2"},
+      {"crate:shake_house.scoreValue", "1"},
+      {"crate:enabled.shake_house", "true"},
+      {"nobody:text", "null"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::watchValue(*run.engine, c.expr), c.value) << c.expr;
+}
+
+}  // namespace
