@@ -49,6 +49,7 @@ struct Game {
     c.device.platform = "headless";
     engine = std::make_unique<host::Engine>(c);
     engine->audio = &audio;
+    engine->strings = host::StringTable::load(app::langDirectory(), c.device.language);
     engine->store->setFloat("energySave", 1e7f);
     engine->store->setInt("goldSave", 2000000000);  // enough for a thousand repairs
   }

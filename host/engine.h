@@ -19,6 +19,7 @@
 #include "host/random.h"
 #include "host/scene.h"
 #include "host/store.h"
+#include "host/strings.h"
 #include "host/timing.h"
 
 namespace host {
@@ -111,6 +112,7 @@ class Engine {
   Device device;
   PhysicsWorld physics;
   std::unique_ptr<SettingsStore> store;
+  StringTable strings;  // the texts of the device's language, set by the front end at start
   AudioBackend* audio = nullptr;
   RenderBackend* renderer = nullptr;
   GuiBackend* gui = nullptr;

@@ -30,9 +30,6 @@ constexpr double kBatteryEvery = 60;    // seconds between battery readings
 constexpr double kHintFirstShown = 10;  // the shaking hint shows this long at start...
 constexpr double kHintAfterIdle = 25;   // ...and again after this long without shaking
 
-const char* const kHintEnglish = "Shake: tap \u2190 \u2192 quickly, or hold the right mouse button and move";
-const char* const kHintChinese = "搖晃：快速連按 \u2190 \u2192，或按住滑鼠右鍵左右移動";
-
 host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
   host::InputEvent e(kind);
   e.flag = flag;
@@ -243,7 +240,7 @@ int runDesktop(host::Engine& engine, const DesktopOptions& options) {
   w.imguiSdl = ImGui_ImplSDL2_InitForSDLRenderer(w.window);
   ImGuiRenderer imguiRenderer(w.renderer);
   GuiFont font(findGameFont().value_or(FontFace{scene->fontFile(), 0}), 16);
-  const std::string hint = host::isTraditionalChinese(engine.device.language) ? kHintChinese : kHintEnglish;
+  const std::string hint = engine.strings.text("desktop.shakeHint");
   font.note(hint);
   ImGuiGui gui(font);
   Inspector inspector(font);
