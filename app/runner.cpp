@@ -259,6 +259,11 @@ std::string scenesDirectory() {
   return std::string(TREMOR_SOURCE_DIR) + "/scenes";
 }
 
+std::string langDirectory() {
+  if (const char* env = std::getenv("TREMOR_LANG")) return env;
+  return std::string(TREMOR_SOURCE_DIR) + "/lang";
+}
+
 std::string defaultDataDirectory() {
   char* pref = SDL_GetPrefPath("Tremor", "Tremor");
   if (!pref) return (fs::temp_directory_path() / "tremor").string();
@@ -329,6 +334,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       renderer = std::make_unique<SceneRenderer>(o.width, o.height);
       engine.renderer = renderer.get();
     }
+    engine.strings = host::StringTable::load(langDirectory(), engine.device.language);
     engine.loadSceneNow(o.scene);
   } catch (const host::SceneError& e) {
     err << "tremor: " << e.what() << "\n";

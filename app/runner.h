@@ -38,6 +38,8 @@ struct RunOptions {
 
 RunOptions parseArgs(const std::vector<std::string>& args);  // throws UsageError
 std::string scenesDirectory();
+// The game's string tables: lang/ in the game's folder, or the folder TREMOR_LANG names.
+std::string langDirectory();
 std::string defaultDataDirectory();
 
 // One watched value in the runner's JSON form; null for what is not found.

@@ -50,6 +50,7 @@ struct Game {
     c.device.platform = "headless";
     engine = std::make_unique<host::Engine>(c);
     engine->useAudio(&audio);
+    engine->strings = host::StringTable::load(app::langDirectory(), c.device.language);
     engine->store->setFloat("energySave", 1e7f);
     engine->store->setInt("goldSave", 2000000000);  // enough for a thousand repairs
   }

@@ -109,6 +109,7 @@ void BM_DrawMainScene(benchmark::State& state) {
   c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
   host::Engine engine(c);
   try {
+    engine.strings = host::StringTable::load(std::string(TREMOR_SOURCE_DIR) + "/lang", c.device.language);
     engine.loadSceneNow("scene-main");
   } catch (const host::SceneError& e) {
     state.SkipWithError(e.what());

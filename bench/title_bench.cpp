@@ -37,6 +37,7 @@ struct Game {
     c.device.platform = "headless";
     engine = std::make_unique<host::Engine>(c);
     engine->useAudio(&audio);
+    engine->strings = host::StringTable::load(app::langDirectory(), c.device.language);
     engine->renderer = &renderer;
   }
 

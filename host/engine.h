@@ -23,6 +23,7 @@
 #include "host/scene.h"
 #include "host/scene_loader.h"
 #include "host/store.h"
+#include "host/strings.h"
 #include "host/timing.h"
 
 namespace host {
@@ -113,6 +114,7 @@ class Engine {
   Device device;
   PhysicsWorld physics;
   std::unique_ptr<SettingsStore> store;
+  StringTable strings;  // the texts of the device's language, set by the front end at start
   AudioBackend* audio = nullptr;
   // Plays through `backend` (which outlives the engine), reporting to this engine's log.
   void useAudio(AudioBackend* backend) {

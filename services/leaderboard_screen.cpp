@@ -34,13 +34,6 @@ constexpr host::Color kRowMine{0.24f, 0.42f, 0.3f, 1};
 constexpr host::Color kInk{1, 1, 1, 1};
 constexpr host::Color kInkSoft{0.75f, 0.82f, 0.85f, 1};
 
-// The screen's texts in the device's language: Traditional Chinese or English.
-struct Labels {
-  const char *title, *rank, *player, *score, *you, *empty, *close;
-};
-constexpr Labels kEnglish{"Leaderboard", "Rank", "Player", "Score", " (you)", "No scores yet", "Close"};
-constexpr Labels kChinese{"排行榜", "名次", "玩家", "分數", "（你）", "尚無分數", "關閉"};
-
 constexpr float kCardWidth = 640, kCardHeight = 640, kRowHeight = 42;
 
 host::GameObject& widget(host::Scene& scene, host::GameObject& parent, const std::string& name,
@@ -84,14 +77,14 @@ void columns(host::Scene& scene, host::GameObject& row, const std::string& rank,
         bold);
 }
 
-void addRow(host::Scene& scene, host::GameObject& card, int index, const ScoreEntry& e, bool mine,
-            const Labels& labels) {
+void addRow(const host::Engine& engine, host::Scene& scene, host::GameObject& card, int index, const ScoreEntry& e,
+            bool mine) {
   const float y = -130 - index * (kRowHeight + 4);
   host::GameObject& row = widget(scene, card, "Row" + std::to_string(index + 1), {0.5f, 1}, {0, y},
                                  {kCardWidth - 40, kRowHeight});
   paint(row, mine ? kRowMine : (index % 2 == 0 ? kRowEven : kRowOdd), 8);
   row.get<host::Image>().raycastTarget = false;
-  columns(scene, row, host::formatNumber(e.rank), mine ? e.playerName + labels.you : e.playerName,
+  columns(scene, row, host::formatNumber(e.rank), mine ? engine.strings.fill("scores.you", e.playerName) : e.playerName,
           host::formatNumber(static_cast<double>(e.score)), kInk, mine);
 }
 
@@ -100,8 +93,8 @@ void addRow(host::Scene& scene, host::GameObject& card, int index, const ScoreEn
 host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<ScoreEntry>& entries,
                                         const std::string& localUserId) {
   using Align = host::Text::Align;
+  const host::StringTable& texts = engine.strings;
   host::Scene& scene = engine.scene();
-  const Labels& labels = host::isTraditionalChinese(engine.device.language) ? kChinese : kEnglish;
   if (host::GameObject* old = scene.find(std::string("/") + kLeaderboardScreenName)) engine.destroy(*old);
 
   host::GameObject& root = scene.create(kLeaderboardScreenName);
@@ -116,26 +109,27 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
   host::GameObject& bar = widget(scene, card, "Title", {0.5f, 1}, {0, -38}, {kCardWidth - 24, 56});
   paint(bar, kBar, 16);
   bar.get<host::Image>().raycastTarget = false;
-  write(widget(scene, bar, "Text", {0.5f, 0.5f}, {0, 0}, {kCardWidth - 60, 52}), labels.title, 30, kInk,
+  write(widget(scene, bar, "Text", {0.5f, 0.5f}, {0, 0}, {kCardWidth - 60, 52}), texts.text("scores.title"), 30, kInk,
         Align::Center, true);
   host::GameObject& header = widget(scene, card, "Header", {0.5f, 1}, {0, -92}, {kCardWidth - 40, 30});
-  columns(scene, header, labels.rank, labels.player, labels.score, kInkSoft, false);
+  columns(scene, header, texts.text("scores.rank"), texts.text("scores.player"), texts.text("scores.score"), kInkSoft,
+          false);
 
   const auto mine = std::find_if(entries.begin(), entries.end(),
                                  [&](const ScoreEntry& e) { return e.userId == localUserId; });
   const size_t listed = std::min(entries.size(), kLeaderboardRows);
   for (size_t i = 0; i < listed; ++i)
-    addRow(scene, card, static_cast<int>(i), entries[i], entries[i].userId == localUserId, labels);
+    addRow(engine, scene, card, static_cast<int>(i), entries[i], entries[i].userId == localUserId);
   if (mine != entries.end() && static_cast<size_t>(mine - entries.begin()) >= listed)
-    addRow(scene, card, static_cast<int>(listed), *mine, true, labels);
+    addRow(engine, scene, card, static_cast<int>(listed), *mine, true);
   if (entries.empty())
-    write(widget(scene, card, "Empty", {0.5f, 0.5f}, {0, 10}, {kCardWidth - 60, 40}), labels.empty, 24,
+    write(widget(scene, card, "Empty", {0.5f, 0.5f}, {0, 10}, {kCardWidth - 60, 40}), texts.text("scores.empty"), 24,
           kInkSoft, Align::Center);
 
   host::GameObject& close = widget(scene, card, "Close", {0.5f, 0}, {0, 44}, {200, 56});
   paint(close, kBar, 16);
   close.add<host::Button>().onClick.push_back({host::ObjectRef(&root), "close", false, 0});
-  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), labels.close, 26, kInk, Align::Center,
+  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), texts.text("scores.close"), 26, kInk, Align::Center,
         true);
 
   // The engine wakes the screen's behaviour in the next frame, as it does for any new object.

@@ -98,16 +98,14 @@ host::Text& write(host::GameObject& o, const std::string& value, float size, hos
   return t;
 }
 
-bool chinese(const host::Engine& engine) {
-  return host::isTraditionalChinese(engine.device.language);
-}
+const std::string& say(const host::Engine& engine, const char* key) { return engine.strings.text(key); }
 
 float eased(float u) {
   u = std::clamp(u, 0.0f, 1.0f);
   return u * u * (3 - 2 * u);
 }
 
-void buildStage(host::Scene& scene, host::GameObject& player) {
+void buildStage(const host::Engine& engine, host::Scene& scene, host::GameObject& player) {
   host::GameObject& stage =
       widget(scene, player, "Stage", {0.5f, 1}, {0, -20}, {kStageWidth, kStageHeight}, {0.5f, 1});
   paint(stage, kSkyTop, 12).gradientBottom = kSkyBottom;
@@ -130,17 +128,17 @@ void buildStage(host::Scene& scene, host::GameObject& player) {
       widget(scene, stage, "Earth", {0.5f, 0}, {0, 0}, {kStageWidth, kGround}, {0.5f, 0});
   paint(earth, kEarth, 0);
   host::Text& headline = write(widget(scene, stage, "Headline", {0.5f, 1}, {0, -96}, {900, 80}),
-                               "REBUILD IN A FLASH", 58, kInk, host::Text::Align::Center, true);
+                               say(engine, "video.headline"), 58, kInk, host::Text::Align::Center, true);
   headline.outline = true;
   write(widget(scene, stage, "Subline", {0.5f, 1}, {0, -154}, {900, 36}),
-        "Tremor Builders  ·  cranes on call", 24, kInk);
+        say(engine, "video.subline"), 24, kInk);
 }
 
-void buildControls(host::Scene& scene, host::GameObject& root, host::GameObject& player,
+void buildControls(const host::Engine& engine, host::Scene& scene, host::GameObject& root, host::GameObject& player,
                    const std::string& footnote) {
   host::GameObject& badge = widget(scene, player, "Badge", {0, 1}, {60, -46}, {64, 32});
   paint(badge, kBadge, 8);
-  write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), "Ad", 20, kInkDark,
+  write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), say(engine, "video.badge"), 20, kInkDark,
         host::Text::Align::Center, true);
   host::GameObject& pill = widget(scene, player, "Countdown", {0, 1}, {250, -46}, {280, 40});
   paint(pill, kPill, 20);
@@ -169,7 +167,7 @@ void showEndCard(host::Engine& engine, host::GameObject& player) {
   write(widget(scene, tick, "Text", {0.5f, 0.5f}, {0, 0}, {80, 80}), "✔", 48, kInk, host::Text::Align::Center,
         true);
   write(widget(scene, card, "Text", {0.5f, 0}, {0, 44}, {480, 50}),
-        chinese(engine) ? "已獲得獎勵" : "Reward earned", 34, kInkDark, host::Text::Align::Center, true);
+        say(engine, "video.rewarded"), 34, kInkDark, host::Text::Align::Center, true);
 }
 
 }  // namespace
@@ -184,8 +182,8 @@ host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject
   host::GameObject& player = widget(scene, root, "Player", {0.5f, 0.5f}, {0, 0}, {kWidth, kHeight});
   paint(player, kPlayer, 20, true).gradientBottom = kPlayerBottom;
   player.get<host::Image>().shadow = true;
-  buildStage(scene, player);
-  buildControls(scene, root, player, footnote);
+  buildStage(engine, scene, player);
+  buildControls(engine, scene, root, player, footnote);
   return root;
 }
 
@@ -207,13 +205,12 @@ void drawRewardedVideoScreen(host::Engine& engine, host::GameObject& screen, flo
   player.findChild("Progress/Fill").get<host::RectTransform>().size.x = kBarWidth * done;
   host::Text& countdown = player.findChild("Countdown/Text").get<host::Text>();
   if (rewarded) {
-    countdown.text = chinese(engine) ? "已獲得獎勵" : "Reward earned";
+    countdown.text = say(engine, "video.rewarded");
     if (!player.findRelative("EndCard")) showEndCard(engine, player);
     return;
   }
   const float secondsLeft = std::max(1.0f, std::ceil(length - elapsed));
-  countdown.text = chinese(engine) ? "獎勵倒數 " + host::formatNumber(secondsLeft) + " 秒"
-                                   : "Reward in " + host::formatNumber(secondsLeft) + " s";
+  countdown.text = engine.strings.fill("video.rewardIn", host::formatNumber(secondsLeft));
 }
 
 bool rewardedVideoClosePressed(const host::GameObject& screen) {

@@ -30,9 +30,6 @@ constexpr double kBatteryEvery = 60;    // seconds between battery readings
 constexpr double kHintFirstShown = 10;  // the shaking hint shows this long at start...
 constexpr double kHintAfterIdle = 25;   // ...and again after this long without shaking
 
-const char* const kHintEnglish = "Shake: tap \u2190 \u2192 quickly, or hold the right mouse button and move";
-const char* const kHintChinese = "搖晃：快速連按 \u2190 \u2192，或按住滑鼠右鍵左右移動";
-
 host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
   host::InputEvent e(kind);
   e.flag = flag;
@@ -285,7 +282,7 @@ int DesktopSession::open() {
   w_.imguiSdl = ImGui_ImplSDL2_InitForSDLRenderer(w_.window);
   imguiRenderer_ = std::make_unique<ImGuiRenderer>(w_.renderer);
   font_ = std::make_unique<GuiFont>(findGameFont().value_or(FontFace{scene_->fontFile(), 0}), 16);
-  hint_ = host::isTraditionalChinese(engine_.device.language) ? kHintChinese : kHintEnglish;
+  hint_ = engine_.strings.text("desktop.shakeHint");
   font_->note(hint_);
   gui_ = std::make_unique<ImGuiGui>(*font_);
   inspector_ = std::make_unique<Inspector>(*font_);

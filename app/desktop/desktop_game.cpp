@@ -14,6 +14,7 @@ int runGame(const RunOptions& o, std::ostream& err) {
   engine.log.setEcho(true);
   engine.useAudio(&audio);
   try {
+    engine.strings = host::StringTable::load(langDirectory(), engine.device.language);
     engine.loadSceneNow(o.scene);
   } catch (const host::SceneError& e) {
     err << "tremor: " << e.what() << "\n";

@@ -14,5 +14,8 @@ struct FontFace {
 
 // The best installed face covering Traditional Chinese and Latin; nothing when none is installed.
 std::optional<FontFace> findGameFont();
+// A face of real bold weight with the same coverage; nothing when only regular faces are installed
+// (as with fonts-wqy-microhei), and then Chinese is drawn without bold.
+std::optional<FontFace> findBoldGameFont();
 
 }  // namespace app

@@ -114,6 +114,7 @@ struct WidgetContext {
 struct SceneRenderer::Impl {
   int width = 0, height = 0;
   FontFace face;
+  std::optional<FontFace> boldFace;  // a real bold face, when one is installed
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
@@ -138,7 +139,7 @@ struct SceneRenderer::Impl {
     renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) throw RenderError(std::string("cannot create the software renderer: ") + SDL_GetError());
     painter = std::make_unique<Painter>(renderer, surface);
-    texts = std::make_unique<TextCache>(renderer, face);
+    texts = std::make_unique<TextCache>(renderer, face, boldFace);
   }
 
   ~Impl() { close(); }
@@ -541,6 +542,7 @@ SceneRenderer::SceneRenderer(int width, int height) : impl_(std::make_unique<Imp
   const std::optional<FontFace> face = findGameFont();
   if (!face) throw RenderError("no installed font covers Traditional Chinese (install fonts-wqy-microhei)");
   impl_->face = *face;
+  impl_->boldFace = findBoldGameFont();
   impl_->open(width, height);
 }
 

@@ -10,7 +10,23 @@ constexpr long kUnusedFrames = 90;   // frames a text may go unused and still be
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, FontFace face) : renderer_(renderer), face_(std::move(face)) {}
+bool hasChinese(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0xE0) continue;  // ASCII, continuation bytes and two-byte letters stay below U+0800
+    char32_t c = 0;
+    if (lead < 0xF0 && i + 2 < text.size())
+      c = (lead & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+          (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+    else if (lead >= 0xF0)
+      return true;  // beyond the first plane: the rarer ideographs
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+  }
+  return false;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, FontFace face, std::optional<FontFace> boldFace)
+    : renderer_(renderer), face_(std::move(face)), boldFace_(std::move(boldFace)) {}
 
 TextCache::~TextCache() {
   for (auto& [key, entry] : entries_)
@@ -21,9 +37,10 @@ TextCache::~TextCache() {
 TTF_Font* TextCache::font(int pixels, bool bold, int outline) {
   const auto key = std::make_tuple(pixels, bold, outline);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(face_.file.c_str(), pixels, face_.index);
+  const FontFace& face = bold && boldFace_ ? *boldFace_ : face_;
+  TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), pixels, face.index);
   if (f) {
-    TTF_SetFontStyle(f, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    TTF_SetFontStyle(f, bold && !boldFace_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     TTF_SetFontOutline(f, outline);
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   }
@@ -112,12 +129,14 @@ const TextImage* TextCache::get(const TextKey& key) {
   }
   Entry entry;
   entry.lastUsed = frame_;
-  TTF_Font* f = font(key.pixels, key.bold, 0);
+  // Without a real bold face, Chinese is drawn regular: a synthesized bold fills in dense strokes.
+  const bool bold = key.bold && (boldFace_ || !hasChinese(key.text));
+  TTF_Font* f = font(key.pixels, bold, 0);
   SDL_Surface* letters = f ? render(f, key) : nullptr;
   if (letters) {
     entry.image.width = letters->w;
     entry.image.height = letters->h;
-    TTF_Font* o = key.outline > 0 ? font(key.pixels, key.bold, key.outline) : nullptr;
+    TTF_Font* o = key.outline > 0 ? font(key.pixels, bold, key.outline) : nullptr;
     SDL_Surface* rim = o ? render(o, key) : nullptr;
     if (rim) {
       compose(rim, letters, key.fill, key.rim);

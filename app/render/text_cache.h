@@ -7,7 +7,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -36,9 +38,14 @@ struct TextImage {
   int outlinePixels = 0;
 };
 
+// Whether a text holds Chinese (CJK ideographs, kana, full-width forms): letters that a synthetic
+// bold smears, so they are drawn bold only from a real bold face.
+bool hasChinese(std::string_view text);
+
 class TextCache {
  public:
-  TextCache(SDL_Renderer* renderer, FontFace face);
+  // `boldFace`: a real bold face, or nothing, and then bold is synthesized for texts without Chinese.
+  TextCache(SDL_Renderer* renderer, FontFace face, std::optional<FontFace> boldFace = std::nullopt);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -61,6 +68,7 @@ class TextCache {
 
   SDL_Renderer* renderer_;
   FontFace face_;
+  std::optional<FontFace> boldFace_;
   std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::unordered_map<std::string, Entry> entries_;
   long frame_ = 0;

@@ -63,7 +63,7 @@ host::Text& adRewardBasic::buttonLabel() const {
 
 void adRewardBasic::OnGetMorePointsClicked() {
   BtnReward->interactable = false;
-  buttonLabel().text = "Loading...";
+  buttonLabel().text = engine().strings.text("panel.loading");
   RequestRewardAd();
 }
 
@@ -88,7 +88,7 @@ void adRewardBasic::HandleRewardBasedVideoRewarded() {
 
 void adRewardBasic::HandleRewardBasedVideoClosed() {
   BtnReward->interactable = true;
-  buttonLabel().text = "More Points";
+  buttonLabel().text = engine().strings.text("ads.morePoints");
   unsubscribeVideoHandlers(*this, *adReward, "adRewardBasic");
 }
 

@@ -18,8 +18,8 @@ void btn_name::registerClass(host::ClassBuilder<btn_name>& c) {
 
 void btn_name::awake() {
   if (host::isTraditionalChinese(engine().device.language)) {
-    find("InputName").get<host::InputField>().text = "在此輸入名稱_";
-    find("cityT").get<host::Text>().text = " 市";
+    find("InputName").get<host::InputField>().text = engine().strings.text("city.nameField");
+    find("cityT").get<host::Text>().text = engine().strings.text("city.nameSuffix");
   }
   host::SettingsStore& store = *engine().store;
   if (!store.hasKey(kStoredName)) return;

@@ -19,11 +19,7 @@ std::string slotKey(const char* prefix, int slot) {
 }
 
 constexpr const char* kMenus[] = {"HouseMenu1", "HouseMenu2", "HouseMenu3"};
-constexpr const char* kMenuButtons[] = {
-    "HouseMenu1/Button_T03", "HouseMenu1/Button_T04", "HouseMenu1/Button_T09", "HouseMenu1/Button_T12",
-    "HouseMenu1/Button_T13", "HouseMenu2/Button_T01", "HouseMenu2/Button_T02", "HouseMenu2/Button_T10",
-    "HouseMenu2/Button_T16", "HouseMenu2/Button_T17", "HouseMenu2/Button_T18", "HouseMenu3/Button_T05",
-    "HouseMenu3/Button_T06", "HouseMenu3/Button_T11", "HouseMenu3/Button_T15", "HouseMenu3/Button_piza"};
+constexpr const char* kMenuTitles[] = {"city.replaceHouses", "city.replaceTown", "city.replaceTowers"};  // their keys
 constexpr const char* kRepairMenus[] = {"FixMenu", "FixMenu02"};
 }  // namespace
 
@@ -142,15 +138,17 @@ void newTower::closeFixMenu02() {
 }
 
 void newTower::change2Chinese() {
-  const auto say = [this](const std::string& path, const char* text) {
-    findChild(path).get<host::Text>().text = text;
+  const auto say = [this](const std::string& path, const char* key) {
+    findChild(path).get<host::Text>().text = engine().strings.text(key);
   };
-  for (const char* menu : kMenus) say(std::string(menu) + "/Title-RB/Text", "建築物替換");
-  for (const char* button : kMenuButtons) say(std::string(button) + "/no gold", "經費不夠");
-  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Title/Text", "修復");
-  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Text-pay", "付出");
-  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Text-T11", "以修復城市");
-  say("FixMenu02/Text_need more", "金錢不足");
+  for (size_t i = 0; i < std::size(kMenus); ++i) say(std::string(kMenus[i]) + "/Title-RB/Text", kMenuTitles[i]);
+  for (const buildings::Type& type : buildings::types())
+    if (!type.button.empty()) say(kMenus[type.group - 1] + ("/" + type.button) + "/no gold", "city.noGold");
+  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Title/Text", "repair.title");
+  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Text-pay", "power.pay");
+  for (const char* menu : kRepairMenus) say(std::string(menu) + "/Text-T11", "repair.toRepair");
+  say("FixMenu02/Text_need more", "repair.noMoney");
+  say("FixMenu02/text_loading_R", "panel.loading");
 }
 
 }  // namespace game

@@ -11,23 +11,30 @@ const host::ClassRegistration<menu03> registration("menu03");
 
 struct PanelText {
   const char* path;  // below the behaviour's own object
-  const char* text;
+  const char* key;   // of the string table
 };
-constexpr PanelText kChinese[] = {
-    {"addGold/Title/Text", "資 金"},
-    {"addEnergy/Title/Text", "能 量"},
-    {"lowBatteryMenu/Title/Text", "提 示"},
-    {"addGold/Text-T11", "看廣告以取得資金"},
-    {"addGold ok/Text-T11", "已得到資金"},
-    {"addGold/text_loading", "讀取中"},
-    {"addEnergy/text_loadingE", "讀取中"},
-    {"addEnergy/Text-T11", "看廣告以取得能量"},
-    {"addEnergy ok/Text-T11", "已得到能量"},
-    {"NoEnergyMenu/Text-no E", "能量不足"},
-    // The four spaces leave room for the add-energy button's icon.
-    {"NoEnergyMenu/Text-T11", "按    以取得能量 "},
-    {"lowBatteryMenu/Text-low", "電池電量過低"},
-    {"lowBatteryMenu/Text-charge", "這可能導致地震無法產生,請充電"},
+constexpr PanelText kTexts[] = {
+    {"addGold/Title/Text", "panel.funds"},
+    {"addEnergy/Title/Text", "panel.energy"},
+    {"lowBatteryMenu/Title/Text", "panel.notice"},
+    {"addGold/Text-T11", "panel.watchForFunds"},
+    {"addGold ok/Text-T11", "panel.fundsReceived"},
+    {"addGold/text_loading", "panel.loading"},
+    {"addEnergy/text_loadingE", "panel.loading"},
+    {"addEnergy/Text-T11", "panel.watchForEnergy"},
+    {"addEnergy ok/Text-T11", "panel.energyReceived"},
+    {"NoEnergyMenu/Text-no E", "power.noEnergy"},
+    {"NoEnergyMenu/Text-T11", "panel.pressForEnergy"},
+    {"lowBatteryMenu/Text-low", "panel.batteryLow"},
+    {"lowBatteryMenu/Text-charge", "panel.charge"},
+    // The other panels' headers and the low-battery panel's button.
+    {"addGold ok/Title/Text", "panel.funds"},
+    {"addEnergy ok/Title/Text", "panel.energy"},
+    {"NoEnergyMenu/Title/Text", "panel.energy"},
+    {"lowBatteryMenu/lowBattery_close/Text", "panel.ok"},
+    {"leaderBoard/Title/Text", "panel.leaderboard"},
+    {"leaderBoard/Text-total", "report.total"},
+    {"leaderBoard/Text-rank", "report.rank"},
 };
 }  // namespace
 
@@ -40,7 +47,7 @@ void menu03::start() {
 }
 
 void menu03::change2Chinese() {
-  for (const PanelText& t : kChinese) findChild(t.path).get<host::Text>().text = t.text;
+  for (const PanelText& t : kTexts) findChild(t.path).get<host::Text>().text = engine().strings.text(t.key);
 }
 
 }  // namespace game

@@ -1,8 +1,7 @@
 #include "game/disasters/btn_auto.h"
 
-#include "game/disasters/btn_fault.h"
-#include "game/disasters/btn_volcano.h"
 #include "game/disasters/magnit_choice.h"
+#include "game/disasters/power_charges.h"
 #include "game/economy/energy.h"
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
@@ -105,11 +104,7 @@ void btn_auto::stopAutoShake() {
   find("Main Camera").get<shakeDegreeUI>().stopShake = true;
   sendMessage("energy", "saveEnergy");
   sendMessage("gold", "repairCost");
-  find("Button_Vocano").get<btn_volcano>().Vcount -= 1;
-  find("Button_fault").get<btn_fault>().Fcount -= 1;
-  sendMessage("Button_Vocano", "UpdateVcount");
-  sendMessage("Button_fault", "UpdateFcount");
-  sendMessage("Button_wave", "UpdateWaveCount");
+  chargeBoughtPowers(*this, false);
 }
 
 // Scene controls may call these two; the menu opens through isOpenMenu and the quake runs by

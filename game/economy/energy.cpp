@@ -40,7 +40,7 @@ void energy::loadEnergy() {
   if (engine().store->hasKey(kKey)) energyF = engine().store->getFloat(kKey, energyF);
   if (!std::isfinite(energyF)) energyF = 0;  // a damaged store's not-a-number or infinity counts as none
   const int whole = truncated(energyF);
-  gameObject().get<host::Text>().text = kLabel + host::formatNumber(whole);
+  gameObject().get<host::Text>().text = engine().strings.text(kLabel) + host::formatNumber(whole);
   energyInt = whole;
   waitingDaily_ = 0;
   find("Box_energy_text").get<host::Text>().text = host::formatNumber(whole);
@@ -114,7 +114,7 @@ void energy::refreshInt() {
 }
 
 void energy::refreshTexts() {
-  gameObject().get<host::Text>().text = kLabel + host::formatNumber(energyInt);
+  gameObject().get<host::Text>().text = engine().strings.text(kLabel) + host::formatNumber(energyInt);
   find("Box_energy_text").get<host::Text>().text = host::formatNumber(energyInt);
 }
 

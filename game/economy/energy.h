@@ -12,7 +12,7 @@ class energy : public host::Behaviour {
   bool noEnergy = false;
   int energyTarget = 0;
 
-  static constexpr const char* kLabel = " Energy: ";
+  static constexpr const char* kLabel = "hud.energy";  // the label's key in the string table
 
   void awake() override;
   void update() override;

@@ -106,7 +106,7 @@ void gold::dispGold() {
 }
 
 void gold::refreshTexts() {
-  gameObject().get<host::Text>().text = kLabel + host::formatNumber(goldInt);
+  gameObject().get<host::Text>().text = engine().strings.text(kLabel) + host::formatNumber(goldInt);
   find("Box_money_text").get<host::Text>().text = host::formatNumber(goldInt);
 }
 

@@ -16,7 +16,7 @@ class gold : public host::Behaviour {
   host::CompRef<host::Text> repairGoldText2;
   host::CompRef<host::Text> lackGoldText;
 
-  static constexpr const char* kLabel = " Gold: ";
+  static constexpr const char* kLabel = "hud.gold";  // the label's key in the string table
   static constexpr int kRepairPerMagnitude = 350;
 
   void awake() override;

@@ -15,40 +15,40 @@ namespace game {
 namespace {
 const host::ClassRegistration<menu02> registration("menu02");
 
-// The Traditional Chinese texts of the panels below "Menu02", in the order they are set.
-const std::pair<const char*, const char*> kChinese[] = {
-    {"Super Shake/Title/Text", "超級震波"},
-    {"Super Shake2/Title/Text", "超級震波"},
-    {"Valcano/tips", "連續點擊火山以導致火山噴發"},
-    {"Valcano/Title/Text", "火 山"},
-    {"Valcano02/Title/Text", "火 山"},
-    {"Super Shake/Text-Pay", "需付出"},
-    {"Super Shake2/Text-Pay", "需付出"},
-    {"Super Shake2/Text_need more", "能量不足"},
-    {"Super Shake/tips", "增加點擊時的破壞力"},
-    {"Valcano/Text-Pay", "需付出"},
-    {"Valcano02/Text-Pay", "需付出"},
-    {"Valcano02/Text_need more", "能量不足"},
-    {"fault/Title/Text", "斷  層"},
-    {"fault 02/Title/Text", "斷  層"},
-    {"fault/Text-fault", "斷 層"},
-    {"fault 02/Text-fault", "斷 層"},
-    {"fault/Text-Pay", "付出"},
-    {"fault 02/Text-Pay", "付出"},
-    {"fault 02/Text_need more", "能量不足"},
-    {"EQ report/Title/Text", "地 震 特 報"},
-    {"EQ report/Text-this", "  本 次 地 震 級 數"},
-    {"EQ report/Text-EQexp", " 地 震 經 驗 值 : +"},
-    {"EQ report/Text-total", " 累積經驗值 : "},
-    {"EQ report/Text-global", " 世 界 排 名 : "},
-    {"EQ report/T-rank", "需登入以取得排名"},
-    {"DailyE_menu/Title/Text", "累 積 能 量"},
-    {"DailyE_menu/Text_last quake", "上一次地震"},
-    {"DailyE_menu/Text_days", "天"},
-    {"DailyE_menu/Text_hours", "小時以前"},
-    {"DailyE_menu/Text_Eaccum", "累積能量"},
-    {"DailyG_menu/Title/Text", "城 市 收 入"},
-    {"DailyG_menu/Text_revenue", "每日城市收入"},
+// The panels' texts below "Menu02" and their keys in the string table, in the order they are set.
+const std::pair<const char*, const char*> kTexts[] = {
+    {"Super Shake/Title/Text", "power.superShake"},
+    {"Super Shake2/Title/Text", "power.superShake"},
+    {"Valcano/tips", "power.volcanoTips"},
+    {"Valcano/Title/Text", "power.volcano"},
+    {"Valcano02/Title/Text", "power.volcano"},
+    {"Super Shake/Text-Pay", "power.costs"},
+    {"Super Shake2/Text-Pay", "power.costs"},
+    {"Super Shake2/Text_need more", "power.noEnergy"},
+    {"Super Shake/tips", "power.superShakeTips"},
+    {"Valcano/Text-Pay", "power.costs"},
+    {"Valcano02/Text-Pay", "power.costs"},
+    {"Valcano02/Text_need more", "power.noEnergy"},
+    {"fault/Title/Text", "power.fault"},
+    {"fault 02/Title/Text", "power.fault"},
+    {"fault/Text-fault", "power.faultLabel"},
+    {"fault 02/Text-fault", "power.faultLabel"},
+    {"fault/Text-Pay", "power.pay"},
+    {"fault 02/Text-Pay", "power.pay"},
+    {"fault 02/Text_need more", "power.noEnergy"},
+    {"EQ report/Title/Text", "report.title"},
+    {"EQ report/Text-this", "report.magnitude"},
+    {"EQ report/Text-EQexp", "report.experience"},
+    {"EQ report/Text-total", "report.total"},
+    {"EQ report/Text-global", "report.rank"},
+    {"EQ report/T-rank", "report.signIn"},
+    {"DailyE_menu/Title/Text", "daily.energyTitle"},
+    {"DailyE_menu/Text_last quake", "daily.lastQuake"},
+    {"DailyE_menu/Text_days", "daily.days"},
+    {"DailyE_menu/Text_hours", "daily.hoursAgo"},
+    {"DailyE_menu/Text_Eaccum", "daily.energy"},
+    {"DailyG_menu/Title/Text", "daily.goldTitle"},
+    {"DailyG_menu/Text_revenue", "daily.gold"},
 };
 
 host::Animator& animatorOf(const host::Behaviour& b, const char* name) {
@@ -72,7 +72,7 @@ void menu02::start() {
 }
 
 void menu02::change2Chinese() {
-  for (const auto& [path, value] : kChinese) findChild(path).get<host::Text>().text = value;
+  for (const auto& [path, key] : kTexts) findChild(path).get<host::Text>().text = engine().strings.text(key);
 }
 
 void menu02::update() {

@@ -11,14 +11,14 @@ const host::ClassRegistration<menu01> registration("menu01");
 
 struct PanelText {
   const char* path;  // below the behaviour's own object
-  const char* text;
+  const char* key;   // of the string table
 };
-constexpr PanelText kChinese[] = {
-    {"AutoMenu/Title/Text", "自 動 地 震"},
-    {"AutoMenu/Text-01", "自動產生地震"},
-    {"AutoMenu/Text-02", "請選擇地震級數"},
-    {"AutoMenu/Button_magnitude10/needmoreE/Text-need", "需要"},
-    {"AutoMenu/Button_magnitude10/needmoreE/Text-more", "更多"},
+constexpr PanelText kTexts[] = {
+    {"AutoMenu/Title/Text", "auto.title"},
+    {"AutoMenu/Text-01", "auto.text"},
+    {"AutoMenu/Text-02", "auto.choose"},
+    {"AutoMenu/Button_magnitude10/needmoreE/Text-need", "auto.need"},
+    {"AutoMenu/Button_magnitude10/needmoreE/Text-more", "auto.more"},
 };
 }  // namespace
 
@@ -31,7 +31,7 @@ void menu01::start() {
 }
 
 void menu01::change2Chinese() {
-  for (const PanelText& t : kChinese) findChild(t.path).get<host::Text>().text = t.text;
+  for (const PanelText& t : kTexts) findChild(t.path).get<host::Text>().text = engine().strings.text(t.key);
 }
 
 }  // namespace game

@@ -1,9 +1,7 @@
 #include "game/quake/count_down.h"
 
 #include "game/disasters/btn_auto.h"
-#include "game/disasters/btn_fault.h"
-#include "game/disasters/btn_volcano.h"
-#include "game/disasters/btn_wave.h"
+#include "game/disasters/power_charges.h"
 #include "game/quake/shake_degree_ui.h"
 #include "host/animator.h"
 #include "host/engine.h"
@@ -34,13 +32,8 @@ void CountDown::stopShake() {
   gameObject().get<host::Animator>().setBool("isCountDown", false);
   sendMessage("energy", "saveEnergy");
   sendMessage("gold", "repairCost");
-  find("Button_Vocano").get<btn_volcano>().Vcount -= 1;
-  find("Button_fault").get<btn_fault>().Fcount -= 1;
   // Super shake lasts for hand-made quakes only.
-  if (!find("Button_auto").get<btn_auto>().autoEQing) find("Button_wave").get<btn_wave>().waveCount -= 1;
-  sendMessage("Button_Vocano", "UpdateVcount");
-  sendMessage("Button_fault", "UpdateFcount");
-  sendMessage("Button_wave", "UpdateWaveCount");
+  chargeBoughtPowers(*this, !find("Button_auto").get<btn_auto>().autoEQing);
 }
 
 void CountDown::sound_ding() {

@@ -256,9 +256,11 @@ void UI::closeLowBattMenu() {
 }
 
 void UI::change2Chinese() {
-  find("Button fix/Text").get<host::Text>().text = " 修復   ";
-  find("Button skip/Text").get<host::Text>().text = "  跳過  ";
-  find("t_Wait_or_Click").get<host::Text>().text = "    搖晃手機或點擊";
+  const host::StringTable& texts = engine().strings;
+  find("Button fix/Text").get<host::Text>().text = texts.text("quake.fix");
+  find("Button skip/Text").get<host::Text>().text = texts.text("quake.skip");
+  find("t_Wait_or_Click").get<host::Text>().text = texts.text("quake.prompt");
+  find("CountDown/Text_sec").get<host::Text>().text = texts.text("quake.seconds");
 }
 
 }  // namespace game

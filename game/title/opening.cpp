@@ -6,6 +6,7 @@
 #include "host/audio.h"
 #include "host/device.h"
 #include "host/engine.h"
+#include "host/widgets.h"
 
 namespace game {
 
@@ -31,6 +32,8 @@ void opening::start() {
   if (store.hasKey(kStartsKey)) playtimes = store.getInt(kStartsKey);
   playtimes += 1;
   store.setInt(kStartsKey, playtimes);
+  if (host::isTraditionalChinese(engine().device.language))
+    find("t_Wait_or_Click").get<host::Text>().text = engine().strings.text("title.prompt");
 }
 
 void opening::update() {

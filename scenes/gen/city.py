@@ -4,9 +4,12 @@ the building menus on "switchMenu", the change and edit mode buttons and the cit
 Wiring the code leaves to the scene is listed in docs/scene-notes-city.md.
 """
 
+import json
 import math
+import os
 
 from common import *  # noqa: F401,F403
+from texts import en, zh  # noqa: F401
 
 SWITCH_MENU = "/Canvas-top/switchMenu"
 
@@ -117,10 +120,23 @@ class Piece:
         self.bottom = bottom  # None: on top of the pieces before it
 
 
+def _catalogue():
+    """The building types' list, which the game's code reads too: id to name, group, price, button."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "game", "city",
+                           "buildings.json"), encoding="utf-8") as f:
+        return json.load(f)["types"]
+
+
+CATALOGUE = _catalogue()
+TYPE_ROW = {row["id"]: row for row in CATALOGUE}
+
+
 class BuildingType:
-    def __init__(self, type_id, title, group, price, pieces, body=None, tilt=0.0):
-        self.id, self.title, self.group, self.price = type_id, title, group, price
-        self.size = GROUP_SIZE[group]
+    """A type of the list with its art: `pieces` from the foot up."""
+    def __init__(self, type_id, pieces, body=None, tilt=0.0):
+        row = TYPE_ROW[type_id]
+        self.id, self.title, self.group, self.price = type_id, row["name"], row["group"], row["price"]
+        self.size = GROUP_SIZE[self.group]
         self.pieces = pieces
         self.tilt = tilt
         self.body = body  # the main wall colour, for the menu's preview
@@ -179,37 +195,37 @@ def roof_piece(name, maker, w, h, color, top=(), **kw):
 def types():
     t = []
     # Houses and shops: the small buildings of slots 11 to 19.
-    t.append(BuildingType(3, "Cottage", 1, 250, [
+    t.append(BuildingType(3, [
         storey("walls", 0.58, 0.46, WALL_WARM[0], 2, door_=False, extra=door(0.46, x=0.0)),
         roof_piece("roof", gable, 0.66, 0.32, ROOF[0], chimney=True)], body=WALL_WARM[0]))
-    t.append(BuildingType(4, "Townhouse", 1, 400, [
+    t.append(BuildingType(4, [
         storey("ground", 0.52, 0.4, "#9ec5d6", 2, door_=True),
         storey("upper", 0.52, 0.38, "#9ec5d6", 2, trim="#ffffff"),
         Piece("cornice", 0.58, 0.1, [wall(0.58, 0.1, "#5d7f93")])], body="#9ec5d6"))
-    t.append(BuildingType(9, "Corner shop", 1, 550, [
+    t.append(BuildingType(9, [
         Piece("shop", 0.6, 0.42, [wall(0.6, 0.42, WALL_WARM[2]), rect_at(0, -0.05, 0.46, 0.2, GLASS),
                                   rect_at(0, -0.05, 0.02, 0.2, "#ffffff88")] + awning(0.62, 0.12)),
         storey("flat", 0.6, 0.38, WALL_WARM[2], 2, trim=ROOF[2])], body=WALL_WARM[2]))
-    t.append(BuildingType(12, "Bakery", 1, 700, [
+    t.append(BuildingType(12, [
         Piece("shop", 0.58, 0.44, [wall(0.58, 0.44, "#f6e3c5"), rect_at(-0.12, -0.04, 0.2, 0.2, WINDOW),
                                    rect_at(0.14, -0.09, 0.14, 0.26, DOOR)] + awning(0.6, 0.15, 4)),
         roof_piece("roof", gable, 0.64, 0.3, "#7a4e35", chimney=True)], body="#f6e3c5"))
-    t.append(BuildingType(13, "Twin house", 1, 850, [
+    t.append(BuildingType(13, [
         storey("ground", 0.6, 0.38, WALL_WARM[4], 2, door_=True),
         storey("upper", 0.6, 0.36, WALL_WARM[4], 2),
         roof_piece("roof", hip, 0.64, 0.24, ROOF[1])], body=WALL_WARM[4]))
 
     # Apartments, offices, a temple, a store, a hotel and the town hall: slots 21 to 29.
-    t.append(BuildingType(1, "Apartments", 2, 1000, [
+    t.append(BuildingType(1, [
         storey("floor1", 0.72, 0.5, WALL_WARM[1], 3, door_=True),
         storey("floor2", 0.72, 0.5, WALL_WARM[1], 3, extra=[band(0.76, -0.22, 0.04, "#ffffff66")]),
         storey("floor3", 0.72, 0.5, WALL_WARM[1], 3, extra=[band(0.76, -0.22, 0.04, "#ffffff66")]),
         storey("floor4", 0.72, 0.5, WALL_WARM[1], 3, trim=ROOF[3])], body=WALL_WARM[1]))
-    t.append(BuildingType(2, "Offices", 2, 1500, [
+    t.append(BuildingType(2, [
         storey("lobby", 0.7, 0.46, GLASS_DARK, 3, win=GLASS, door_=True)] +
         [storey("floor%d" % i, 0.7, 0.44, GLASS_DARK, 3, win=GLASS, frame="#ffffff55") for i in range(2, 6)] +
         [Piece("crown", 0.5, 0.12, [wall(0.5, 0.12, CONCRETE_DARK)])], body=GLASS_DARK))
-    t.append(BuildingType(10, "Temple", 2, 2200, [
+    t.append(BuildingType(10, [
         Piece("hall", 0.66, 0.42, [wall(0.66, 0.42, TEMPLE_RED)] +
               [rect_at(x, 0, 0.05, 0.42, GOLD_TRIM) for x in (-0.25, 0.25)] + door(0.42, w=0.2, h=0.28)),
         roof_piece("eaves", eaves, 0.78, 0.2, TEMPLE_ROOF),
@@ -218,19 +234,19 @@ def types():
                                                                  sprite("circle", (0.09, 0.09), GOLD_TRIM,
                                                                         ORDER_PIECES, offset=(0, 0.3))])],
         body=TEMPLE_RED))
-    t.append(BuildingType(16, "Store", 2, 1800, [
+    t.append(BuildingType(16, [
         Piece("hall", 0.76, 0.56, [wall(0.76, 0.56, CONCRETE), rect_at(0, -0.08, 0.6, 0.26, GLASS)] +
               awning(0.78, 0.12, 6) + door(0.56, w=0.18, h=0.24)),
         storey("floor2", 0.76, 0.52, CONCRETE, 4, win=GLASS),
         Piece("sign", 0.6, 0.2, [wall(0.6, 0.2, BUTTON_RED), rect_at(0, 0, 0.48, 0.07, "#ffffff")])],
         body=CONCRETE))
-    t.append(BuildingType(17, "Hotel", 2, 2000, [
+    t.append(BuildingType(17, [
         storey("lobby", 0.7, 0.5, "#e9d9f2", 3, door_=True, trim=GOLD_TRIM)] +
         [storey("floor%d" % i, 0.7, 0.48, "#e9d9f2", 3, extra=[rect_at(x, -0.19, 0.16, 0.04, "#8e6fa8")
                                                               for x in (-0.22, 0, 0.22)]) for i in range(2, 5)] +
         [Piece("sign", 0.42, 0.16, [wall(0.42, 0.16, "#8e6fa8"), rect_at(0, 0, 0.32, 0.05, GOLD)])],
         body="#e9d9f2"))
-    t.append(BuildingType(18, "Town hall", 2, 2500, [
+    t.append(BuildingType(18, [
         storey("hall", 0.76, 0.56, MARBLE, 4, door_=False, extra=door(0.56, w=0.2, h=0.3) +
                [rect_at(x, 0, 0.04, 0.56, MARBLE_SHADE) for x in (-0.3, -0.1, 0.1, 0.3)]),
         Piece("clock", 0.42, 0.5, [wall(0.42, 0.5, MARBLE), sprite("circle", (0.3, 0.3), "#ffffff", ORDER_PIECES,
@@ -239,14 +255,14 @@ def types():
         roof_piece("spire", gable, 0.5, 0.5, GREEN_ROOF)], body=MARBLE))
 
     # Towers, a stadium and the leaning tower: slots 31 to 39.
-    t.append(BuildingType(5, "Skyscraper", 3, 3500,
+    t.append(BuildingType(5,
                           [storey("floor%d" % i, 0.8, 0.5, "#7fa6c9", 3, win="#d7ecfa", frame="#ffffff44",
                                   door_=i == 1) for i in range(1, 7)] +
                           [storey("floor7", 0.8, 0.5, "#7fa6c9", 3, win="#d7ecfa", frame="#ffffff44",
                                   extra=[rect_at(0, 0.5, 0.07, 0.5, STEEL),
                                          sprite("circle", (0.1, 0.1), BUTTON_RED, ORDER_PIECES, offset=(0, 0.76))])],
                           body="#7fa6c9"))
-    t.append(BuildingType(6, "TV tower", 3, 4000, [
+    t.append(BuildingType(6, [
         Piece("base", 0.8, 0.42, [wall(0.8, 0.42, CONCRETE)] + window_grid(0.8, 0.42, 4, 1) + door(0.42)),
         Piece("shaft1", 0.42, 0.62, [wall(0.42, 0.62, CONCRETE_DARK), rect_at(0, 0, 0.08, 0.62, "#ffffff44")]),
         Piece("shaft2", 0.38, 0.62, [wall(0.38, 0.62, CONCRETE_DARK), rect_at(0, 0, 0.08, 0.62, "#ffffff44")]),
@@ -256,7 +272,7 @@ def types():
                                   sprite("roundrect", (0.76, 0.34), BUTTON_RED, ORDER_PIECES, corner=0.12),
                                   rect_at(0, 0.02, 0.6, 0.08, "#ffe8a8")])],
         body=CONCRETE_DARK))
-    t.append(BuildingType(11, "Stadium", 3, 5000, [
+    t.append(BuildingType(11, [
         Piece("arches", 0.92, 0.46, [wall(0.92, 0.46, "#e7e2d6")] +
               [sprite("roundrect", (0.11, 0.26), "#6d6a63", ORDER_PIECES, offset=(x, -0.06), corner=0.05)
                for x in (-0.33, -0.165, 0, 0.165, 0.33)]),
@@ -267,7 +283,7 @@ def types():
                                             outline="#00000030", outline_width=0.02),
                                      band(0.84, 0.02, 0.04, "#ffffff88"), band(0.8, 0.1, 0.04, "#ffffff66")],
               points=[(-0.46, -0.17), (0.46, -0.17), (0.4, 0.17), (-0.4, 0.17)])], body="#4a90d9"))
-    t.append(BuildingType(15, "Stepped tower", 3, 3000, [
+    t.append(BuildingType(15, [
         storey("base", 0.9, 0.6, "#c9b48f", 4, door_=True, trim=GOLD_TRIM),
         storey("step1", 0.76, 0.6, "#d6c29e", 3, trim=GOLD_TRIM),
         storey("step2", 0.62, 0.6, "#e0cfae", 2, trim=GOLD_TRIM),
@@ -277,7 +293,7 @@ def types():
                    [wall(0.56 if i < 6 else 0.44, 0.46, MARBLE), band(0.6 if i < 6 else 0.48, -0.21, 0.04, MARBLE_SHADE)] +
                    [sprite("roundrect", (0.07, 0.24), "#b9ad96", ORDER_PIECES, offset=(x, 0.02), corner=0.035)
                     for x in ((-0.19, -0.063, 0.063, 0.19) if i < 6 else (-0.1, 0.1))]) for i in range(1, 7)]
-    t.append(BuildingType(19, "Leaning tower", 3, 6000, tiers + [roof_piece("belfry", hip, 0.4, 0.16, MARBLE_SHADE)],
+    t.append(BuildingType(19, tiers + [roof_piece("belfry", hip, 0.4, 0.16, MARBLE_SHADE)],
                           body=MARBLE, tilt=TILT_19))
     return t
 
@@ -302,7 +318,7 @@ def tower01_type():
         roof_piece("tower01_20", hip, 0.66, 0.24, ROOF[1]),
         Piece("tower01_24", 0.2, 0.22, [rect_at(0, 0.24, 0.05, 0.3, GOLD_TRIM), wall(0.2, 0.22, CONCRETE),
                                         rect_at(0, 0, 0.08, 0.12, WINDOW)])]
-    return BuildingType(0, "Old tower", 3, 0, pieces, body=BRICK)
+    return BuildingType(0, pieces, body=BRICK)
 
 
 # ---- the building object ----
@@ -493,17 +509,14 @@ def menu_button(btype, button_name):
                                         comps=[image(GOLD, corner=10, raycast=False)]),
                                      caption("Text", "{:,}".format(btype.price), pos=(10, 0), size=(90, 28), font=19,
                                              color=GOLD, bold=True)]),
-                        caption("no gold", "Not enough gold", anchor=(0.5, 1), pos=(0, -118), size=(w - 6, 26),
+                        caption("no gold", en("city.noGold"), anchor=(0.5, 1), pos=(0, -118), size=(w - 6, 26),
                                 font=14, color=NO_GOLD, bold=True, enabled=False, outline=True)])
 
 
-MENU_BUTTONS = {
-    1: [("Button_T03", 3), ("Button_T04", 4), ("Button_T09", 9), ("Button_T12", 12), ("Button_T13", 13)],
-    2: [("Button_T01", 1), ("Button_T02", 2), ("Button_T10", 10), ("Button_T16", 16), ("Button_T17", 17),
-        ("Button_T18", 18)],
-    3: [("Button_T05", 5), ("Button_T06", 6), ("Button_T11", 11), ("Button_T15", 15), ("Button_piza", 19)],
-}
-MENU_TITLES = {1: "Replace building: houses and shops", 2: "Replace building: town", 3: "Replace building: towers"}
+# Each menu's buttons and types, in the list's order.
+MENU_BUTTONS = {g: [(row["button"], row["id"]) for row in CATALOGUE if row["group"] == g and row["button"]]
+                for g in (1, 2, 3)}
+MENU_TITLES = {1: en("city.replaceHouses"), 2: en("city.replaceTown"), 3: en("city.replaceTowers")}
 
 
 def house_menu(group, type_by_id):
@@ -634,8 +647,8 @@ def build_main(scene):
             state("on", on, [go("off", [(param, "ifnot")])]),
         ], {param: False})
     scene.add(ui("UI_text", size=(1280, 720),
-                 children=[hint("HintE", "Tap a building to replace it", (0, -205)),
-                           hint("HintC", "點選建築物來替換", (0, -205))]), "/Canvas")
+                 children=[hint("HintE", en("city.replaceHint"), (0, -205)),
+                           hint("HintC", zh("city.replaceHint"), (0, -205))]), "/Canvas")
     for param, child in (("changeB", "HintE"), ("changeC", "HintC")):
         hidden = scene.clip("city:hint_%s_off" % param, 0.15, [track("scale", [[0, 1, 1], [0.15, 0, 0]], child,
                                                                      ease=True)])
@@ -654,11 +667,11 @@ def build_main(scene):
                  children=[
                      ui("InputName", anchor=(0, 0.5), pos=(10, 0), size=(200, 38), pivot=(0, 0.5),
                         comps=[image("#ffffff22", corner=10),
-                               {"type": "input", "text": "Tremor", "limit": 16,
+                               {"type": "input", "text": en("city.nameField"), "limit": 16,
                                 "textComponent": "/Canvas/CityName/InputName/cityNameText"}],
-                        children=[caption("cityNameText", "Tremor", size=(190, 36), font=24, color=TEXT_LIGHT,
+                        children=[caption("cityNameText", en("city.nameField"), size=(190, 36), font=24, color=TEXT_LIGHT,
                                           bold=True)]),
-                     caption("cityT", " City", anchor=(0, 0.5), pos=(250, 0), size=(70, 36), font=24,
+                     caption("cityT", en("city.nameSuffix"), anchor=(0, 0.5), pos=(250, 0), size=(70, 36), font=24,
                              color=GOLD, bold=True),
                      ui("Button_saveName", anchor=(1, 0.5), pos=(-4, 0), size=(34, 34), pivot=(1, 0.5),
                         comps=[image(BUTTON_GREEN, corner=17), button([("/Canvas/CityName", "saveCityName")])],

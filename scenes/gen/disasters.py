@@ -6,6 +6,7 @@ Wiring the code leaves to the scene is listed in docs/scene-notes-disasters.md.
 """
 
 from common import *  # noqa: F401,F403
+from texts import en, zh  # noqa: F401
 
 # ---- names and prices ----
 
@@ -645,57 +646,57 @@ def picture(glyph, color, y, back="#f3e2c8"):
 def disaster_panels():
     w, h = 540, 400
     vol = BUTTON_VOLCANO
-    valcano = modal_panel("Valcano", "VOLCANO", (w, h), [
+    valcano = modal_panel("Valcano", en("power.volcano"), (w, h), [
         picture("▲", VOLCANO_RED, 70),
-        caption("tips", "Tap the volcano again and again to make it erupt", pos=(0, -20), size=(w - 40, 40),
+        caption("tips", en("power.volcanoTips"), pos=(0, -20), size=(w - 40, 40),
                 font=22),
-        *price_row("Costs", VOLCANO_COST, -78),
+        *price_row(en("power.costs"), VOLCANO_COST, -78),
         round_button("Button_pay", "✔", BUTTON_GREEN, [(vol, "showVolcano"), (vol, "closeVolcanoMenu")],
                      anchor=(0.5, 0), pos=(0, 52), size=(150, 62)),
         close_button([(vol, "closeVolcanoMenu")]),
     ], title_color=VOLCANO_RED)
-    valcano02 = modal_panel("Valcano02", "VOLCANO", (w, h), [
+    valcano02 = modal_panel("Valcano02", en("power.volcano"), (w, h), [
         picture("▲", LOCK_GREY, 70),
-        caption("Text_need more", "Not enough energy", pos=(0, -20), size=(w - 40, 40), font=26, color=BUTTON_RED,
+        caption("Text_need more", en("power.noEnergy"), pos=(0, -20), size=(w - 40, 40), font=26, color=BUTTON_RED,
                 bold=True),
-        *price_row("Costs", VOLCANO_COST, -78),
+        *price_row(en("power.costs"), VOLCANO_COST, -78),
         round_button("Button_ok", "✔", BUTTON_BLUE, [(vol, "closeVolcanoMenu")], anchor=(0.5, 0), pos=(0, 52),
                      size=(150, 62)),
         close_button([(vol, "closeVolcanoMenu")]),
     ], title_color=VOLCANO_RED)
     flt = BUTTON_FAULT
-    fault_panel = modal_panel("fault", "FAULT", (w, h), [
+    fault_panel = modal_panel("fault", en("power.fault"), (w, h), [
         picture("↯", FAULT_BROWN, 70),
-        caption("Text-fault", "Fault", pos=(0, -20), size=(w - 40, 40), font=26, bold=True),
-        *price_row("Pay", FAULT_COST, -78),
+        caption("Text-fault", en("power.faultLabel"), pos=(0, -20), size=(w - 40, 40), font=26, bold=True),
+        *price_row(en("power.pay"), FAULT_COST, -78),
         round_button("Button_pay", "✔", BUTTON_GREEN, [(flt, "showFault"), (flt, "closefaultMenu")],
                      anchor=(0.5, 0), pos=(0, 52), size=(150, 62)),
         close_button([(flt, "closefaultMenu")]),
     ], title_color=FAULT_BROWN)
-    fault02 = modal_panel("fault 02", "FAULT", (w, h), [
+    fault02 = modal_panel("fault 02", en("power.fault"), (w, h), [
         picture("↯", LOCK_GREY, 78),
-        caption("Text-fault", "Fault", pos=(0, 2), size=(w - 40, 34), font=24, bold=True),
-        caption("Text_need more", "Not enough energy", pos=(0, -36), size=(w - 40, 36), font=24, color=BUTTON_RED,
+        caption("Text-fault", en("power.faultLabel"), pos=(0, 2), size=(w - 40, 34), font=24, bold=True),
+        caption("Text_need more", en("power.noEnergy"), pos=(0, -36), size=(w - 40, 36), font=24, color=BUTTON_RED,
                 bold=True),
-        *price_row("Pay", FAULT_COST, -84),
+        *price_row(en("power.pay"), FAULT_COST, -84),
         round_button("Button_ok", "✔", BUTTON_BLUE, [(flt, "closefaultMenu")], anchor=(0.5, 0), pos=(0, 46),
                      size=(150, 58)),
         close_button([(flt, "closefaultMenu")]),
     ], title_color=FAULT_BROWN)
     wav = BUTTON_WAVE
-    super_shake = modal_panel("Super Shake", "SUPER SHAKE", (w, h), [
+    super_shake = modal_panel("Super Shake", en("power.superShake"), (w, h), [
         picture("≈", BUTTON_BLUE, 70),
-        caption("tips", "Taps do more damage", pos=(0, -20), size=(w - 40, 40), font=24),
-        *price_row("Costs", WAVE_COST, -78),
+        caption("tips", en("power.superShakeTips"), pos=(0, -20), size=(w - 40, 40), font=24),
+        *price_row(en("power.costs"), WAVE_COST, -78),
         round_button("Button_pay", "✔", BUTTON_GREEN, [(wav, "useWave"), (wav, "closeWaveMenu")],
                      anchor=(0.5, 0), pos=(0, 52), size=(150, 62)),
         close_button([(wav, "closeWaveMenu")]),
     ], title_color=BUTTON_BLUE)
-    super_shake2 = modal_panel("Super Shake2", "SUPER SHAKE", (w, h), [
+    super_shake2 = modal_panel("Super Shake2", en("power.superShake"), (w, h), [
         picture("≈", LOCK_GREY, 70),
-        caption("Text_need more", "Not enough energy", pos=(0, -20), size=(w - 40, 40), font=26, color=BUTTON_RED,
+        caption("Text_need more", en("power.noEnergy"), pos=(0, -20), size=(w - 40, 40), font=26, color=BUTTON_RED,
                 bold=True),
-        *price_row("Costs", WAVE_COST, -78),
+        *price_row(en("power.costs"), WAVE_COST, -78),
         round_button("Button_ok", "✔", BUTTON_BLUE, [(wav, "closeWaveMenu")], anchor=(0.5, 0), pos=(0, 52),
                      size=(150, 62)),
         close_button([(wav, "closeWaveMenu")]),
@@ -719,9 +720,9 @@ def magnitude_button(degree, cost, x, y):
         # Shown by the code once the button locks; it stays active so that it can be found.
         kids.append(ui("needmoreE", anchor=(0.5, 1), pos=(0, 6), size=(108, 30),
                        comps=[image(BUTTON_RED, corner=15, enabled=False, raycast=False)],
-                       children=[caption("Text-need", "Need", pos=(-25, 0), size=(52, 28), font=17,
+                       children=[caption("Text-need", en("auto.need"), pos=(-25, 0), size=(52, 28), font=17,
                                          color=TEXT_LIGHT, bold=True, enabled=False),
-                                 caption("Text-more", "more", pos=(25, 0), size=(52, 28), font=17,
+                                 caption("Text-more", en("auto.more"), pos=(25, 0), size=(52, 28), font=17,
                                          color=TEXT_LIGHT, bold=True, enabled=False)]))
     return ui(name, pos=(x, y), size=(112, 100), tag="autoMenu",
               comps=[image(BUTTON, corner=20, shadow=True),
@@ -737,9 +738,9 @@ def auto_menu():
         col, row = i % 5, i // 5
         buttons.append(magnitude_button(degree, cost, -264 + col * 132, 20 - row * 124))
     kids = [
-        caption("Text-01", "Make a quake automatically", anchor=(0.5, 1), pos=(0, -88), size=(w - 60, 34), font=24,
+        caption("Text-01", en("auto.text"), anchor=(0.5, 1), pos=(0, -88), size=(w - 60, 34), font=24,
                 bold=True),
-        caption("Text-02", "Please choose the magnitude", anchor=(0.5, 1), pos=(0, -122), size=(w - 60, 30),
+        caption("Text-02", en("auto.choose"), anchor=(0.5, 1), pos=(0, -122), size=(w - 60, 30),
                 font=20, color="#8a6a50"),
     ] + buttons + [
         ui("ok", anchor=(0.5, 0), pos=(0, 54), size=(200, 64), children=[
@@ -750,7 +751,7 @@ def auto_menu():
         ]),
         close_button([(BUTTON_AUTO, "closeAutoMenu")]),
     ]
-    return modal_panel(AUTO_MENU, "AUTO QUAKE", (w, h), kids, title_color=AUTO_ORANGE)
+    return modal_panel(AUTO_MENU, en("auto.title"), (w, h), kids, title_color=AUTO_ORANGE)
 
 
 def magnitude_animation(scene, menu_path):

@@ -7,6 +7,7 @@ Wiring the code leaves to the scene is listed in docs/scene-notes-economy.md.
 import math
 
 from common import *  # noqa: F401,F403
+from texts import en, zh  # noqa: F401
 
 # What a first run starts with, so that a new player can shake and repair at once.
 FIRST_ENERGY = 600.0
@@ -157,12 +158,12 @@ def counter(name, y, icon, label_text, value, holder):
 
 
 def energy_counter():
-    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(26, 0), size=40), " Energy: ",
+    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.energy"),
                    str(int(FIRST_ENERGY)), behaviour("energy", energyF=FIRST_ENERGY))
 
 
 def gold_counter():
-    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(26, 0), size=40), " Gold: ", str(FIRST_GOLD),
+    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.gold"), str(FIRST_GOLD),
                    behaviour("gold", goldInt=FIRST_GOLD,
                              repairGoldText="/Canvas-top/switchMenu/FixMenu/Text_bill",
                              repairGoldText2="/Canvas-top/switchMenu/FixMenu02/Text_bill",
@@ -180,12 +181,12 @@ def hud(scene):
                            [(TOP + "/Button_leaderB", "clickButton")], glyph_size=36), TOP)
     scene.find(TOP + "/Button_leaderB")["components"].append(behaviour("btn_leaderB"))
 
-    fix = press_button("Button fix", "Repair", anchor=(0.5, 0), pos=(0, 150), size=(240, 72), color=BUTTON_GREEN,
+    fix = press_button("Button fix", en("quake.fix"), anchor=(0.5, 0), pos=(0, 150), size=(240, 72), color=BUTTON_GREEN,
                       on_click=[("/Main Camera", "openFixMenu")], label_size=30, shadow=True)
     fix["scale"] = [0, 0]
     scene.add(fix, TOP)
     call_attention_layer(scene, TOP + "/Button fix", "isWait4fix", "fix button")
-    skip = press_button("Button skip", "Skip", anchor=(1, 0), pos=(-110, 60), size=(160, 56), color=STEEL,
+    skip = press_button("Button skip", en("quake.skip"), anchor=(1, 0), pos=(-110, 60), size=(160, 56), color=STEEL,
                        on_click=[("/Main Camera", "skipFix")], label_size=26, shadow=True)
     skip["scale"] = [0, 0]
     scene.add(skip, TOP)
@@ -202,15 +203,15 @@ def hud(scene):
 
 def daily_energy_panel():
     w, h = 520, 380
-    return titled_panel("DailyE_menu", "ACCUMULATED ENERGY", (w, h), [
-        caption("Text_last quake", "Last quake", anchor=(0.5, 1), pos=(0, -96), size=(w - 60, 36), font=24,
+    return titled_panel("DailyE_menu", en("daily.energyTitle"), (w, h), [
+        caption("Text_last quake", en("daily.lastQuake"), anchor=(0.5, 1), pos=(0, -96), size=(w - 60, 36), font=24,
                 color=INK_SOFT),
         caption("Text_day", "0", anchor=(0.5, 1), pos=(-130, -142), size=(70, 44), font=34, bold=True,
                 align="right"),
-        caption("Text_days", "days", anchor=(0.5, 1), pos=(-60, -142), size=(70, 40), font=24, align="left"),
+        caption("Text_days", en("daily.days"), anchor=(0.5, 1), pos=(-60, -142), size=(70, 40), font=24, align="left"),
         caption("Text_hour", "0", anchor=(0.5, 1), pos=(10, -142), size=(70, 44), font=34, bold=True, align="right"),
-        caption("Text_hours", "hours ago", anchor=(0.5, 1), pos=(110, -142), size=(130, 40), font=24, align="left"),
-        caption("Text_Eaccum", "Energy accumulated", anchor=(0.5, 1), pos=(0, -196), size=(w - 60, 36), font=24,
+        caption("Text_hours", en("daily.hoursAgo"), anchor=(0.5, 1), pos=(110, -142), size=(130, 40), font=24, align="left"),
+        caption("Text_Eaccum", en("daily.energy"), anchor=(0.5, 1), pos=(0, -196), size=(w - 60, 36), font=24,
                 color=INK_SOFT),
         bolt("icon", anchor=(0.5, 1), pos=(-80, -252), size=48),
         caption("Text_addEnergy", "+0", anchor=(0.5, 1), pos=(40, -252), size=(180, 56), font=44, color="#1f8fb0",
@@ -222,8 +223,8 @@ def daily_energy_panel():
 
 def daily_gold_panel():
     w, h = 520, 340
-    return titled_panel("DailyG_menu", "CITY INCOME", (w, h), [
-        caption("Text_revenue", "Daily city income", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 40), font=26,
+    return titled_panel("DailyG_menu", en("daily.goldTitle"), (w, h), [
+        caption("Text_revenue", en("daily.gold"), anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 40), font=26,
                 color=INK_SOFT),
         coin("icon", anchor=(0.5, 1), pos=(-90, -166), size=52),
         caption("Text_amount", "+5000", anchor=(0.5, 1), pos=(40, -166), size=(200, 60), font=46, color="#c08a00",
@@ -264,12 +265,12 @@ def seismogram_box():
 def report_panel():
     w, h = 760, 640
     kids = [
-        *row("Text-this", "Magnitude of this quake", "Text_magnitude", "0", -92, value_color="#c0392b",
+        *row("Text-this", en("report.magnitude"), "Text_magnitude", "0", -92, value_color="#c0392b",
              value_size=44),
-        *row("Text-EQexp", "Quake experience: +", "Text_score", "0", -150, value_color="#2f8f3a"),
-        *row("Text-total", "Total experience: ", "Text_total", "0", -196),
-        *row("Text-global", "World rank: ", "Text_rank", "-", -242, value_color=RANK_BLUE),
-        caption("T-rank", "Sign in to get a rank", anchor=(0.5, 1), pos=(-60, -288), size=(360, 28), font=18,
+        *row("Text-EQexp", en("report.experience"), "Text_score", "0", -150, value_color="#2f8f3a"),
+        *row("Text-total", en("report.total"), "Text_total", "0", -196),
+        *row("Text-global", en("report.rank"), "Text_rank", "-", -242, value_color=RANK_BLUE),
+        caption("T-rank", en("report.signIn"), anchor=(0.5, 1), pos=(-60, -288), size=(360, 28), font=18,
                 color=INK_SOFT),
         press_button("Button_signin", "→", anchor=(0.5, 1), pos=(150, -288), size=(70, 38),
                      color=BUTTON_BLUE, on_click=[(LEADERBOARD, "Login")], label_size=26),
@@ -277,7 +278,7 @@ def report_panel():
         press_button("Button_close", "▶", anchor=(0.5, 0), pos=(0, 44), size=(200, 56), color=BUTTON,
                      on_click=[(LEADERBOARD, "closeReportMenu")], label_size=44),
     ]
-    return titled_panel("EQ report", "EARTHQUAKE BULLETIN", (w, h), kids, title_color="#c0392b")
+    return titled_panel("EQ report", en("report.title"), (w, h), kids, title_color="#c0392b")
 
 
 def menu02(scene):
@@ -428,34 +429,34 @@ def ad_button(name, loading_name, y):
     """The rewarded video's button and its loading text; the video's own behaviour binds the press."""
     return [
         press_button(name, "▶", anchor=(0.5, 1), pos=(0, y), size=(180, 60), color=BUTTON_BLUE, label_size=44),
-        caption(loading_name, "Loading...", anchor=(0.5, 1), pos=(0, y - 50), size=(220, 30), font=18,
+        caption(loading_name, en("panel.loading"), anchor=(0.5, 1), pos=(0, y - 50), size=(220, 30), font=18,
                 color=INK_SOFT, enabled=False),
     ]
 
 
 def add_energy_panels():
     w = 520
-    add = titled_panel("addEnergy", "ENERGY", (w, 400), [
+    add = titled_panel("addEnergy", en("panel.energy"), (w, 400), [
         bolt("icon", anchor=(0.5, 1), pos=(-70, -104), size=52),
         caption("Box_energy_text", "300", anchor=(0.5, 1), pos=(30, -104), size=(160, 56), font=42,
                 color="#1f8fb0", bold=True, align="left"),
-        caption("Text-T11", "Watch an advert to get energy", anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
+        caption("Text-T11", en("panel.watchForEnergy"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
                 font=22),
         *ad_button("adEnergy_btn", "text_loadingE", -214),
         press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
                     on_click=[(TOP + "/Button_addEnergy", "closeE_Menu")], label_size=30),
     ], title_color="#1f8fb0")
-    earned = titled_panel("addEnergy ok", "ENERGY", (w, 320), [
-        caption("Text-T11", "Energy received", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
+    earned = titled_panel("addEnergy ok", en("panel.energy"), (w, 320), [
+        caption("Text-T11", en("panel.energyReceived"), anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
         caption("Text_amount", "+2000", anchor=(0.5, 1), pos=(0, -154), size=(300, 56), font=46, color="#1f8fb0",
                 bold=True, outline=True),
         press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
                     on_click=[(TOP + "/Button_addEnergy", "closeEarnedE_Menu")], label_size=34),
     ], title_color="#1f8fb0")
-    none_left = titled_panel("NoEnergyMenu", "ENERGY", (w, 330), [
-        caption("Text-no E", "Not enough energy", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 40), font=30,
+    none_left = titled_panel("NoEnergyMenu", en("panel.energy"), (w, 330), [
+        caption("Text-no E", en("power.noEnergy"), anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 40), font=30,
                 color=BUTTON_RED, bold=True),
-        caption("Text-T11", "Press  +  to get energy ", anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 36),
+        caption("Text-T11", en("panel.pressForEnergy"), anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 36),
                 font=24),
         press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
                     on_click=[(TOP + "/Button_addEnergy", "closeNoE_Menu")], label_size=34),
@@ -465,18 +466,18 @@ def add_energy_panels():
 
 def add_gold_panels():
     w = 520
-    add = titled_panel("addGold", "FUNDS", (w, 400), [
+    add = titled_panel("addGold", en("panel.funds"), (w, 400), [
         coin("icon", anchor=(0.5, 1), pos=(-80, -104), size=52),
         caption("Box_money_text", str(FIRST_GOLD), anchor=(0.5, 1), pos=(30, -104), size=(180, 56), font=42,
                 color="#c08a00", bold=True, align="left"),
-        caption("Text-T11", "Watch an advert to get funds", anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
+        caption("Text-T11", en("panel.watchForFunds"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
                 font=22),
         *ad_button("adGold_btn", "text_loading", -214),
         press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
                     on_click=[(TOP + "/Button_addGold", "closeGoldMenu")], label_size=30),
     ], title_color="#d9a21e")
-    earned = titled_panel("addGold ok", "FUNDS", (w, 320), [
-        caption("Text-T11", "Funds received", anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
+    earned = titled_panel("addGold ok", en("panel.funds"), (w, 320), [
+        caption("Text-T11", en("panel.fundsReceived"), anchor=(0.5, 1), pos=(0, -100), size=(w - 60, 36), font=26),
         caption("Text_amount", "+15000", anchor=(0.5, 1), pos=(0, -154), size=(300, 56), font=46, color="#c08a00",
                 bold=True, outline=True),
         press_button("Button_ok", "✔", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=BUTTON_GREEN,
@@ -487,9 +488,9 @@ def add_gold_panels():
 
 def leaderboard_panel():
     w = 520
-    return titled_panel("leaderBoard", "LEADERBOARD", (w, 420), [
-        *row("Text-total", "Total experience: ", "Text_total", "0", -100, shift=-40),
-        *row("Text-rank", "World rank: ", "Text_rank", "0", -150, value_color=RANK_BLUE, shift=-40),
+    return titled_panel("leaderBoard", en("panel.leaderboard"), (w, 420), [
+        *row("Text-total", en("report.total"), "Text_total", "0", -100, shift=-40),
+        *row("Text-rank", en("report.rank"), "Text_rank", "0", -150, value_color=RANK_BLUE, shift=-40),
         press_button("Button_show", "★  ▶", anchor=(0.5, 1), pos=(0, -236), size=(200, 60),
                      color="#8e5cc4", on_click=[(LEADERBOARD, "ShowLeaderboard")], label_size=30),
         press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,
@@ -533,24 +534,24 @@ def repair_panels(scene):
         scene.add(ui("switchMenu", size=(1280, 720)), TOP)
         switch = TOP + "/switchMenu"
     w = 540
-    pay = titled_panel("FixMenu", "REPAIR", (w, 380), [
-        caption("Text-pay", "Pay", anchor=(0.5, 1), pos=(-150, -112), size=(120, 44), font=28, align="right"),
+    pay = titled_panel("FixMenu", en("repair.title"), (w, 380), [
+        caption("Text-pay", en("power.pay"), anchor=(0.5, 1), pos=(-150, -112), size=(120, 44), font=28, align="right"),
         coin("icon", anchor=(0.5, 1), pos=(-50, -112), size=46),
         caption("Text_bill", "0", anchor=(0.5, 1), pos=(70, -112), size=(170, 56), font=42, color="#c08a00",
                 bold=True, align="left"),
-        caption("Text-T11", "to repair the city", anchor=(0.5, 1), pos=(0, -172), size=(w - 60, 36), font=24),
+        caption("Text-T11", en("repair.toRepair"), anchor=(0.5, 1), pos=(0, -172), size=(w - 60, 36), font=24),
         press_button("Button_fix", "✔", anchor=(0.5, 0), pos=(-100, 48), size=(160, 58), color=BUTTON_GREEN,
                      on_click=[("/Main Camera", "startFix")], label_size=34),
         press_button("Button_close", "✖", anchor=(0.5, 0), pos=(100, 48), size=(160, 58), color=STEEL,
                      on_click=[(switch, "closeFixMenu")], label_size=30),
     ], title_color=BUTTON_GREEN)
-    short = titled_panel("FixMenu02", "REPAIR", (w, 470), [
-        caption("Text-pay", "Pay", anchor=(0.5, 1), pos=(-150, -104), size=(120, 44), font=28, align="right"),
+    short = titled_panel("FixMenu02", en("repair.title"), (w, 470), [
+        caption("Text-pay", en("power.pay"), anchor=(0.5, 1), pos=(-150, -104), size=(120, 44), font=28, align="right"),
         coin("icon", anchor=(0.5, 1), pos=(-50, -104), size=46),
         caption("Text_bill", "0", anchor=(0.5, 1), pos=(70, -104), size=(170, 56), font=42, color="#c08a00",
                 bold=True, align="left"),
-        caption("Text-T11", "to repair the city", anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 34), font=22),
-        caption("Text_need more", "Not enough money", anchor=(0.5, 1), pos=(-72, -204), size=(280, 40), font=26,
+        caption("Text-T11", en("repair.toRepair"), anchor=(0.5, 1), pos=(0, -156), size=(w - 60, 34), font=22),
+        caption("Text_need more", en("repair.noMoney"), anchor=(0.5, 1), pos=(-72, -204), size=(280, 40), font=26,
                 color=BUTTON_RED, bold=True, align="right"),
         caption("Text_lack", "0", anchor=(0.5, 1), pos=(150, -204), size=(140, 40), font=30, color=BUTTON_RED,
                 bold=True, align="left"),

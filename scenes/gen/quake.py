@@ -7,6 +7,7 @@ Wiring the code leaves to the scene is listed in docs/scene-notes-quake.md.
 import os
 
 from common import *  # noqa: F401,F403
+from texts import en, zh  # noqa: F401
 
 # Seconds a hand-made quake lasts: the countdown's length.
 QUAKE_SECONDS = 15
@@ -113,9 +114,9 @@ def magnitude_panel():
     return ui("info_Box_BG", anchor=(0.5, 1), pos=(0, -82), size=(230, 136),
               comps=[image(PANEL, corner=22, shadow=True, gradient="#fbe9d0", enabled=False, raycast=False)],
               children=[
-                  caption("Text_EQ Degree E", "MAGNITUDE", anchor=(0.5, 1), pos=(0, -22), size=(210, 30), font=22,
+                  caption("Text_EQ Degree E", en("quake.magnitude"), anchor=(0.5, 1), pos=(0, -22), size=(210, 30), font=22,
                         color=MAGNITUDE_RED, bold=True, enabled=False),
-                  caption("Text_EQ Degree C", "地震級數", anchor=(0.5, 1), pos=(0, -22), size=(210, 30), font=22,
+                  caption("Text_EQ Degree C", zh("quake.magnitude"), anchor=(0.5, 1), pos=(0, -22), size=(210, 30), font=22,
                         color=MAGNITUDE_RED, bold=True, enabled=False),
                   ui("Text_Degree", anchor=(0.5, 0), pos=(0, 50), size=(210, 84),
                      comps=[clear_image(), text(" ", 76, MAGNITUDE_RED, bold=True, outline=True)]),
@@ -136,7 +137,7 @@ def count_down(scene):
                       behaviour("CountDown")],
                children=[ui("ring", size=(size - 14, size - 14),
                             comps=[image("#ffffff33", corner=(size - 14) // 2, raycast=False)])] + digits +
-                        [caption("Text_sec", "sec", anchor=(0.5, 0), pos=(0, 16), size=(60, 20), font=15,
+                        [caption("Text_sec", en("quake.seconds"), anchor=(0.5, 0), pos=(0, 16), size=(60, 20), font=15,
                                color="#ffe3dc")])
 
     path = "/Canvas-top/CountDown"
@@ -173,7 +174,7 @@ def shake_prompt(scene):
     prompt = ui("wait4shake", anchor=(0.5, 0.5), pos=(0, 205), size=(470, 70),
                 comps=[image(PROMPT_BG, corner=35, shadow=True, raycast=False)],
                 children=[ui("t_Wait_or_Click", size=(450, 60),
-                             comps=[clear_image(), text("Shake the phone or tap", 30, TEXT_LIGHT, bold=True)])])
+                             comps=[clear_image(), text(en("quake.prompt"), 30, TEXT_LIGHT, bold=True)])])
     scene.add(prompt, "/Canvas-top")
     path = "/Canvas-top/wait4shake"
     shown = scene.clip("quake:prompt shown", 1.4, [track("scale", [[0, 1, 1], [0.7, 1.06, 1.06], [1.4, 1, 1]],
@@ -228,26 +229,26 @@ def low_battery_panel(scene, menu_path, watch_class):
     """The low-battery panel under `menu_path`, with the object of `watch_class` (the behaviour that
     freezes the shaking) active only while the panel shows."""
     w, h = 520, 320
-    p = panel(LOW_BATTERY_PANEL, "NOTICE", size=(w, h), children=[
+    p = panel(LOW_BATTERY_PANEL, en("panel.notice"), size=(w, h), children=[
         battery_icon(),
-        label("Text-low", "Battery too low", anchor=(0.5, 1), pos=(60, -108), size=(300, 40), font=30,
+        label("Text-low", en("panel.batteryLow"), anchor=(0.5, 1), pos=(60, -108), size=(300, 40), font=30,
               color=BUTTON_RED, bold=True),
         ui("batteryText", anchor=(0.5, 1), pos=(10, -152), size=(120, 44),
            comps=[text(" 100", 36, TEXT_DARK, "right", bold=True)]),
         label("Text-percent", "%", anchor=(0.5, 1), pos=(92, -152), size=(40, 44), font=30, align="left",
               bold=True),
-        label("Text-charge", "Quakes may fail to start. Please charge.", anchor=(0.5, 1),
+        label("Text-charge", en("panel.charge"), anchor=(0.5, 1),
               pos=(0, -212), size=(w - 40, 36), font=18),
         ui("lowBattery_close", anchor=(0.5, 0), pos=(0, 50), size=(180, 56),
            comps=[image(BUTTON_GREEN, corner=16),
                   button([(menu_path + "/" + LOW_BATTERY_PANEL + "/" + BATTERY_WATCH, "closeLowBattMenu")])],
-           children=[caption("Text", "OK", size=(172, 52), font=26, color=TEXT_LIGHT, bold=True)]),
+           children=[caption("Text", en("panel.ok"), size=(172, 52), font=26, color=TEXT_LIGHT, bold=True)]),
         obj(BATTERY_WATCH, active=False, comps=[behaviour(watch_class)]),
     ])
     # The title sits in "Title/Text", where the Chinese texts look for it.
     p["children"][0] = ui("Title", anchor=(0.5, 1), pos=(0, -28), size=(w - 24, 48),
                           comps=[image(TITLE_BAR, corner=14, raycast=False)],
-                          children=[ui("Text", size=(w - 40, 44), comps=[text("NOTICE", 28, TEXT_LIGHT, bold=True)])])
+                          children=[ui("Text", size=(w - 40, 44), comps=[text(en("panel.notice"), 28, TEXT_LIGHT, bold=True)])])
     scene.add(p, menu_path)
     layer = scene.panel_layer(menu_path, LOW_BATTERY_PANEL, "lowBattery_open")
     # The watcher runs from the moment the panel starts opening until it starts closing.

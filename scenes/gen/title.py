@@ -9,6 +9,7 @@ Wiring the code leaves to the scene is listed in docs/scene-notes-title.md.
 import math
 
 from common import *  # noqa: F401,F403
+from texts import en, zh  # noqa: F401
 
 GROUND_TOP = -3.6      # the title's street level, low enough that the roofs stay under the prompt
 EARTH = "/earth-06"
@@ -38,8 +39,8 @@ def build_title(scene):
     # The calm music loop from the first moment, ducked by the mix under the title's rumble.
     scene.add(obj("Music", comps=[audio("music", volume=0.6, loop=True, play_on_awake=True)]))
     scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, {"type": "scaler"}],
-                  children=[title_lettering("title-EBig", "title_E", "TREMOR", 176, "Shake the whole city", 40),
-                            title_lettering("title-CBig", "title_C", "震動之城", 168, "搖一搖，震翻整座城", 40),
+                  children=[title_lettering("title-EBig", "title_E", en("title.name"), 176, en("title.slogan"), 40),
+                            title_lettering("title-CBig", "title_C", zh("title.name"), 168, zh("title.slogan"), 40),
                             prompt()]))
     clouds_clip(scene)
     earth_shake_clip(scene)
@@ -270,12 +271,10 @@ def prompt():
                   ui("phone", anchor=(0, 0.5), pos=(70, 0), size=(44, 76),
                      comps=[image("#f5f1e8", corner=10, raycast=False)],
                      children=[ui("screen", size=(34, 56), pos=(0, 2), comps=[image(SKY_TOP, corner=5, raycast=False)])]),
-                  ui("t_Wait_or_Click", anchor=(0.5, 0.5), pos=(40, 18), size=(440, 50),
+                  # In English; `opening` writes the Traditional Chinese for players of that language.
+                  ui("t_Wait_or_Click", anchor=(0.5, 0.5), pos=(40, 0), size=(440, 50),
                      comps=[image("#00000000", corner=0, raycast=False),
-                            text("Shake the phone or tap", 32, TEXT_LIGHT, bold=True)]),
-                  ui("t_Wait_or_Click_C", anchor=(0.5, 0.5), pos=(40, -24), size=(440, 40),
-                     comps=[image("#00000000", corner=0, raycast=False),
-                            text("搖晃手機或點擊", 26, "#ffe3b8", bold=True)]),
+                            text(en("title.prompt"), 32, TEXT_LIGHT, bold=True)]),
               ])
 
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/render/png_writer.h"
+#include "app/render/font_finder.h"
 #include "app/render/scene_renderer.h"
+#include "app/render/text_cache.h"
 #include "host/audio.h"
 #include "host/engine.h"
 #include "host/widgets.h"
@@ -276,6 +278,30 @@ TEST_F(RenderTest, TraditionalChineseTextDrawsRealGlyphs) {
   for (int at : quake)
     if (near(pixel(at % kWidth, at / kWidth), {255, 255, 0}, 2)) ++yellow;
   EXPECT_GT(yellow, quake.size() / 4);
+}
+
+// Bold comes from a real bold face; without one (as with the one face of fonts-wqy-microhei) Chinese
+// is drawn regular, while Latin letters and symbols keep the synthesized bold.
+TEST_F(RenderTest, BoldChineseIsDrawnRegularWithoutARealBoldFace) {
+  if (findBoldGameFont()) GTEST_SKIP() << "a real bold face is installed";
+  auto& text = label("");
+  const auto shapes = [&](const char* value, bool bold) {
+    text.text = value;
+    text.bold = bold;
+    draw();
+    return drawnPixels();
+  };
+  EXPECT_EQ(shapes("地震 能量 : 600", true), shapes("地震 能量 : 600", false));
+  EXPECT_GT(shapes("Energy: 600", true).size(), shapes("Energy: 600", false).size());
+}
+
+TEST(TextStyle, ChineseIsToldFromLatinAndSymbols) {
+  const struct {
+    const char* text;
+    bool chinese;
+  } cases[] = {{"", false},          {"Energy: 600", false}, {"★  ▶", false}, {"✔", false},   {"é ü", false},
+               {"能量 : 600", true}, {"按    以取得能量 ", true}, {"，", true},  {"震", true},     {"\xF0\xA0\x80\x80", true}};
+  for (const auto& c : cases) EXPECT_EQ(hasChinese(c.text), c.chinese) << c.text;
 }
 
 TEST_F(RenderTest, OutlinedTextIsRimmedInAContrastingColour) {

@@ -111,6 +111,17 @@ TEST_F(RunnerRun, ABadSceneFileStopsWithItsMessage) {
   EXPECT_NE(err.str().find("no-such-scene.json: cannot be read"), std::string::npos) << err.str();
 }
 
+TEST_F(RunnerRun, AStringTableLackingAKeyStopsTheGameWithTheFileAndTheKey) {
+  const std::string lang = testing_support::freshDataDir("bad-lang");
+  std::ofstream(lang + "/en.json") << R"({"hud.gold": " Gold: ", "hud.energy": " Energy: "})";
+  std::ofstream(lang + "/zh-TW.json") << R"({"hud.gold": " 資金 : "})";
+  setenv("TREMOR_LANG", lang.c_str(), 1);
+  const int code = run("1 quit\n", {});
+  unsetenv("TREMOR_LANG");
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.str().find(lang + "/zh-TW.json: \"hud.energy\": missing"), std::string::npos) << err.str();
+}
+
 }  // namespace
 
 namespace {

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/render/text_cache.h"
 #include "game/title/opening.h"
 #include "host/animator.h"
 #include "host/device.h"
+#include "host/log.h"
+#include "host/strings.h"
 #include "host/widgets.h"
+#include "services/rewarded_video_screen.h"
+#include "tests/support/cycle_driver.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -296,6 +302,84 @@ TEST(Language, OtherLanguagesKeepTheScenesEnglishTexts) {
     EXPECT_EQ(shown, english) << lang;
     for (size_t i = 0; i < std::size(kTables); ++i)
       EXPECT_NE(shown[i], kTables[i].text) << lang << " " << kTables[i].path;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool hasLatinLetter(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// Under Traditional Chinese the English widgets of the two-widget captions stay in the scene, unshown;
+// the diagnostic lines keep their fixed texts in every language; the city name is the player's.
+bool leftInEnglishOnPurpose(const std::string& path) {
+  for (const char* kept : {"/Canvas-top/info_Box_BG/Text_EQ Degree E", "/Canvas/UI_text/HintE/Text", "/Canvas-top/Text_FPS",
+                           "/Canvas-top/current_level", "/Canvas-top/cumulative_time", "/Canvas-top/oldtime",
+                           "/Canvas/CityName/InputName/cityNameText"})
+    if (path == kept) return true;
+  return false;
+}
+
+TEST(Language, UnderTraditionalChineseNoTextOfTheMainSceneIsLeftInEnglish) {
+  GameRun run(inLanguage("zh-TW"));
+  run.load("scene-main");
+  run.frames(2);
+  for (const host::GameObject* o : run.engine->scene().allObjects()) {
+    const auto* text = o->tryGet<host::Text>();
+    if (!text || leftInEnglishOnPurpose(o->path())) continue;
+    EXPECT_FALSE(hasLatinLetter(text->text)) << o->path() << ": \"" << text->text << "\"";
+  }
+  EXPECT_EQ(run.failedLookups(), 0);
+}
+
+TEST(Language, EveryChineseTextIsChinese) {
+  const std::string lang = std::string(TREMOR_SOURCE_DIR) + "/lang";
+  const auto english = host::StringTable::readFile(lang + "/en.json");
+  const host::StringTable chinese = host::StringTable::load(lang, "zh-TW");
+  ASSERT_EQ(chinese.language(), "zh-TW");
+  ASSERT_EQ(chinese.texts().size(), english.size());
+  for (const auto& [key, text] : chinese.texts()) EXPECT_TRUE(app::hasChinese(text)) << key << ": \"" << text << "\"";
+}
+
+// Every screen a player reaches, in both languages: each text the code asks for is in the tables
+// (a missing key would be a failed lookup), and the game's own screens show the device's language.
+TEST(Language, EveryScreenFindsItsTextsInBothLanguages) {
+  for (const char* lang : {"en", "zh-TW"}) {
+    GameRun run(inLanguage(lang));
+    run.load("scene-main");
+    run.frames(2);
+    const std::string gold = run.find("/Canvas-top/gold").get<host::Text>().text;
+    EXPECT_EQ(gold.substr(0, gold.find_last_not_of("0123456789") + 1),
+              run.engine->strings.text("hud.gold")) << lang;
+    for (const char* button : {"Button_auto", "Button_Vocano", "Button_fault", "Button_wave", "Button_addGold",
+                               "Button_addEnergy"}) {
+      run.click(button);
+      run.frames(20);
+      run.engine->loadScene("scene-main");
+      run.frames(2);
+    }
+    // A rewarded video from the add-gold panel, to its end card.
+    run.click("Button_addGold");
+    run.frames(20);
+    run.click("adGold_btn");
+    run.frames(60);
+    if (const host::GameObject* screen = run.engine->tryFind(services::kRewardedVideoScreenName)) {
+      const std::string countdown = screen->findChild("Player/Countdown/Text").get<host::Text>().text;
+      EXPECT_EQ(app::hasChinese(countdown), std::string(lang) == "zh-TW") << lang << ": " << countdown;
+    }
+    run.frames(900);
+    // The game services' leaderboard screen.
+    run.send("LeaderBoardManager", "ShowLeaderboard");
+    run.frames(30);
+    // A whole quake, through the repair and the report.
+    testing_support::CycleDriver driver(*run.engine);
+    driver.playOneQuake([&] { run.frames(1); });
+    EXPECT_EQ(run.failedLookups(), 0) << lang;
+    for (const auto& line : run.engine->log.lines())
+      EXPECT_EQ(line.find("is in no string table"), std::string::npos) << lang << ": " << line;
   }
 }
 

@@ -305,7 +305,7 @@ TEST(LeaderboardScreen, ListsTheTopRowsAndThePlayerBelowThem) {
 TEST(LeaderboardScreen, SpeaksTheDevicesLanguage) {
   const struct {
     const char *language, *title, *rank, *you, *close;
-  } cases[] = {{"en", "Leaderboard", "Rank", "P1 (you)", "Close"}, {"zh-TW", "排行榜", "名次", "P1（你）", "關閉"}};
+  } cases[] = {{"en", "Leaderboard", "Rank", "P1 (you)", "Close"}, {"zh-TW", "排行榜", "排名", "P1（你）", "關閉"}};
   for (const auto& c : cases) {
     testing_support::GameRunOptions options;
     options.language = c.language;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
   host::Engine engine(c);
   engine.useAudio(&audio);
+  engine.strings = host::StringTable::load(app::langDirectory(), c.device.language);
   // Plenty of both, so that every repair and purchase can be paid.
   engine.store->setInt("goldSave", 100000000);
   engine.store->setFloat("energySave", 10000000);

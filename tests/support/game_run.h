@@ -53,6 +53,7 @@ class GameRun {
     c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
     engine = std::make_unique<host::Engine>(c);
     engine->useAudio(&audio);
+    engine->strings = host::StringTable::load(app::langDirectory(), o.language);
   }
 
   void load(const std::string& scene) { engine->loadSceneNow(scene); }
