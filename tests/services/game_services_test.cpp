@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "host/engine.h"
 #include "host/log.h"
@@ -164,7 +165,7 @@ TEST(LocalGameServices, OfflineOrSignedOutNothingGetsThrough) {
 }
 
 TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
-  for (const std::string kind : {"garbage", "empty", "foreign"}) {
+  for (const std::string kind : {"garbage", "foreign"}) {
     const std::string dir = freshDir("unusable-" + kind);
     const std::string file = dir + "/services.db";
     if (kind == "garbage") writeFile(file, std::string(4096, 'x'));
@@ -189,6 +190,43 @@ TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
     client.pump();
     client.pump();
     EXPECT_TRUE(posted) << kind;
+  }
+}
+
+// An empty file is a new database, silently; a lock at the start is waited out and the stored user
+// kept; neither moves anything aside.
+TEST(LocalGameServices, AnEmptyOrLockedFileKeepsItsPlaceAndItsUser) {
+  for (const std::string kind : {"empty", "locked"}) {
+    const std::string dir = freshDir("start-" + kind);
+    const std::string file = dir + "/services.db";
+    std::string stored;
+    if (kind == "empty") writeFile(file, "");
+    else stored = LocalGameServices(file, true, noScreen()).localUserId();
+    sqlite3* other = nullptr;
+    std::thread release;
+    if (kind == "locked") {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE user SET name=name",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+      });
+    }
+    host::Log::clear();
+    LocalGameServices client(file, true, noScreen());
+    if (release.joinable()) release.join();
+    if (kind == "empty") EXPECT_TRUE(host::Log::lines().empty()) << host::Log::lines().front();
+    else EXPECT_EQ(client.localUserId(), stored);
+    if (kind == "locked") {
+      ASSERT_EQ(host::Log::lines().size(), 1u);
+      EXPECT_NE(host::Log::lines()[0].find("waiting until it can be read"), std::string::npos) << host::Log::lines()[0];
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos) << kind;
+    EXPECT_EQ(LocalGameServices(file, true, noScreen()).localUserId(), client.localUserId()) << kind;
   }
 }
 
