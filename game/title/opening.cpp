@@ -1,5 +1,6 @@
 #include "game/title/opening.h"
 
+#include <climits>
 #include <cmath>
 
 #include "host/animator.h"
@@ -29,7 +30,7 @@ void opening::registerClass(host::ClassBuilder<opening>& c) {
 void opening::start() {
   host::SettingsStore& store = *engine().store;
   if (store.hasKey(kStartsKey)) playtimes = store.getInt(kStartsKey);
-  playtimes += 1;
+  if (playtimes < INT_MAX) playtimes += 1;  // the count stays at the largest it can hold
   store.setInt(kStartsKey, playtimes);
 }
 
