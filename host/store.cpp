@@ -6,11 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -173,7 +173,6 @@ const std::vector<TableShape>& settingsShape() {
 SettingsStore::Opened SettingsStore::open(Mode mode) {
   close();
   readOnly_ = mode != Mode::ReadWrite;
-  const std::string cannot = readOnly_ ? "cannot be read" : "cannot be written";
   const auto failure = [&](int code, const std::string& why) -> Opened {
     if (notADatabase(code)) return {OpenResult::NotOurs, why};
     code &= 0xff;
@@ -440,12 +439,6 @@ bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) 
   if (!s) return false;
   s.bind(1, key);
   return sqlite3_step(s.stmt) == SQLITE_ROW && sameAs(rowAt(s.stmt, 0), kind, value);
-}
-
-// The same against the rows read.
-bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void* value) const {
-  const auto it = snapshot_.find(key);
-  return it != snapshot_.end() && sameAs(it->second, kind, value);
 }
 
 bool SettingsStore::dataVersion(int64_t& version) {

@@ -45,7 +45,7 @@ class SettingsStore {
   // by a batch's first read only if another connection has changed the file since they were read
   // (SQLite's data version tells), and so by the first read after a write: the reads of a batch see
   // the store as it was at the first of them, or at its last write. A write in a batch of what the
-  // rows hold already writes nothing; any other is durable when it returns, as ever.
+  // file holds already writes nothing; any other is durable when it returns, as ever.
   class ReadBatch {
    public:
     explicit ReadBatch(SettingsStore& store) : store_(store) {
@@ -114,7 +114,6 @@ class SettingsStore {
   bool readRows();
   bool dataVersion(int64_t& version);
   void remember(const std::string& key, Kind kind, const void* value);
-  bool snapshotHolds(const std::string& key, Kind kind, const void* value) const;
   static Row rowAt(sqlite3_stmt* stmt, int first);
   static bool sameAs(const Row& row, Kind kind, const void* value);
   std::unordered_map<std::string, Row> snapshot_;
