@@ -1,8 +1,13 @@
 #include "app/runner.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +18,7 @@
 #include "app/audio/recording_audio.h"
 #include "app/render/scene_renderer.h"
 #include "host/animator.h"
+#include "host/clock.h"
 #include "host/format.h"
 #include "host/log.h"
 #include "host/registry.h"
@@ -49,6 +55,8 @@ std::chrono::system_clock::time_point parseNow(const std::string& s) {
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   if (t == -1) throw UsageError{"--now: not a valid local time: \"" + s + "\""};
+  if (!host::inClockRange(static_cast<long long>(t)))
+    throw UsageError{"--now: expected a moment from 1970-01-01T00:00:00 to 2199-12-31T23:59:59"};
   return std::chrono::system_clock::from_time_t(t);
 }
 
@@ -221,16 +229,17 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       if (o.frames < 0) throw UsageError{"--frames: expected 0 or more"};
     } else if (a == "--dt") {
       const double s = parseSeconds(value());
-      if (!(s > 0)) throw UsageError{"--dt: the frame time must be more than 0"};
+      if (!(s >= kShortestFrame && s <= kLongestFrame))
+        throw UsageError{"--dt: the frame time must be from 1/1000 to 1 second"};
       o.dt = heldFrameTime(s);
     } else if (a == "--size") {
       const std::string v = value();
       const size_t x = v.find('x');
       if (x == std::string::npos) throw UsageError{"--size: expected WxH, such as 1280x720"};
-      o.width = static_cast<int>(parseLong(v.substr(0, x), a));
-      o.height = static_cast<int>(parseLong(v.substr(x + 1), a));
-      if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
-        throw UsageError{"--size: expected a size from 16x16 to 8192x8192"};
+      const long w = parseLong(v.substr(0, x), a), h = parseLong(v.substr(x + 1), a);
+      if (w < 16 || h < 16 || w > 8192 || h > 8192) throw UsageError{"--size: expected a size from 16x16 to 8192x8192"};
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
     } else if (a == "--input") o.inputFile = value();
     else if (a == "--watch") o.watches.push_back(value());
     else if (a == "--trace") o.traceFile = value();
@@ -281,10 +290,14 @@ std::string toJsonText(const Json& value) {
 
 std::string watchValue(host::Engine& engine, const std::string& expr) { return toJsonText(watchJson(engine, expr)); }
 
+namespace {
+std::string dataDirectory(const RunOptions& o) { return o.dataDir.empty() ? defaultDataDirectory() : o.dataDir; }
+}  // namespace
+
 host::EngineConfig makeConfig(const RunOptions& o, const host::Device& machine) {
   host::EngineConfig c;
   c.scenesDir = scenesDirectory();
-  c.dataDir = o.dataDir.empty() ? defaultDataDirectory() : o.dataDir;
+  c.dataDir = dataDirectory(o);
   c.seed = o.seed;
   c.screenWidth = o.width;
   c.screenHeight = o.height;
@@ -304,16 +317,45 @@ host::EngineConfig makeConfig(const RunOptions& o, const host::Device& machine) 
 }
 
 
+DataFolderLock::~DataFolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int DataFolderLock::take(const std::string& dir, std::ostream& err) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    err << "tremor: --data: " << dir << " is not a folder\n";
+    return 2;
+  }
+  fs::create_directories(dir, ec);
+  // The lock is on the folder itself: taking it, or failing to, creates or changes no file in it.
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    err << "tremor: cannot use the data folder " << dir << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    err << "tremor: the data folder " << dir << " is in use by another game\n";
+    return kFolderInUse;
+  }
+  return 0;
+}
+
 int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<ScriptEvent> script;
   if (!o.inputFile.empty()) {
+    std::error_code ec;
     std::ifstream in(o.inputFile);
-    if (!in) {
-      err << "tremor: cannot read input file " << o.inputFile << "\n";
+    if (!in || fs::is_directory(o.inputFile, ec)) {
+      err << "tremor: cannot read input file " << o.inputFile << (fs::is_directory(o.inputFile, ec) ? ": it is a folder" : "") << "\n";
       return 2;
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+      err << "tremor: cannot read input file " << o.inputFile << "\n";
+      return 2;
+    }
     try {
       script = parseScript(ss.str(), o.inputFile);
     } catch (const UsageError& e) {
@@ -321,6 +363,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
+  DataFolderLock folder;
+  if (const int status = folder.take(dataDirectory(o), err)) return status;
   RecordingAudio audio;  // outlives the engine, whose sources stop their voices as they go
   if (!o.audioFile.empty()) audio.startMixing();
   host::Engine engine(makeConfig(o, host::Device{}));
@@ -355,10 +399,13 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   size_t next = 0;
   long frame = 0;
   host::Vec2 pointer{o.width * 0.5f, o.height * 0.2f};
+  bool shotFailed = false;
   const auto shoot = [&](const std::string& file) {
     if (!renderer) return;
     renderer->draw(engine);
-    if (!renderer->saveScreenshot(file)) err << "tremor: cannot write screenshot " << file << "\n";
+    if (renderer->saveScreenshot(file)) return;
+    err << "tremor: cannot write screenshot " << file << "\n";
+    shotFailed = true;
   };
   try {
     for (; frame < o.frames; ++frame) {
@@ -399,7 +446,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
           ev.flag = e.args[0] == "1";
           engine.queue(ev);
         } else if (e.kind == "clock") {
-          engine.clock.jump(parseFloat(e.args[0].substr(1), "clock"));
+          if (!engine.clock.jump(parseFloat(e.args[0].substr(1), "clock"))) {
+            err << "tremor: " << inputName << ":" << e.line << ": clock: the clock would pass 2199-12-31\n";
+            return 2;
+          }
         } else if (e.kind == "screenshot") {
           shots.push_back(e.args[0]);
         } else if (e.kind == "quit") {
@@ -439,7 +489,7 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   report += "}";
   out << report << "\n";
-  return 0;
+  return shotFailed ? 2 : 0;
 }
 
 int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -12,6 +12,26 @@
 namespace app {
 
 
+// The frame times the runner takes, in seconds.
+inline constexpr double kShortestFrame = 0.001, kLongestFrame = 1;
+// The exit status of a game whose data folder another game process holds.
+inline constexpr int kFolderInUse = 4;
+
+// Holds the data folder for the process's life, so that two games never share its stores.
+class DataFolderLock {
+ public:
+  DataFolderLock() = default;
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  // 0 once held; otherwise the exit status, with the one-line reason written to `err`: 2 when
+  // `dir` is not a folder that can be opened, kFolderInUse when another process holds it.
+  int take(const std::string& dir, std::ostream& err);
+
+ private:
+  int fd_ = -1;
+};
+
 // A frame time the game reads back exactly: 1/30 gives 30 frames per second, not 29.
 float heldFrameTime(double seconds);
 

@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -8,6 +9,8 @@
 namespace app {
 
 namespace {
+
+constexpr float kLongestJump = 100 * 365.25f * 86400;  // a clock jump of at most 100 years
 
 std::vector<std::string> tokenize(const std::string& line, bool& ok) {
   std::vector<std::string> out;
@@ -70,8 +73,9 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
   while (std::getline(in, line)) {
     ++number;
     bool ok = true;
-    std::vector<std::string> tokens = tokenize(line, ok);
     const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (line.find('\0') != std::string::npos) throw UsageError{where + "a NUL byte in the line"};
+    std::vector<std::string> tokens = tokenize(line, ok);
     if (!ok) throw UsageError{where + "unterminated quote"};
     if (tokens.empty()) continue;
     if (tokens.size() < 2) throw UsageError{where + "expected FRAME EVENT [ARGS]"};
@@ -93,12 +97,16 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
       if (e.kind == "accel") parseFloat(e.args[0], "accel");
       if (e.kind == "tap" || e.kind == "press" || e.kind == "move")
         for (const auto& a : e.args) parseFloat(a, e.kind);
-      if (e.kind == "send" && e.args.size() == 3) parseLong(e.args[2], "send");
+      if (e.kind == "send" && e.args.size() == 3) {
+        const long v = parseLong(e.args[2], "send");
+        if (v < INT_MIN || v > INT_MAX) throw UsageError{"send: expected a whole number from -2147483648 to 2147483647"};
+      }
       if ((e.kind == "focus" || e.kind == "pause") && e.args[0] != "0" && e.args[0] != "1")
         throw UsageError{e.kind + ": expected 0 or 1"};
       if (e.kind == "clock") {
         if (e.args[0].empty() || e.args[0][0] != '+') throw UsageError{"clock: expected +SECONDS"};
-        if (parseFloat(e.args[0].substr(1), "clock") < 0) throw UsageError{"clock: expected +SECONDS"};
+        const float seconds = parseFloat(e.args[0].substr(1), "clock");
+        if (seconds < 0 || seconds > kLongestJump) throw UsageError{"clock: expected +SECONDS, at most 100 years"};
       }
     } catch (const UsageError& err) {
       throw UsageError{where + err.message};

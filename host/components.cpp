@@ -1,5 +1,6 @@
 // The host's own components in the class registry: the fields scene files set, by the names they
 // use there, and the values the runner and the inspector read.
+#include <cmath>
 #include <algorithm>
 
 #include "host/animator.h"
@@ -387,13 +388,18 @@ void describe(ClassBuilder<Body2D>& c) {
       .field("simulated", &Body2D::simulated, &Body2D::setSimulated)
       .field("gravityScale", &Body2D::gravityScale, &Body2D::setGravityScale)
       .field("drag", &Body2D::drag, &Body2D::setDrag)
+      .nonNegative()
       .field("angularDrag", &Body2D::angularDrag, &Body2D::setAngularDrag)
+      .nonNegative()
       .field("fixedRotation", &Body2D::fixedRotation)
       .field("density", &Body2D::density)
+      .nonNegative()
       .custom(
           "mass", "float",
           [](Body2D& b, const Json& j, const RefResolver&) {
             if (!j.is_null() && !j.is_number()) failField("a number");
+            if (j.is_number() && !std::isfinite(j.get<float>())) failField("a finite number (at most about 3.4e38)");
+            if (j.is_number() && j.get<double>() < 0) failField("a number of 0 or more");
             b.massOverride = j.is_null() ? std::nullopt : std::optional<float>(j.get<float>());
           },
           [](const Body2D& b) { return b.massOverride ? Json(*b.massOverride) : Json(nullptr); })
@@ -412,10 +418,13 @@ void describe(ClassBuilder<Collider2D>& c) {
       .field("size", &Collider2D::size)
       .field("offset", &Collider2D::offset)
       .field("radius", &Collider2D::radius)
+      .nonNegative()
       .field("points", &Collider2D::points)
       .field("trigger", &Collider2D::isTrigger)
       .field("friction", &Collider2D::friction)
+      .nonNegative()
       .field("bounciness", &Collider2D::bounciness)
+      .nonNegative()
       .check([](const Collider2D& col) {
         if (col.shape == S::Polygon && (col.points.size() < 3 || col.points.size() > 8))
           failField("3 to 8 \"points\" for a polygon");

@@ -6,6 +6,8 @@
 // through one dispatcher. A class may name a base class, whose fields and methods it inherits.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +151,16 @@ class ClassBuilder {
     info_.fields.push_back(std::move(f));
     return *this;
   }
+  // The field registered last takes no number below 0 (a physical amount no body, collider or
+  // effect can take).
+  ClassBuilder& nonNegative() {
+    FieldInfo& f = info_.fields.back();
+    f.set = [set = std::move(f.set)](Component& c, const Json& j, const RefResolver& resolve) {
+      if (j.is_number() && j.get<double>() < 0) failField("a number of 0 or more");
+      set(c, j, resolve);
+    };
+    return *this;
+  }
   template <class Fn>
   ClassBuilder& check(Fn fn) {
     info_.check = [fn](const Component& c) { fn(static_cast<const T&>(c)); };
@@ -262,11 +274,21 @@ class ClassBuilder {
   }
   static void assign(int& v, const Json& j, const RefResolver&) {
     if (!j.is_number_integer()) failField("an integer");
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t{INT_MAX}
+                               : j.get<int64_t>() < INT_MIN || j.get<int64_t>() > INT_MAX)
+      failField("an integer from -2147483648 to 2147483647");
     v = j.get<int>();
+  }
+  static float finite(const Json& j) {
+    const float f = j.get<float>();
+    if (!std::isfinite(f)) failField("a finite number (at most about 3.4e38)");
+    return f;
   }
   static void assign(float& v, const Json& j, const RefResolver&) {
     if (!j.is_number()) failField("a number");
-    v = j.get<float>();
+    const float f = j.get<float>();
+    if (!std::isfinite(f)) failField("a finite number (at most about 3.4e38)");
+    v = f;
   }
   static void assign(std::string& v, const Json& j, const RefResolver&) {
     if (!j.is_string()) failField("a string");
@@ -277,13 +299,13 @@ class ClassBuilder {
     for (const auto& e : j)
       if (!e.is_number()) failField("an array of numbers");
     if (j.size() != 2) failField("an array of 2 numbers");
-    v = {j[0].get<float>(), j[1].get<float>()};
+    v = {finite(j[0]), finite(j[1])};
   }
   static void assign(Vec3& v, const Json& j, const RefResolver&) {
     if (!j.is_array() || j.size() < 2 || j.size() > 3) failField("an array of 2 or 3 numbers");
     for (const auto& e : j)
       if (!e.is_number()) failField("an array of 2 or 3 numbers");
-    v = {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : 0.0f};
+    v = {finite(j[0]), finite(j[1]), j.size() > 2 ? finite(j[2]) : 0.0f};
   }
   static void assign(Color& v, const Json& j, const RefResolver&) { parseColor(v, j); }
   template <class R>

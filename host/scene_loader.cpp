@@ -1,9 +1,14 @@
 #include "host/scene_loader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "host/animator.h"
@@ -62,14 +67,28 @@ class Reader {
   float number(const std::string& key, float def) const {
     if (!has(key)) return def;
     Reader r = at(key);
-    if (!r.j_.is_number()) r.fail("a number");
-    return r.j_.get<float>();
+    const float v = r.finite();
+    // Physical amounts that no body, collider or effect can take below 0, whatever holds them.
+    static const std::set<std::string> nonNegative = {"drag", "angularDrag", "density", "mass",
+                                                      "friction", "bounciness", "radius"};
+    if (v < 0 && nonNegative.count(key)) r.fail("a number of 0 or more");
+    return v;
   }
   int integer(const std::string& key, int def) const {
     if (!has(key)) return def;
     Reader r = at(key);
     if (!r.j_.is_number_integer()) r.fail("an integer");
+    if (r.j_.is_number_unsigned() ? r.j_.get<uint64_t>() > INT_MAX
+                                  : r.j_.get<int64_t>() < INT_MIN || r.j_.get<int64_t>() > INT_MAX)
+      r.fail("an integer from -2147483648 to 2147483647");
     return r.j_.get<int>();
+  }
+  // This value as a float: a number that a float holds, never infinite or NaN.
+  float finite() const {
+    if (!j_.is_number()) fail("a number");
+    const float v = j_.get<float>();
+    if (!std::isfinite(v)) fail("a finite number (at most about 3.4e38)");
+    return v;
   }
   bool boolean(const std::string& key, bool def) const {
     if (!has(key)) return def;
@@ -91,9 +110,9 @@ class Reader {
   std::vector<float> numbers() const {
     if (!j_.is_array()) fail("an array of numbers");
     std::vector<float> v;
-    for (const auto& e : j_) {
-      if (!e.is_number()) fail("an array of numbers");
-      v.push_back(e.get<float>());
+    for (size_t i = 0; i < j_.size(); ++i) {
+      if (!j_[i].is_number()) fail("an array of numbers");
+      v.push_back(at(i).finite());
     }
     return v;
   }
@@ -361,16 +380,82 @@ std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const Json> shared, const s
 }
 
 namespace {
+// The file's document with its instances written out.
 std::shared_ptr<const Json> parseSceneFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw SceneError(file + ": cannot be read");
-  try {
-    return std::make_shared<const Json>(expandInstances(Json::parse(in), file));
-  } catch (const Json::parse_error& e) {
-    throw SceneError(file + ": not valid JSON: " + e.what());
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  std::ifstream in(file, std::ios::binary);
+  if (ec || !in) throw SceneError(file + ": cannot be read");
+  if (size > kMaxSceneBytes) throw SceneError(file + ": larger than the 64 MiB a scene file may be");
+  std::string text(static_cast<size_t>(size), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw SceneError(file + ": cannot be read");
+  return std::make_shared<const Json>(expandInstances(parseSceneText(text, file), file));
+}
+}  // namespace
+
+namespace {
+// Where the scanner is in the text: one step per array or object it is inside.
+struct Level {
+  bool array;
+  long index;
+  std::string key;
+};
+
+std::string pathOf(const std::vector<Level>& levels) {
+  std::string p;
+  for (const Level& l : levels) {
+    if (l.array) {
+      p += "/" + std::to_string(l.index);
+      continue;
+    }
+    p += '/';
+    for (char c : l.key) p += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+  }
+  return p.empty() ? "/" : p;
+}
+
+// Checks nesting and numbers before the JSON is built (the parser and the loader both recurse).
+void scanSceneText(const std::string& text, const std::string& file) {
+  std::vector<Level> levels;
+  std::string lastString;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t start = ++i;
+      while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+      lastString.assign(text, start, std::min(i, text.size()) - start);
+    } else if (c == ':') {
+      if (!levels.empty() && !levels.back().array) levels.back().key = lastString;
+    } else if (c == ',') {
+      if (!levels.empty() && levels.back().array) ++levels.back().index;
+    } else if (c == '{' || c == '[') {
+      if (levels.size() == kMaxSceneDepth)
+        throw SceneError(file + ": " + pathOf(levels) + ": nested deeper than the " + std::to_string(kMaxSceneDepth) +
+                         " levels of arrays and objects a scene file may have");
+      levels.push_back({c == '[', 0, ""});
+    } else if (c == '}' || c == ']') {
+      if (!levels.empty()) levels.pop_back();
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const size_t start = i;
+      while (i + 1 < text.size() && std::strchr("0123456789+-.eE", text[i + 1])) ++i;
+      const double v = std::strtod(text.substr(start, i + 1 - start).c_str(), nullptr);
+      if (!std::isfinite(static_cast<float>(v)))
+        throw SceneError(file + ": " + pathOf(levels) + ": expected a finite number (at most about 3.4e38), got " +
+                         text.substr(start, std::min<size_t>(i + 1 - start, 40)));
+    }
   }
 }
 }  // namespace
+
+Json parseSceneText(const std::string& text, const std::string& file) {
+  if (text.size() > kMaxSceneBytes) throw SceneError(file + ": larger than the 64 MiB a scene file may be");
+  scanSceneText(text, file);
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    throw SceneError(file + ": not valid JSON: " + e.what());
+  }
+}
 
 std::unique_ptr<Scene> loadSceneFile(const std::string& file) { return buildScene(parseSceneFile(file), file); }
 

@@ -44,6 +44,13 @@ std::unique_ptr<Scene> loadSceneJson(const nlohmann::json& doc, const std::strin
 // The same from a document that the scene may keep (its templates are built from it later).
 std::unique_ptr<Scene> loadSceneJson(std::shared_ptr<const nlohmann::json> doc, const std::string& file);
 
+// A scene file's text as JSON. A SceneError naming the file, and the JSON path where it can, when
+// the text is larger than kMaxSceneBytes, nests arrays and objects deeper than kMaxSceneDepth,
+// holds a number no float can hold, or is not JSON.
+inline constexpr size_t kMaxSceneBytes = 64u << 20;
+inline constexpr size_t kMaxSceneDepth = 128;
+nlohmann::json parseSceneText(const std::string& text, const std::string& file);
+
 // Builds a copy of a template below `parent` (or at the root) from its stored definition.
 GameObject& instantiateTemplate(Scene& scene, const GameObject& templ, GameObject* parent);
 

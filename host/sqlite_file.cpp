@@ -16,4 +16,48 @@ std::string asideName(const std::string& file) {
   return file + ".unusable-" + buf + "-" + std::to_string(ms);
 }
 
+std::string schemaMismatch(sqlite3* db, const std::vector<TableShape>& tables, int& code) {
+  code = SQLITE_OK;
+  const auto failed = [&] {
+    code = sqlite3_errcode(db);
+    return std::string(sqlite3_errmsg(db));
+  };
+  const auto shapeOf = [&](const std::string& name) -> const TableShape* {
+    for (const TableShape& t : tables)
+      if (t.name == name) return &t;
+    return nullptr;
+  };
+  std::vector<const TableShape*> present;
+  {
+    Statement all(db, "SELECT type, name, tbl_name FROM sqlite_master");
+    if (!all) return failed();
+    int rc;
+    while ((rc = sqlite3_step(all.stmt)) == SQLITE_ROW) {
+      const std::string type = all.column(0), name = all.column(1), table = all.column(2);
+      const TableShape* shape = shapeOf(table);
+      if (type == "table" && shape) present.push_back(shape);
+      else if (!(type == "index" && shape && name.rfind("sqlite_autoindex_", 0) == 0))
+        return "it holds a " + type + " \"" + name + "\" that is not ours";
+    }
+    if (rc != SQLITE_DONE) return failed();
+  }
+  for (const TableShape* shape : present) {
+    Statement info(db, "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid");
+    if (!info) return failed();
+    info.bind(1, shape->name);
+    std::vector<std::string> columns, key(shape->primaryKey.size());
+    int rc;
+    while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
+      columns.push_back(info.column(0));
+      const int pk = sqlite3_column_int(info.stmt, 1);
+      if (pk > 0 && static_cast<size_t>(pk) <= key.size()) key[static_cast<size_t>(pk) - 1] = info.column(0);
+      else if (pk > 0) key.push_back(info.column(0));
+    }
+    if (rc != SQLITE_DONE) return failed();
+    if (columns != shape->columns) return "its table \"" + shape->name + "\" has other columns than ours";
+    if (key != shape->primaryKey) return "its table \"" + shape->name + "\" has another primary key than ours";
+  }
+  return "";
+}
+
 }  // namespace host

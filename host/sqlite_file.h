@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -30,5 +31,24 @@ class Statement {
 
 // "FILE.unusable-YYYYMMDD-HHMMSS-mmm", in local time.
 std::string asideName(const std::string& file);
+
+// Whether a failure code means the file is not a database, or a damaged one: the only failures
+// for which a store is moved aside. Locks, I/O errors, a full disk and permissions are not.
+inline bool notADatabase(int code) {
+  code &= 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// One table as its owner made it: its columns in order, and those of its primary key.
+struct TableShape {
+  std::string name;
+  std::vector<std::string> columns;
+  std::vector<std::string> primaryKey;
+};
+
+// Why the database's schema is not exactly `tables` (an absent table is allowed: it is created),
+// or "" when it is. Any other table, view or trigger, another column or primary key, is a reason.
+// Sets `code` to SQLite's failure code when the schema cannot be read at all.
+std::string schemaMismatch(sqlite3* db, const std::vector<TableShape>& tables, int& code);
 
 }  // namespace host

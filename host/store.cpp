@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "host/log.h"
 #include "host/sqlite_file.h"
@@ -78,22 +81,45 @@ SettingsStore::SettingsStore(const std::string& file, Log* log) : log_(log ? log
   if (const char* j = std::getenv("TREMOR_STORE_JOURNAL"); j && *j)
     journalFd_ = ::open(j, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   std::error_code ec;
-  if (fs::exists(file_, ec) && (fs::is_directory(file_, ec) || fs::file_size(file_, ec) == 0)) {
-    moveAsideAndRecreate(fs::is_directory(file_, ec) ? "a folder stands in its place" : "it is empty");
+  if (file_ != ":memory:" && fs::is_directory(file_, ec)) {
+    moveAsideAndRecreate("a folder stands in its place");
     return;
   }
-  const bool readOnly = fs::exists(file_, ec) && access(file_.c_str(), W_OK) != 0;
-  switch (open(readOnly)) {
-    case OpenResult::Ok:
-      if (readOnly)
-        log_->write("settings store " + file_ + " is read-only: play goes on, and changes cannot be saved");
-      break;
-    case OpenResult::Busy:
-      log_->write("settings store " + file_ + " is locked by another process: play goes on, and writes are retried");
-      break;
-    case OpenResult::Unusable:
-      moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
-      break;
+  const auto started = std::chrono::steady_clock::now();
+  bool toldWaiting = false;
+  for (;;) {
+    Opened opened = open(Mode::ReadWrite);
+    std::string cannotWrite;
+    if (opened.result == OpenResult::CannotWrite && !db_) {
+      // Read what is stored through a read-only connection; without a folder to keep its WAL index
+      // in, a read-only file is read as it stands.
+      cannotWrite = opened.why;
+      opened = open(Mode::ReadOnly);
+      if (opened.result == OpenResult::CannotRead) opened = open(Mode::Immutable);
+      if (opened.result == OpenResult::Ok) opened = {OpenResult::CannotWrite, cannotWrite};
+    }
+    switch (opened.result) {
+      case OpenResult::Ok: return;
+      case OpenResult::NotOurs: moveAsideAndRecreate(opened.why); return;
+      case OpenResult::CannotWrite:
+        unwritable_ = opened.why;
+        log_->write("settings store " + file_ + " cannot be written (" + opened.why +
+                   "): play goes on with what it holds, and changes will not be saved");
+        return;
+      case OpenResult::CannotRead:
+        close();
+        unwritable_ = opened.why;
+        log_->write("settings store " + file_ + " cannot be read (" + opened.why +
+                   "): play goes on without it, and changes will not be saved");
+        return;
+      case OpenResult::Busy: break;
+    }
+    close();
+    if (!toldWaiting && std::chrono::steady_clock::now() - started >= std::chrono::seconds(1)) {
+      log_->write("settings store " + file_ + " is locked by another process: waiting until it can be read");
+      toldWaiting = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
@@ -122,43 +148,86 @@ void SettingsStore::journal(char phase, const std::string& key, Kind kind, const
   if (::write(journalFd_, line.data(), line.size()) < 0) return;
 }
 
-SettingsStore::OpenResult SettingsStore::open(bool readOnly) {
+namespace {
+// A path as a URI's path, for opening a file with URI parameters.
+std::string uriPath(const std::string& file) {
+  std::string out = "file:";
+  for (unsigned char c : file) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+const std::vector<TableShape>& settingsShape() {
+  static const std::vector<TableShape> shape = {{"settings", {"key", "kind", "value"}, {"key"}}};
+  return shape;
+}
+}  // namespace
+
+SettingsStore::Opened SettingsStore::open(Mode mode) {
   close();
-  readOnly_ = readOnly;
-  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) return OpenResult::Unusable;
-  sqlite3_busy_timeout(db_, 250);
-  const auto failure = [&] {
-    const int code = sqlite3_errcode(db_) & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Unusable;
+  readOnly_ = mode != Mode::ReadWrite;
+  const auto failure = [&](int code, const std::string& why) -> Opened {
+    if (notADatabase(code)) return {OpenResult::NotOurs, why};
+    code &= 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return {OpenResult::Busy, why};
+    return {readOnly_ ? OpenResult::CannotRead : OpenResult::CannotWrite, why};
   };
+  // The failure of the last call, with the connection closed unless `keep`.
+  const auto failed = [&](bool keep = false) {
+    std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    if (const int e = db_ ? sqlite3_system_errno(db_) : 0) why += std::string(": ") + std::strerror(e);
+    const Opened f = failure(db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM, why);
+    if (!keep) close();
+    return f;
+  };
+  int rc;
+  if (mode == Mode::Immutable)
+    rc = sqlite3_open_v2((uriPath(file_) + "?immutable=1").c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                         nullptr);
+  else
+    rc = sqlite3_open_v2(file_.c_str(), &db_,
+                         readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return failed();
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 250);
   // WAL with full sync: a write that returned survives a crash of the process or the machine.
-  if (!readOnly &&
+  if (!readOnly_ &&
       sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return failure();
+    return failed();
   {
     Statement check(db_, "PRAGMA quick_check");
-    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return failure();
-    const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
-    if (!result || std::string(result) != "ok") return OpenResult::Unusable;
+    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return failed();
+    const std::string result = check.column(0);
+    if (result != "ok") return {OpenResult::NotOurs, "it is damaged: " + result};
   }
-  {
-    Statement tables(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name<>'settings'");
-    Statement settings(db_, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='settings'");
-    if (!tables || !settings || sqlite3_step(tables.stmt) != SQLITE_ROW || sqlite3_step(settings.stmt) != SQLITE_ROW)
-      return failure();
-    const bool hasSettings = sqlite3_column_int(settings.stmt, 0) > 0;
-    const bool hasOthers = sqlite3_column_int(tables.stmt, 0) > 0;
-    if (!hasSettings && hasOthers) return OpenResult::Unusable;  // someone else's database
-    if (readOnly && !hasSettings) return OpenResult::Ok;
+  int code = SQLITE_OK;
+  const std::string mismatch = schemaMismatch(db_, settingsShape(), code);
+  if (code != SQLITE_OK) {
+    close();
+    return failure(code, mismatch);
   }
-  if (!readOnly && sqlite3_exec(db_,
-                                "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
-                                "NOT NULL, value) WITHOUT ROWID",
-                                nullptr, nullptr, nullptr) != SQLITE_OK)
-    return failure();
-  Statement probe(db_, "SELECT key, kind, value FROM settings LIMIT 1");
-  return probe ? OpenResult::Ok : OpenResult::Unusable;
+  if (!mismatch.empty()) return {OpenResult::NotOurs, mismatch};
+  if (readOnly_) return {OpenResult::Ok, ""};
+  if (sqlite3_exec(db_,
+                   "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER "
+                   "NOT NULL, value) WITHOUT ROWID",
+                   nullptr, nullptr, nullptr) != SQLITE_OK)
+    return failed();
+  // Whether a write can be made at all (a read-only file or WAL index, a full disk): found now, so
+  // that the reason is told once at the start. A lock held by another writer is no such reason.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  } else if (const Opened f = failed(true); f.result == OpenResult::CannotWrite) {
+    return f;  // the connection stays open for reads
+  }
+  return {OpenResult::Ok, ""};
 }
 
 void SettingsStore::moveAsideAndRecreate(const std::string& why) {
@@ -166,13 +235,19 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   const std::string aside = asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
+  if (ec) {
+    unwritable_ = why;
+    log_->write("settings store " + file_ + " is unusable (" + why + ") and cannot be moved aside (" + ec.message() +
+               "); progress will not be saved this run");
+    return;
+  }
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
-  if (open(false) == OpenResult::Ok) {
+  if (open(Mode::ReadWrite).result == OpenResult::Ok) {
     log_->write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
                " and started a fresh store");
   } else {
-    log_->write("settings store " + file_ + " is unusable (" + why + ") and no fresh store could be made at " +
-               file_ + "; progress will not be saved this run");
+    log_->write("settings store " + file_ + " is unusable (" + why + "); moved it to " + aside +
+               ", and no fresh store could be made; progress will not be saved this run");
     close();
   }
 }
@@ -247,7 +322,8 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
   if (!db_ || readOnly_) {
-    log_->write("settings store " + std::string(db_ ? "is read-only" : "unavailable") + ": " + key + " was not saved");
+    log_->write("settings store " + file_ + " cannot be written (" + (unwritable_.empty() ? "not open" : unwritable_) +
+               "): " + key + " was not saved");
     return false;
   }
   std::string shown;
@@ -262,15 +338,15 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     case Kind::Text: shown = *static_cast<const std::string*>(value); break;
   }
   journal('B', key, kind, shown);
-  // Writing back what is stored already (creation steps often do) needs no transaction and no sync.
-  // In a batch the rows read tell.
-  if (batches_ > 0 && snapshotChecked_ && snapshotLoaded_ && snapshotHolds(key, kind, value)) {
-    journal('D', key, kind, shown);
-    return true;
-  }
+  const auto done = [&] {
+    if (inTransaction_) pendingJournal_.push_back({key, kind, shown});
+    else journal('D', key, kind, shown);
+  };
+  // Writing back what the file holds already (creation steps often do) needs no transaction and no
+  // sync. Only the file tells: the rows a batch read may be older than another process's write.
   snapshotChecked_ = false;
   if (holds(key, kind, value)) {
-    journal('D', key, kind, shown);
+    done();
     return true;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -288,14 +364,47 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     }
     const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_DONE) {
-      journal('D', key, kind, shown);
+      done();
       if (snapshotLoaded_) remember(key, kind, value);
       return true;
     }
-    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
   }
-  log_->write("settings store write failed for " + key + ": " + sqlite3_errmsg(db_));
+  std::string why = sqlite3_errmsg(db_);
+  if (const int e = sqlite3_system_errno(db_)) why += std::string(": ") + std::strerror(e);
+  log_->write("settings store " + file_ + " write failed for " + key + ": " + why);
   return false;
+}
+
+SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store), exceptions_(std::uncaught_exceptions()) {
+  if (store_.transactions_++ == 0) store_.begin();
+}
+
+SettingsStore::Transaction::~Transaction() {
+  if (--store_.transactions_ == 0) store_.commit(std::uncaught_exceptions() <= exceptions_);
+}
+
+void SettingsStore::begin() {
+  if (!db_ || readOnly_) return;
+  for (int attempt = 0; attempt < 3 && !inTransaction_; ++attempt)
+    inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  // Without the write lock each write goes on its own, and reports for itself if it cannot be made.
+  if (!inTransaction_) log_->write(std::string("settings store could not start a transaction: ") + sqlite3_errmsg(db_));
+}
+
+void SettingsStore::commit(bool keep) {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  std::vector<PendingWrite> written;
+  written.swap(pendingJournal_);
+  if (keep && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    for (const PendingWrite& w : written) journal('D', w.key, w.kind, w.value);
+    return;
+  }
+  if (keep) log_->write("settings store " + file_ + " could not save a change: " + sqlite3_errmsg(db_));
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  snapshot_.clear();
+  snapshotLoaded_ = false;
 }
 
 // The kind and value columns of a statement's row, at `first` and the one after it.
@@ -330,12 +439,6 @@ bool SettingsStore::holds(const std::string& key, Kind kind, const void* value) 
   if (!s) return false;
   s.bind(1, key);
   return sqlite3_step(s.stmt) == SQLITE_ROW && sameAs(rowAt(s.stmt, 0), kind, value);
-}
-
-// The same against the rows read.
-bool SettingsStore::snapshotHolds(const std::string& key, Kind kind, const void* value) const {
-  const auto it = snapshot_.find(key);
-  return it != snapshot_.end() && sameAs(it->second, kind, value);
 }
 
 bool SettingsStore::dataVersion(int64_t& version) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "host/log.h"
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,8 +20,12 @@ class SettingsStore {
  public:
   enum class Kind { Int = 1, Float = 2, Text = 3 };
 
-  // Opens or creates the store at `file`. A file that is not a usable store is moved aside under a
-  // timestamped name and a fresh one started, with one log line naming both files.
+  // Opens or creates the store at `file`; an absent or empty file is a new store. Only a file that
+  // SQLite calls not a database or damaged, or whose schema is not ours, is moved aside under a
+  // timestamped name and a fresh one started, with one log line naming both files and the reason.
+  // While another process's lock keeps the file from being read, it waits (saying so after a
+  // second), so that nothing is written over values it could not read. A store that can be read
+  // but not written (permissions, a full disk, I/O errors) is read, and each write reports why.
   // It logs to `log`, or else to a log of its own.
   explicit SettingsStore(const std::string& file, Log* log = nullptr);
   Log& log() const { return *log_; }
@@ -44,7 +49,7 @@ class SettingsStore {
   // by a batch's first read only if another connection has changed the file since they were read
   // (SQLite's data version tells), and so by the first read after a write: the reads of a batch see
   // the store as it was at the first of them, or at its last write. A write in a batch of what the
-  // rows hold already writes nothing; any other is durable when it returns, as ever.
+  // file holds already writes nothing; any other is durable when it returns, as ever.
   class ReadBatch {
    public:
     explicit ReadBatch(SettingsStore& store) : store_(store) {
@@ -58,12 +63,33 @@ class SettingsStore {
     SettingsStore& store_;
   };
 
+  // What one action pays and buys: the writes made while one lives are stored together or not at
+  // all. They are durable when it ends (it commits; unwinding from an exception rolls back).
+  class Transaction {
+   public:
+    explicit Transaction(SettingsStore& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    SettingsStore& store_;
+    int exceptions_;
+  };
+
   const std::string& file() const { return file_; }
   bool usable() const { return db_ != nullptr; }
 
  private:
-  enum class OpenResult { Ok, Busy, Unusable };
-  OpenResult open(bool readOnly);
+  enum class OpenResult { Ok, Busy, NotOurs, CannotWrite, CannotRead };
+  enum class Mode { ReadWrite, ReadOnly, Immutable };
+  struct Opened {
+    OpenResult result;
+    std::string why;
+  };
+  Opened open(Mode mode);
+  void begin();
+  void commit(bool keep);
   void moveAsideAndRecreate(const std::string& why);
   bool write(const std::string& key, Kind kind, const void* value);
   bool holds(const std::string& key, Kind kind, const void* value);
@@ -92,7 +118,6 @@ class SettingsStore {
   bool readRows();
   bool dataVersion(int64_t& version);
   void remember(const std::string& key, Kind kind, const void* value);
-  bool snapshotHolds(const std::string& key, Kind kind, const void* value) const;
   static Row rowAt(sqlite3_stmt* stmt, int first);
   static bool sameAs(const Row& row, Kind kind, const void* value);
   std::unordered_map<std::string, Row> snapshot_;
@@ -107,7 +132,16 @@ class SettingsStore {
   std::array<sqlite3_stmt*, QueryCount> prepared_{};
   int journalFd_ = -1;
   bool readOnly_ = false;
+  std::string unwritable_;  // why writes cannot be made, as found at open
   int batches_ = 0;
+  int transactions_ = 0;
+  bool inTransaction_ = false;
+  struct PendingWrite {
+    std::string key;
+    Kind kind;
+    std::string value;
+  };
+  std::vector<PendingWrite> pendingJournal_;  // a transaction's writes, noted as returned when it commits
 };
 
 }  // namespace host

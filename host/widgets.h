@@ -131,6 +131,14 @@ class InputField : public Component {
   ObjectRef textComponent;  // the text widget the typed text is drawn into
   bool focused = false;
   size_t characterLimit = 24;
+
+  // `s` cut to the field's limit, counted in characters: a UTF-8 sequence is never split.
+  std::string limited(const std::string& s) const {
+    size_t characters = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+      if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80 && characters++ == characterLimit) return s.substr(0, i);
+    return s;
+  }
 };
 
 }  // namespace host

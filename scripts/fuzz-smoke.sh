@@ -12,7 +12,7 @@ pids=()
 for target in scene script store; do
   mkdir -p "$work/$target"
   cp tests/fuzz/corpus/"$target"/* "$work/$target/"
-  ./build/fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  ./build/fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$work/" "$work/$target" >"$work/$target.log" 2>&1 &
   pids+=($!)
 done

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -35,84 +38,148 @@ LocalGameServices::LocalGameServices(const std::string& file, bool online, Scree
     : log_(log ? log : &ownLog_), file_(file), online_(online), presenter_(std::move(presenter)) {
   std::error_code ec;
   const bool onDisk = file_ != ":memory:";
-  if (onDisk && fs::exists(file_, ec) && (fs::is_directory(file_, ec) || fs::file_size(file_, ec) == 0))
-    moveAsideAndRecreate(fs::is_directory(file_, ec) ? "a folder stands in its place" : "it is empty");
-  else if (!open())
-    moveAsideAndRecreate(db_ ? sqlite3_errmsg(db_) : "it cannot be opened");
+  if (onDisk && fs::is_directory(file_, ec)) {
+    moveAsideAndRecreate("a folder stands in its place");
+  } else {
+    // As the settings store: an absent or empty file is new; only a file that is not a database,
+    // is damaged or has another schema is moved aside; while a lock keeps it from being read it
+    // waits, so that no new user is made over the stored one.
+    const auto started = std::chrono::steady_clock::now();
+    bool toldWaiting = false;
+    for (;;) {
+      const Opened opened = open();
+      if (opened.result == Result::Ok) break;
+      if (opened.result == Result::NotOurs) {
+        moveAsideAndRecreate(opened.why);
+        break;
+      }
+      if (opened.result == Result::Other) {
+        log_->write("game services " + file_ + " cannot be used (" + opened.why +
+                         "); scores will not be kept this run");
+        break;
+      }
+      close();
+      if (!toldWaiting && std::chrono::steady_clock::now() - started >= std::chrono::seconds(1)) {
+        log_->write("game services " + file_ + " is locked by another process: waiting until it can be read");
+        toldWaiting = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   loadOrMakeUser();
 }
 
-LocalGameServices::~LocalGameServices() {
-  if (db_) sqlite3_close_v2(db_);
-}
+LocalGameServices::~LocalGameServices() { close(); }
 
-bool LocalGameServices::open() {
+void LocalGameServices::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+namespace {
+const std::vector<host::TableShape>& servicesShape() {
+  static const std::vector<host::TableShape> shape = {
+      {"user", {"id", "name"}, {}},
+      {"scores", {"leaderboard", "user", "name", "score"}, {"leaderboard", "user"}},
+      // The client of the score server keeps its player and the posts not yet sent here.
+      {"server_player", {"url", "id", "token"}, {"url"}},
+      {"server_posts", {"seq", "url", "board", "score"}, {"seq"}},
+      {"sqlite_sequence", {"name", "seq"}, {}},
+  };
+  return shape;
+}
+}  // namespace
+
+LocalGameServices::Opened LocalGameServices::open() {
+  close();
+  const auto failure = [&](int code, const std::string& why) -> Opened {
+    if (host::notADatabase(code)) return {Result::NotOurs, why};
+    code &= 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return {Result::Busy, why};
+    return {Result::Other, why};
+  };
+  const auto failed = [&] {
+    if (!db_) return failure(SQLITE_NOMEM, "out of memory");
+    std::string why = sqlite3_errmsg(db_);
+    if (const int e = sqlite3_system_errno(db_)) why += std::string(": ") + std::strerror(e);
+    return failure(sqlite3_extended_errcode(db_), why);
+  };
   if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_busy_timeout(db_, 2000);
-  if (!exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+    return failed();
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, 250);
+  if (!exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return failed();
   {
     Statement check(db_, "PRAGMA quick_check");
-    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW || check.column(0) != "ok") return false;
+    if (!check || sqlite3_step(check.stmt) != SQLITE_ROW) return failed();
+    if (check.column(0) != "ok") return {Result::NotOurs, "it is damaged: " + check.column(0)};
   }
-  {
-    // A database holding tables of its own is someone else's: leave it alone. The server_ tables
-    // and the sequence table belong to the client of the score server.
-    Statement others(db_,
-                     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT IN ('user','scores',"
-                     "'server_player','server_posts','sqlite_sequence')");
-    if (!others || sqlite3_step(others.stmt) != SQLITE_ROW || sqlite3_column_int(others.stmt, 0) > 0)
-      return false;
-  }
+  int code = SQLITE_OK;
+  const std::string mismatch = host::schemaMismatch(db_, servicesShape(), code);
+  if (code != SQLITE_OK) return failure(code, mismatch);
+  if (!mismatch.empty()) return {Result::NotOurs, mismatch};
   if (!exec(db_,
             "CREATE TABLE IF NOT EXISTS user(id TEXT NOT NULL, name TEXT NOT NULL);"
             "CREATE TABLE IF NOT EXISTS scores(leaderboard TEXT NOT NULL, user TEXT NOT NULL, name TEXT NOT "
             "NULL,"
             " score INTEGER NOT NULL, PRIMARY KEY(leaderboard, user)) WITHOUT ROWID;"))
-    return false;
-  Statement probeUser(db_, "SELECT id, name FROM user LIMIT 1");
-  Statement probeScores(db_, "SELECT leaderboard, user, name, score FROM scores LIMIT 1");
-  return probeUser && probeScores;
+    return failed();
+  sqlite3_busy_timeout(db_, 2000);
+  return {Result::Ok, ""};
 }
 
 void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  close();
   const std::string aside = host::asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
+  if (ec) {
+    log_->write("game services " + file_ + " is unusable (" + why + ") and cannot be moved aside (" +
+                     ec.message() + "); scores will not be kept this run");
+    return;
+  }
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
-  if (open()) {
+  if (open().result == Result::Ok) {
     log_->write("game services " + file_ + " was unusable (" + why + "); moved it to " + aside +
                      " and started afresh");
     return;
   }
   log_->write("game services " + file_ + " is unusable (" + why +
-                   ") and cannot be started afresh; scores " + "will not be kept this run");
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+                   "); moved it to " + aside + ", and cannot start afresh; scores will not be kept this run");
+  close();
 }
 
 void LocalGameServices::loadOrMakeUser() {
-  {
+  const auto readUser = [&] {
     Statement read(db_, "SELECT id, name FROM user LIMIT 1");
     if (read && sqlite3_step(read.stmt) == SQLITE_ROW) {
       userId_ = read.column(0);
       playerName_ = read.column(1);
-      if (!userId_.empty()) return;
     }
+    return !userId_.empty();
+  };
+  // The test and the insert are one write transaction: two processes starting on a new folder
+  // agree on one user.
+  const bool locked = db_ && exec(db_, "BEGIN IMMEDIATE");
+  if (readUser()) {
+    if (locked) exec(db_, "COMMIT");
+    return;
   }
   const std::string hex = randomHex();
   userId_ = "local-" + hex;
   playerName_ = "Player " + hex.substr(0, 4);
+  if (!locked) return;  // an unreadable or unwritable file: the user lives for this run only
   exec(db_, "DELETE FROM user");
   Statement write(db_, "INSERT INTO user(id, name) VALUES(?1, ?2)");
-  if (!write) return;
-  write.bind(1, userId_);
-  write.bind(2, playerName_);
-  sqlite3_step(write.stmt);
+  if (write) {
+    write.bind(1, userId_);
+    write.bind(2, playerName_);
+    sqlite3_step(write.stmt);
+  }
+  if (!exec(db_, "COMMIT")) {
+    log_->write(std::string("game services could not save the new user: ") + sqlite3_errmsg(db_));
+    exec(db_, "ROLLBACK");
+  }
 }
 
 void LocalGameServices::signIn(std::function<void(bool)> done) {

@@ -19,9 +19,10 @@ class LocalGameServices : public GameServices {
   // Shows the leaderboard screen with the loaded scores and the local user's identifier.
   using ScreenPresenter = std::function<void(const std::vector<ScoreEntry>&, const std::string& localUserId)>;
 
-  // Opens or creates `file` (":memory:" for none). A file that is not a usable services database
-  // is moved aside under a timestamped name and started afresh, with one log line in `log`, or
-  // else in a log of its own.
+  // Opens or creates `file` (":memory:" for none). A file that is not a database, is damaged or
+  // holds another schema is moved aside under a timestamped name and started afresh, with one log
+  // line naming the reason (in `log`, or else in a log of its own); locks are waited out, and other
+  // failures never move anything.
   LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter, host::Log* log = nullptr);
   host::Log& log() const { return *log_; }
   ~LocalGameServices() override;
@@ -38,7 +39,13 @@ class LocalGameServices : public GameServices {
   void pump() override { answers_.pump(); }
 
  private:
-  bool open();
+  enum class Result { Ok, Busy, NotOurs, Other };
+  struct Opened {
+    Result result;
+    std::string why;
+  };
+  Opened open();
+  void close();
   void moveAsideAndRecreate(const std::string& why);
   void loadOrMakeUser();
   bool storeBest(const std::string& leaderboardId, int64_t score);

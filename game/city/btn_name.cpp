@@ -2,6 +2,7 @@
 
 #include "host/device.h"
 #include "host/engine.h"
+#include "host/widgets.h"
 
 namespace game {
 
@@ -23,13 +24,14 @@ void btn_name::awake() {
   }
   host::SettingsStore& store = *engine().store;
   if (!store.hasKey(kStoredName)) return;
-  cityNameString = store.getString(kStoredName);
+  // The name as the field lets it be typed: a longer stored text is cut, not drawn whole.
+  cityNameString = find("InputName").get<host::InputField>().limited(store.getString(kStoredName));
   cityNameT->text = cityNameString;
   find("InputName").get<host::InputField>().text = cityNameString;
 }
 
 void btn_name::saveCityName() {
-  cityNameString = find("cityNameText").get<host::Text>().text;
+  cityNameString = find("InputName").get<host::InputField>().limited(find("cityNameText").get<host::Text>().text);
   engine().store->setString(kStoredName, cityNameString);
 }
 

@@ -6,6 +6,7 @@
 #include "host/engine.h"
 #include "host/format.h"
 #include "host/physics.h"
+#include "host/store.h"
 #include "host/widgets.h"
 
 namespace game {
@@ -77,6 +78,7 @@ void btn_fault::showFault() {
   // The pay control can be pressed twice, or after another open panel has spent the energy: it
   // pays only while the panel's own test still holds and the fault is not open in this scene.
   if (faultOn || !(store.energyInt > faultCost)) return;
+  const host::SettingsStore::Transaction purchase(*engine().store);  // the price and what it buys
   openFault();
   store.energyF -= static_cast<float>(faultCost);
   sendMessage("energy", "saveEnergy");

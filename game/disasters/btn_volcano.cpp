@@ -5,6 +5,7 @@
 #include "host/animator.h"
 #include "host/engine.h"
 #include "host/format.h"
+#include "host/store.h"
 #include "host/widgets.h"
 
 namespace game {
@@ -78,6 +79,7 @@ void btn_volcano::showVolcano() {
   // The pay control can be pressed twice, or after another open panel has spent the energy: it
   // pays only while the panel's own test still holds and no volcano is up in this scene.
   if (volcano.getBool("volcan_on") || !(store.energyInt > volcanoCost)) return;
+  const host::SettingsStore::Transaction purchase(*engine().store);  // the price and what it buys
   volcano.setBool("volcan_on", true);
   find("Button_Vocano").get<host::Button>().interactable = false;
   store.energyF -= static_cast<float>(volcanoCost);

@@ -6,6 +6,7 @@
 #include "host/engine.h"
 #include "host/format.h"
 #include "host/log.h"
+#include "host/store.h"
 #include "host/widgets.h"
 
 namespace game {
@@ -78,6 +79,7 @@ void btn_wave::useWave() {
   // The pay control can be pressed twice, or after another open panel has spent the energy: it
   // pays only while the panel's own test still holds and no Super shake is still running.
   if (waveCount >= 1 || store.energyInt < waveCost) return;
+  const host::SettingsStore::Transaction purchase(*engine().store);  // the price and what it buys
   find("Button_wave").get<host::Button>().interactable = false;
   store.energyF -= static_cast<float>(waveCost);
   sendMessage("energy", "saveEnergy");

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/clock.h"
+
 namespace game {
 
 namespace {
@@ -27,6 +29,8 @@ std::optional<ClockTime> parse(const std::string& text) {
                   &used) != 6 ||
       used != 19)
     return std::nullopt;
+  // A moment outside the game's clock range counts as unparsable: it is restarted from now.
+  if (year < 1970 || year > 2199) return std::nullopt;
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -39,7 +43,8 @@ std::optional<ClockTime> parse(const std::string& text) {
   const std::time_t t = std::mktime(&local);
   // mktime rolls an impossible date over (31 February becomes 3 March); such a text names no moment.
   if (t == static_cast<std::time_t>(-1) || local.tm_year != asked.tm_year || local.tm_mon != asked.tm_mon ||
-      local.tm_mday != asked.tm_mday || local.tm_min != asked.tm_min || local.tm_sec != asked.tm_sec)
+      local.tm_mday != asked.tm_mday || local.tm_min != asked.tm_min || local.tm_sec != asked.tm_sec ||
+      !host::inClockRange(static_cast<long long>(t)))
     return std::nullopt;
   return std::chrono::system_clock::from_time_t(t);
 }

@@ -1,5 +1,6 @@
 #include "game/title/opening.h"
 
+#include <climits>
 #include <cmath>
 
 #include "host/animator.h"
@@ -30,7 +31,7 @@ void opening::registerClass(host::ClassBuilder<opening>& c) {
 void opening::start() {
   host::SettingsStore& store = *engine().store;
   if (store.hasKey(kStartsKey)) playtimes = store.getInt(kStartsKey);
-  playtimes += 1;
+  if (playtimes < INT_MAX) playtimes += 1;  // the count stays at the largest it can hold
   store.setInt(kStartsKey, playtimes);
   if (host::isTraditionalChinese(engine().device.language))
     find("t_Wait_or_Click").get<host::Text>().text = engine().strings.text("title.prompt");

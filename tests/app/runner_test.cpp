@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +121,45 @@ TEST_F(RunnerRun, AStringTableLackingAKeyStopsTheGameWithTheFileAndTheKey) {
   unsetenv("TREMOR_LANG");
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.str().find(lang + "/zh-TW.json: \"hud.energy\": missing"), std::string::npos) << err.str();
+}
+
+// Each bad command line or input stops with one line naming it: exit 2, or 4 for a data folder that
+// another game holds; none is wrapped into range or taken as nothing.
+TEST_F(RunnerRun, BadFlagsAndInputStopWithOneLineAndTheirStatus) {
+  const std::string file = testing_support::freshDataDir("notafolder") + "/settings.db";
+  std::ofstream(file) << "x";
+  const std::string folder = testing_support::freshDataDir("input");
+  const std::string held = testing_support::freshDataDir("held");
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> flags;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"send beyond int", "0 send crate move 2147483648\n", {}, 2, "in.txt:1: send: expected a whole number from"},
+      {"NUL in an event", std::string("0 tap\n1 qu\0it\n", 14), {}, 2, "in.txt:2: a NUL byte in the line"},
+      {"clock beyond 100 years", "0 clock +9000000000\n", {}, 2, "in.txt:1: clock: expected +SECONDS, at most 100 years"},
+      {"clock past the latest moment", "1 clock +31536000\n", {"--now", "2199-06-01T00:00:00"}, 2,
+       "in.txt:1: clock: the clock would pass"},
+      {"input names a folder", "", {"--input", folder}, 2, "it is a folder"},
+      {"data names a file", "", {"--data", file}, 2, "is not a folder"},
+      {"data folder in use", "", {"--data", held}, app::kFolderInUse, "is in use by another game"},
+      {"size beyond long's int", "", {"--size", "4294967312x720"}, 2, "--size: expected a size from 16x16"},
+      {"now in the year 3000", "", {"--now", "3000-01-01T00:00:00"}, 2, "--now: expected a moment from 1970"},
+      {"frame time too long", "", {"--dt", "1e30"}, 2, "--dt: the frame time must be from 1/1000 to 1 second"},
+      {"frame time too short", "", {"--dt", "1e-9"}, 2, "--dt: the frame time must be from 1/1000 to 1 second"},
+      {"screenshot cannot be written", "", {"--frames", "1", "--screenshot", folder + "/no/such/shot.png"}, 2,
+       "cannot write screenshot"},
+  };
+  app::DataFolderLock other;  // another game's hold on one folder
+  ASSERT_EQ(other.take(held, err), 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.script, c.flags), c.status) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << c.name << ": " << err.str();
+  }
+  // The game that found its folder held touched nothing in it.
+  EXPECT_TRUE(std::filesystem::is_empty(held));
 }
 
 }  // namespace

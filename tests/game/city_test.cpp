@@ -825,6 +825,36 @@ TEST(CityName, TheStoredNameIsShownAndAnEmptyNameIsKept) {
   EXPECT_EQ(run.find("cityNameText").get<host::Text>().text, "");
 }
 
+// The name is the input field's 24 characters at most, when read and when written: a stored name
+// of 100,000 characters is cut, and never split inside a character.
+TEST(CityName, TheNameIsLimitedToTheFieldsLengthWhenReadAndWritten) {
+  const char* const rig = R"({"name": "n", "objects": [
+    {"name": "InputName", "components": [{"type": "input", "text": "Type a name_"}], "children": [
+      {"name": "cityNameText", "components": [{"type": "text", "text": "Tremor"}]}]},
+    {"name": "cityT", "components": [{"type": "text", "text": " City"}]},
+    {"name": "CityName", "components": [{"behaviour": "btn_name", "fields": {"cityNameT": "/InputName/cityNameText"}}]}]})";
+  std::string chinese;
+  for (int i = 0; i < 30; ++i) chinese += "震";
+  const struct {
+    std::string stored;
+    std::string shown;
+  } cases[] = {
+      {std::string(100000, 'x'), std::string(24, 'x')},
+      {chinese, chinese.substr(0, 24 * 3)},
+      {std::string(24, 'y'), std::string(24, 'y')},
+  };
+  for (const auto& c : cases) {
+    GameRun run;
+    run.engine->store->setString("cityNameP", c.stored);
+    run.loadJson(rig);
+    EXPECT_EQ(run.find("cityNameText").get<host::Text>().text, c.shown);
+    EXPECT_EQ(run.find("InputName").get<host::InputField>().text, c.shown);
+    run.find("cityNameText").get<host::Text>().text = c.stored;
+    run.get<game::btn_name>("CityName").saveCityName();
+    EXPECT_EQ(run.engine->store->getString("cityNameP"), c.shown);
+  }
+}
+
 TEST(CityName, TraditionalChineseWritesThePromptAndTheCityCharacter) {
   GameRunOptions o;
   o.language = "zh-TW";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -752,6 +754,55 @@ TEST(DisasterFlow, ABoughtFaultOpensTheCracksAndStrengthensTaps) {
   game.run.tap();
   game.run.frames(1);
   EXPECT_NEAR(game.meter().currentLevel - before, 0.73f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// The store's journal of writes begun (B) and returned as durable (D), as "PHASE KEY" lines with the
+// key decoded.
+std::vector<std::string> journalLines(const std::string& file) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  std::string phase, key, kind, value;
+  while (in >> phase >> key >> kind >> value) {
+    std::string decoded;
+    for (size_t i = 0; i + 1 < key.size(); i += 2) decoded += static_cast<char>(std::stoi(key.substr(i, 2), nullptr, 16));
+    out.push_back(phase + " " + decoded);
+  }
+  return out;
+}
+
+// A purchase's price and what it buys are durable together: neither write returns as durable before
+// both are made, so that no kill between them can leave the price paid and nothing bought.
+TEST(Purchases, ThePriceAndWhatItBuysAreStoredInOneTransaction) {
+  struct Case {
+    const char* button;
+    const char* pay;
+    const char* key;
+  };
+  for (const Case c : {Case{"Button_Vocano", "showVolcano", "VcountP"}, Case{"Button_fault", "showFault", "FcountP"},
+                       Case{"Button_wave", "useWave", "WcountP"}}) {
+    SCOPED_TRACE(c.pay);
+    const std::string journal = testing_support::freshDataDir("purchase") + "/journal.txt";
+    setenv("TREMOR_STORE_JOURNAL", journal.c_str(), 1);
+    Rig rig(1100);
+    unsetenv("TREMOR_STORE_JOURNAL");
+    const size_t before = journalLines(journal).size();
+    rig.send(c.button, c.pay);
+    const std::vector<std::string> all = journalLines(journal);
+    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+    const auto at = [&](const std::string& line) {
+      return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    const std::string key = c.key;
+    ASSERT_LT(static_cast<size_t>(at("D energySave")), lines.size());
+    ASSERT_LT(static_cast<size_t>(at("D " + key)), lines.size());
+    EXPECT_LT(at("B " + key), at("D energySave"));
+    EXPECT_LT(at("B energySave"), at("D " + key));
+    EXPECT_FLOAT_EQ(rig.run.engine->store->getFloat("energySave"), rig.energy().energyF);
+  }
 }
 
 }  // namespace

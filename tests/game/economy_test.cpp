@@ -374,7 +374,8 @@ TEST(Clock, TheStoredFormIsFixedAndReadsBack) {
   EXPECT_EQ(game::clockText(t), "2026-11-02 07:05:09");
   EXPECT_EQ(game::parseClockText(game::clockText(kNoon)), kNoon);
   for (const char* bad : {"", "14/03/2026 12:00:00", "3/14/2026 12:00:00 PM", "2026-02-31 10:00:00",
-                          "2026-03-14 12:00:00 ", "2026-03-14T12:00:00", "2026-03-14 12:61:00"})
+                          "2026-03-14 12:00:00 ", "2026-03-14T12:00:00", "2026-03-14 12:61:00", "3000-01-01 00:00:00",
+                          "1969-12-31 23:59:59", "2200-01-01 00:00:00"})
     EXPECT_FALSE(game::parseClockText(bad)) << bad;
   // Answers of texts read a moment ago stay right when they are read again, among others.
   for (int i = 0; i < 3; ++i) {
@@ -520,15 +521,20 @@ TEST(TimeAway, ReEvaluatingTheSpanReplacesTheWaitingEnergy) {
 }
 
 TEST(TimeAway, AClockThatCannotBeReadCountsAsRestartedNowAndIsRewritten) {
-  GameRun run;
-  run.engine->clock.simulate(kNoon);
-  run.engine->store->setString("OldTime", "3/14/2026 7:00:00 AM");
-  run.engine->store->setInt("OldGoldTime", 12);
-  run.loadJson(EconomyScene{}.dump());
-  EXPECT_EQ(run.get<game::userData>("Main Camera").addAmount, 0);
-  EXPECT_FALSE(boolOf(run, "Menu02", "dailyG_open"));
-  EXPECT_EQ(run.engine->store->getString("OldTime"), "2026-03-14 12:00:00");
-  EXPECT_EQ(run.engine->store->getString("OldGoldTime"), "2026-03-14 12:00:00");
+  // Another form, and moments out of the clocks' range (a year-3000 clock once paid out as if the
+  // span had wrapped round).
+  for (const char* stored : {"3/14/2026 7:00:00 AM", "3000-01-01 00:00:00", "2200-01-01 00:00:00", "1969-12-31 23:00:00"}) {
+    SCOPED_TRACE(stored);
+    GameRun run;
+    run.engine->clock.simulate(kNoon);
+    run.engine->store->setString("OldTime", stored);
+    run.engine->store->setInt("OldGoldTime", 12);
+    run.loadJson(EconomyScene{}.dump());
+    EXPECT_EQ(run.get<game::userData>("Main Camera").addAmount, 0);
+    EXPECT_FALSE(boolOf(run, "Menu02", "dailyG_open"));
+    EXPECT_EQ(run.engine->store->getString("OldTime"), "2026-03-14 12:00:00");
+    EXPECT_EQ(run.engine->store->getString("OldGoldTime"), "2026-03-14 12:00:00");
+  }
 }
 
 TEST(TimeAway, ClearDataErasesEveryKeyAndTheNextLoadIsAFirstRun) {

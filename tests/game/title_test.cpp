@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,16 @@ TEST(Title, CountsItsStartsAndFromTheFifthRunsAtOnce) {
     EXPECT_EQ(title.shaking(), atOnce) << "start " << start;
     EXPECT_EQ(title.ground().currentLevel, 0) << "start " << start;
   }
+}
+
+// The count stops at the largest whole number it holds rather than wrap to a negative one.
+TEST(Title, AStoredCountAtTheLimitStaysThere) {
+  const std::string data = testing_support::freshDataDir("title-limit");
+  { host::SettingsStore(data + "/settings.db").setInt("playtimesP", INT_MAX); }
+  TitleRun title(inLanguage("en", data));
+  EXPECT_EQ(title.ground().playtimes, INT_MAX);
+  EXPECT_EQ(title.run.engine->store->getInt("playtimesP"), INT_MAX);
+  EXPECT_TRUE(title.shaking());  // a player of many starts runs at once
 }
 
 // ---- taps and shakes ----

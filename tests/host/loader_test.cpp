@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -45,6 +46,59 @@ TEST(SceneLoader, ErrorsNameTheFileTheJsonPathAndWhatWasExpected) {
        "scenes/bad.json: /objects/0/components/0/type: expected a component type (\"wobble\" is not one)"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.json), c.message);
+}
+
+// Numbers no float holds, amounts below 0 that no body takes, and nesting past the limit are each
+// a SceneError naming the file, the JSON path and the limit, never an exception of the parser, an
+// assertion of the physics or a stack overflow.
+TEST(SceneLoader, FilesBeyondTheLimitsAreRefusedWithFileAndPath) {
+  std::string deepObjects = R"({"name": "s", "objects": [)", deepArray = R"({"name": "s", "objects": [{"name": "a", "position": )";
+  for (int i = 0; i < 50000; ++i) deepObjects += R"({"name": "a", "children": [)";
+  for (int i = 0; i < 50000; ++i) deepObjects += "]}";
+  deepObjects += "]}";
+  deepArray += std::string(200000, '[') + std::string(200000, ']') + "}]}";
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {R"({"name": "s", "objects": [{"name": "a", "position": [1e400, 0]}]})",
+       "/objects/0/position/0: expected a finite number (at most about 3.4e38), got 1e400"},
+      {R"({"name": "s", "objects": [{"name": "a", "rotation": -1e39}]})",
+       "/objects/0/rotation: expected a finite number (at most about 3.4e38), got -1e39"},
+      {R"({"name": "s", "objects": [{"name": "a", "components": [{"type": "body", "drag": -1}]}]})",
+       "/objects/0/components/0/drag: expected a number of 0 or more"},
+      {R"({"name": "s", "objects": [{"name": "a", "components": [{"type": "sprite", "order": 4294967296}]}]})",
+       "/objects/0/components/0/order: expected an integer from -2147483648 to 2147483647"},
+      {deepObjects, "nested deeper than the 128 levels of arrays and objects a scene file may have"},
+      {deepArray, "/objects/0/position/0/0/0"},
+      {deepArray, "nested deeper than the 128 levels"},
+  };
+  const std::string dir = testing_support::freshDataDir("limits");
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = dir + "/scene" + std::to_string(++n) + ".json";
+    std::ofstream(file) << c.text;
+    try {
+      host::loadSceneFile(file);
+      ADD_FAILURE() << "loaded: " << c.message;
+    } catch (const host::SceneError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(file + ": /", 0), 0u) << what.substr(0, 200);
+      EXPECT_NE(what.find(c.message), std::string::npos) << what.substr(0, 200);
+    }
+  }
+  // The same checks hold for a document built in memory, where any double can stand.
+  for (const char* member : {"rotation", "scale"}) {
+    nlohmann::json doc = nlohmann::json::parse(R"({"name": "s", "objects": [{"name": "a"}]})");
+    doc["objects"][0][member] = std::numeric_limits<double>::infinity();
+    try {
+      host::loadSceneJson(doc, "scenes/bad.json");
+      ADD_FAILURE() << member;
+    } catch (const host::SceneError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("scenes/bad.json: /objects/0/") + member +
+                                           ": expected a finite number (at most about 3.4e38)");
+    }
+  }
 }
 
 TEST(SceneLoader, AFileThatIsNotJsonIsRefusedWithItsName) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "host/engine.h"
 #include "host/log.h"
@@ -19,6 +20,12 @@
 #include "tests/support/game_run.h"
 
 namespace {
+
+// The log that the stores of these tests write to.
+host::Log& testLog() {
+  static host::Log log;
+  return log;
+}
 
 namespace fs = std::filesystem;
 using services::LocalGameServices;
@@ -99,7 +106,7 @@ TEST(LocalGameServices, TheUserIsMadeOnceAndEachUsersBestScoreIsKept) {
   const std::string file = freshDir("best") + "/services.db";
   std::string id;
   {
-    LocalGameServices client(file, true, noScreen());
+    LocalGameServices client(file, true, noScreen(), &testLog());
     id = client.localUserId();
     EXPECT_EQ(id.rfind("local-", 0), 0u) << id;
     signIn(client);
@@ -107,7 +114,7 @@ TEST(LocalGameServices, TheUserIsMadeOnceAndEachUsersBestScoreIsKept) {
     client.pump();
     client.pump();
   }
-  LocalGameServices again(file, true, noScreen());
+  LocalGameServices again(file, true, noScreen(), &testLog());
   EXPECT_EQ(again.localUserId(), id);
   EXPECT_FALSE(again.isSignedIn()) << "signing in is per run";
   signIn(again);
@@ -124,7 +131,7 @@ TEST(LocalGameServices, TheUserIsMadeOnceAndEachUsersBestScoreIsKept) {
 TEST(LocalGameServices, ScoresComeInRankOrderAndEqualScoresShareARank) {
   const std::string file = freshDir("ranks") + "/services.db";
   {
-    LocalGameServices client(file, true, noScreen());
+    LocalGameServices client(file, true, noScreen(), &testLog());
     signIn(client);
     client.postScore("board", 70, [](bool) {});
   }
@@ -136,7 +143,7 @@ TEST(LocalGameServices, ScoresComeInRankOrderAndEqualScoresShareARank) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
-  LocalGameServices client(file, true, noScreen());
+  LocalGameServices client(file, true, noScreen(), &testLog());
   signIn(client);
   const auto scores = load(client, "board");
   ASSERT_EQ(scores.size(), 4u);
@@ -150,7 +157,7 @@ TEST(LocalGameServices, ScoresComeInRankOrderAndEqualScoresShareARank) {
 
 TEST(LocalGameServices, OfflineOrSignedOutNothingGetsThrough) {
   for (const bool online : {false, true}) {
-    LocalGameServices client(":memory:", online, noScreen());
+    LocalGameServices client(":memory:", online, noScreen(), &testLog());
     bool signedIn = !online, posted = true;
     if (!online) client.signIn([&](bool ok) { signedIn = ok; });
     client.postScore("board", 10, [&](bool ok) { posted = ok; });
@@ -164,7 +171,7 @@ TEST(LocalGameServices, OfflineOrSignedOutNothingGetsThrough) {
 }
 
 TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
-  for (const std::string kind : {"garbage", "empty", "foreign"}) {
+  for (const std::string kind : {"garbage", "foreign"}) {
     const std::string dir = freshDir("unusable-" + kind);
     const std::string file = dir + "/services.db";
     if (kind == "garbage") writeFile(file, std::string(4096, 'x'));
@@ -175,7 +182,8 @@ TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
       sqlite3_exec(db, "CREATE TABLE photos(id INTEGER)", nullptr, nullptr, nullptr);
       sqlite3_close(db);
     }
-    LocalGameServices client(file, true, noScreen());
+    testLog().clear();
+    LocalGameServices client(file, true, noScreen(), &testLog());
     ASSERT_EQ(client.log().lines().size(), 1u) << kind;
     EXPECT_NE(client.log().lines()[0].find("was unusable"), std::string::npos) << client.log().lines()[0];
     int aside = 0;
@@ -191,13 +199,50 @@ TEST(LocalGameServices, AnUnusableFileIsMovedAsideAndStartedAfresh) {
   }
 }
 
+// An empty file is a new database, silently; a lock at the start is waited out and the stored user
+// kept; neither moves anything aside.
+TEST(LocalGameServices, AnEmptyOrLockedFileKeepsItsPlaceAndItsUser) {
+  for (const std::string kind : {"empty", "locked"}) {
+    const std::string dir = freshDir("start-" + kind);
+    const std::string file = dir + "/services.db";
+    std::string stored;
+    if (kind == "empty") writeFile(file, "");
+    else stored = LocalGameServices(file, true, noScreen(), &testLog()).localUserId();
+    sqlite3* other = nullptr;
+    std::thread release;
+    if (kind == "locked") {
+      ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE user SET name=name",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+      });
+    }
+    testLog().clear();
+    LocalGameServices client(file, true, noScreen(), &testLog());
+    if (release.joinable()) release.join();
+    if (kind == "empty") EXPECT_TRUE(testLog().lines().empty()) << testLog().lines().front();
+    else EXPECT_EQ(client.localUserId(), stored);
+    if (kind == "locked") {
+      ASSERT_EQ(testLog().lines().size(), 1u);
+      EXPECT_NE(testLog().lines()[0].find("waiting until it can be read"), std::string::npos) << testLog().lines()[0];
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos) << kind;
+    EXPECT_EQ(LocalGameServices(file, true, noScreen(), &testLog()).localUserId(), client.localUserId()) << kind;
+  }
+}
+
 TEST(LocalGameServices, TheScreenIsShownWithTheScoresInALaterPump) {
   std::vector<ScoreEntry> shown;
   std::string who;
   LocalGameServices client(":memory:", true, [&](const std::vector<ScoreEntry>& e, const std::string& id) {
     shown = e;
     who = id;
-  });
+  }, &testLog());
   client.showLeaderboard("board");
   client.pump();
   client.pump();
