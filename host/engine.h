@@ -20,6 +20,7 @@
 #include "host/scene.h"
 #include "host/store.h"
 #include "host/timing.h"
+#include "host/widget_index.h"
 
 namespace host {
 
@@ -167,6 +168,7 @@ class Engine {
   Vec2 lastPointer_;
   bool pointerMoved_ = false;
   NullGui nullGui_;
+  mutable WidgetIndex widgetIndex_;  // what widgetAt looks at
 };
 
 }  // namespace host

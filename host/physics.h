@@ -155,6 +155,23 @@ class PhysicsWorld {
   static constexpr float kStep = 1.0f / 50.0f;
   static constexpr int kMaxStepsPerFrame = 5;
 
+  // How much work Box2D is given. The defaults are what the game needs; full() is Box2D's usual
+  // settings for every body, kept so that benchmarks can measure against it.
+  struct Tuning {
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    // Continuous collision only in a step where some body moves further than half its own
+    // thickness, the least a body must move to pass through something; false: in every step.
+    bool continuousWhenFast = false;
+    // A dynamic body that has fallen below every solid static collider has nothing left to land
+    // on: it leaves the world (it stays where it is) until it is moved by hand or gains a collider.
+    bool retireFallen = false;
+    static Tuning full() { return {8, 3, false, false}; }
+  };
+  Tuning tuning;
+  // Bodies out of the world because they fell below everything (see Tuning::retireFallen).
+  int bodiesRetired() const;
+
   // Creates the Box2D bodies, fixtures and joints of the objects not yet in the world, and brings
   // the world in line with the components. hitTest does the same first, and so does advance unless
   // sync ran since the last advance.
