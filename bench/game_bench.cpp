@@ -29,6 +29,7 @@
 #include "app/runner.h"
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
+#include "game/economy/leader_board_manager.h"
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_loader.h"
@@ -144,6 +145,13 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
     state.counters["tap_over_plain"] = mean(taps) / mean(plains);
   }
   state.counters["bodies_retired"] = g.engine->physics.bodiesRetired();
+  // What the player sees of the quake, to compare one physics with another: the experience scored
+  // (pieces that sank) and the bodies left awake.
+  state.counters["experience"] = g.engine->find("/LeaderBoardManager").get<game::LeaderBoardManager>().playerScore;
+  int awake = 0;
+  for (host::GameObject* o : g.engine->scene().findWithTag("buildings"))
+    if (o->body() && !o->body()->isSleeping()) ++awake;
+  state.counters["pieces_awake"] = awake;
 }
 
 void QuakeFrame(benchmark::State& state) {

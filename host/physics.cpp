@@ -19,6 +19,10 @@ namespace {
 
 // How far below the lowest static collider a falling body must be, top and all, to leave the world.
 constexpr float kRetireDepth = 5;
+// A body that moves further in a step than this share of its half thickness gets continuous
+// collision. Half would do for a flat wall; a car tipping over the broken bridge's edges hooks into
+// them at half (it stays on the road for ever), and not at a quarter.
+constexpr float kFastShare = 0.25f;
 // Polygons thinner than this are dropped: Box2D cannot give them a mass.
 constexpr float kMinPolygonArea = 1e-5f;
 
@@ -972,8 +976,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   // Whether some awake body may pass through something in the next step: it moves further than
-  // half its thinnest fixture, so the discrete solver could push it out on the far side. Box2D
-  // switches continuous collision for the whole world only.
+  // a share of half its thinnest fixture (past half, the discrete solver could push it out on the
+  // far side). Box2D switches continuous collision for the whole world only.
   bool someBodyFast() {
     for (BodyRec* r : bodies) {
       if (!r->enabled || r->b2->GetType() != b2_dynamicBody || !r->b2->IsAwake()) continue;
@@ -981,7 +985,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (r->halfThickness < 0) continue;
       const float travel =
           (r->b2->GetLinearVelocity().Length() + std::fabs(r->b2->GetAngularVelocity()) * r->reach) * kStep;
-      if (travel > r->halfThickness) return true;
+      if (travel > r->halfThickness * kFastShare) return true;
     }
     return false;
   }

@@ -158,14 +158,16 @@ class PhysicsWorld {
   // How much work Box2D is given. The defaults are what the game needs; full() is Box2D's usual
   // settings for every body, kept so that benchmarks can measure against it.
   struct Tuning {
-    int velocityIterations = 8;
+    // The fewest that keep a calm city's stacked floors from creeping (fewer position iterations
+    // let them sink, fewer velocity iterations let them slide).
+    int velocityIterations = 3;
     int positionIterations = 3;
-    // Continuous collision only in a step where some body moves further than half its own
-    // thickness, the least a body must move to pass through something; false: in every step.
-    bool continuousWhenFast = false;
+    // Continuous collision only in a step where some body moves further than a quarter of its
+    // half thickness (through something, it would have to move more); false: in every step.
+    bool continuousWhenFast = true;
     // A dynamic body that has fallen below every solid static collider has nothing left to land
     // on: it leaves the world (it stays where it is) until it is moved by hand or gains a collider.
-    bool retireFallen = false;
+    bool retireFallen = true;
     static Tuning full() { return {8, 3, false, false}; }
   };
   Tuning tuning;
