@@ -215,6 +215,10 @@ run from the same build in the same run.
 |---|---|---|---|---|---|
 %s
 
+The same quake with both physics, as the player sees it (compared by these traces): experience
+scored by sunk pieces %s with the game's physics and %s with the full physics; building pieces awake
+%s and %s; bodies that fell out of the world and left it %s and %s.
+
 The city at 1, 2, 4 and 8 times the buildings, one quake frame (the game's physics); each size
 against the one before, in instructions (target ≤ 2.05×):
 
@@ -246,6 +250,8 @@ Physics: a tower of 200 boxes settling for 300 frames, the host's work around Bo
 own step (target ≤ 25 %%). Drawing 500 shapes and 50 texts at 1280x720: %.2f ms (target ≤ 8.3 ms).
 """ % (platform.node() or "this machine", ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", "?"),
        ctx.get("library_build_type", "release") + " benchmark library", datetime.date.today().isoformat(),
-       "\n".join(rows), "\n".join(counted), "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
+       "\n".join(rows), "\n".join(counted),
+       *["%.0f" % med(game, "QuakeFrame/%d/" % a, k) for k in ("experience", "pieces_awake", "bodies_retired")
+         for a in (0, 1)], "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
        "\n".join(top("PlayerQuakeFrame-1")), "\n".join(host_rows), message, unit, virtual, unit, message / virtual,
        med(physics, "TowerSettles", "host_pct_of_step"), time_of(render, "BM_DrawCityFrame")[0]))
