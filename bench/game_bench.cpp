@@ -1,9 +1,16 @@
 // The whole game measured against its references in the same run (results: bench/README.md).
 //   QuakeFrame      one frame of "scene-main" in a magnitude-10 quake (every behaviour, physics,
 //                   animators, no drawing) against Box2D's own steps of the same bodies in that frame
+//   PlayerQuakeFrame the same with a tap every third frame, as a player shakes; tap frames and
+//                   plain frames are reported apart
+//   The argument of both picks the physics: 0 the game's, 1 Box2D's full settings with every body
+//   kept (PhysicsWorld::Tuning::full), the reference the game's physics is measured against.
+//   scripts/bench.sh also counts their instructions under callgrind, which collects only inside
+//   measuredPlainFrame and measuredTapFrame.
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
 //   LoadScene       loading "scene-main" against one settled frame of the same scene
-//   BigCityFrame    a city of four times as many buildings, one quake frame, against the shipped city's
+//   BigCityFrame    a city of 1, 2, 4 and 8 times as many buildings, one quake frame, against the
+//                   shipped city's
 //   QuakeCycle      a whole hand-shaken quake, shaking to the next scene, against the cycle's game time
 //   ManyQuakes      memory after many quakes in one run, against memory after the first
 #include <benchmark/benchmark.h>
@@ -22,6 +29,7 @@
 #include "app/runner.h"
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
+#include "game/economy/leader_board_manager.h"
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_expand.h"
@@ -68,6 +76,15 @@ struct Game {
     engine->setAcceleration({i % 2 ? 1.2f : -1.2f, 0, 0});
     frame();
   }
+  // A tap, down and up within one frame, at one of a few places a player taps: the sky, the
+  // city, the ground.
+  void tap(int i) {
+    static const host::Vec2 kAt[] = {{0.5f, 0.2f}, {0.3f, 0.55f}, {0.7f, 0.6f}, {0.5f, 0.85f}};
+    const host::Vec2 a = kAt[i % 4];
+    const host::Vec2 p{a.x * static_cast<float>(engine->screenWidth()), a.y * static_cast<float>(engine->screenHeight())};
+    engine->queue({host::InputEvent::Kind::PointerDown, p});
+    engine->queue({host::InputEvent::Kind::PointerUp, p});
+  }
   float maxEQ() { return engine->find("Main Camera").get<game::UI>().maxEQ; }
 
   app::RecordingAudio audio;
@@ -85,18 +102,34 @@ double mean(const std::vector<double>& v) {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The measured frames, out of line so that callgrind can collect inside them only.
+[[gnu::noinline]] void measuredPlainFrame(Game& g, int i) { g.shakeFrame(i); }
+[[gnu::noinline]] void measuredTapFrame(Game& g, int i) {
+  g.tap(i);
+  g.shakeFrame(i);
+}
+
+void pickPhysics(Game& g, const benchmark::State& state) {
+  if (state.range(0) == 1) g.engine->physics.tuning = host::PhysicsWorld::Tuning::full();
+}
+
 // A quake's frames: the whole frame, and Box2D's steps inside it. At 1/30 s a frame takes one or
 // two 50 Hz steps, so the ratio is of the totals over the same frames (medians of the two series
 // would compare different frames); the medians are reported too.
-void measureQuake(benchmark::State& state, Game& g) {
+// With tapEvery > 0, every tapEvery-th frame has a tap; tap and plain frames are timed apart.
+void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
   g.shakeToMagnitudeTen();
-  std::vector<double> frames, steps;
+  std::vector<double> frames, steps, taps, plains;
   int i = 0;
   for (auto _ : state) {
+    const bool tap = tapEvery > 0 && i % tapEvery == 0;
     const auto t0 = Clock::now();
-    g.shakeFrame(i++);
+    if (tap) measuredTapFrame(g, i);
+    else measuredPlainFrame(g, i);
     const auto t1 = Clock::now();
+    ++i;
     frames.push_back(seconds(t0, t1));
+    (tap ? taps : plains).push_back(seconds(t0, t1));
     steps.push_back(g.engine->physics.lastStepSeconds());
   }
   const double f = mean(frames), s = mean(steps);
@@ -106,14 +139,38 @@ void measureQuake(benchmark::State& state, Game& g) {
   state.counters["frame_median_us"] = median(frames) * 1e6;
   state.counters["box2d_median_us"] = median(steps) * 1e6;
   state.counters["maxEQ"] = g.maxEQ();
+  state.counters["tap_frames"] = static_cast<double>(taps.size());
+  state.counters["plain_frames"] = static_cast<double>(plains.size());
+  if (!taps.empty()) {
+    state.counters["tap_frame_us"] = mean(taps) * 1e6;
+    state.counters["plain_frame_us"] = mean(plains) * 1e6;
+    state.counters["tap_over_plain"] = mean(taps) / mean(plains);
+  }
+  state.counters["bodies_retired"] = g.engine->physics.bodiesRetired();
+  // What the player sees of the quake, to compare one physics with another: the experience scored
+  // (pieces that sank) and the bodies left awake.
+  state.counters["experience"] = g.engine->find("/LeaderBoardManager").get<game::LeaderBoardManager>().playerScore;
+  int awake = 0;
+  for (host::GameObject* o : g.engine->scene().findWithTag("buildings"))
+    if (o->body() && !o->body()->isSleeping()) ++awake;
+  state.counters["pieces_awake"] = awake;
 }
 
 void QuakeFrame(benchmark::State& state) {
   Game g;
+  pickPhysics(g, state);
   g.engine->loadSceneNow("scene-main");
   measureQuake(state, g);
 }
-BENCHMARK(QuakeFrame)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QuakeFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+void PlayerQuakeFrame(benchmark::State& state) {
+  Game g;
+  pickPhysics(g, state);
+  g.engine->loadSceneNow("scene-main");
+  measureQuake(state, g, 3);
+}
+BENCHMARK(PlayerQuakeFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 void DrawFrame(benchmark::State& state) {
   Game g;
@@ -158,9 +215,10 @@ void LoadScene(benchmark::State& state) {
 }
 BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// "scene-main" with every building copied three more times along an extended ground, off screen.
-std::string bigCityDir() {
-  const fs::path dir = fs::temp_directory_path() / ("tremor-bigcity-" + std::to_string(::getpid()));
+// "scene-main" with every building copied times - 1 more times along an extended ground, off screen.
+std::string bigCityDir(int times) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("tremor-bigcity-" + std::to_string(::getpid()) + "-" + std::to_string(times));
   fs::create_directories(dir);
   const std::string file = app::scenesDirectory() + "/scene-main.json";
   std::ifstream in(file);
@@ -175,7 +233,7 @@ std::string bigCityDir() {
   std::function<void(nlohmann::json&)> collect = [&](nlohmann::json& list) {
     for (auto& o : list) {
       if (isBuilding(o)) {
-        for (int k = 1; k <= 3; ++k) {
+        for (int k = 1; k < times; ++k) {
           nlohmann::json c = o;
           auto pos = c.value("position", nlohmann::json::array({0, 0, 0}));
           pos[0] = pos[0].get<float>() + 40.0f * k;
@@ -188,9 +246,11 @@ std::string bigCityDir() {
     }
   };
   collect(doc["objects"]);
-  nlohmann::json ground = {{"name", "BenchGround"},
-                           {"position", {80, -6, 0}},
-                           {"components", {{{"type", "body"}, {"bodyType", "static"}}, {{"type", "collider"}, {"size", {140, 8}}}}}};
+  const float span = 40.0f * static_cast<float>(times - 1);
+  nlohmann::json ground = {
+      {"name", "BenchGround"},
+      {"position", {20 + span / 2, -6, 0}},
+      {"components", {{{"type", "body"}, {"bodyType", "static"}}, {{"type", "collider"}, {"size", {span + 20, 8}}}}}};
   doc["objects"].push_back(ground);
   for (auto& c : copies) doc["objects"].push_back(c);
   doc["name"] = "scene-main";
@@ -202,12 +262,13 @@ std::string bigCityDir() {
 }
 
 void BigCityFrame(benchmark::State& state) {
-  Game g(state.range(0) ? bigCityDir() : app::scenesDirectory());
+  const int times = static_cast<int>(state.range(0));
+  Game g(times > 1 ? bigCityDir(times) : app::scenesDirectory());
   g.engine->loadSceneNow("scene-main");
   state.counters["buildings"] = static_cast<double>(g.engine->scene().findWithTag("buildings").size());
   measureQuake(state, g);
 }
-BENCHMARK(BigCityFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BigCityFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 // Resident memory of this process, in kilobytes.
 long residentKb() {

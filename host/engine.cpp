@@ -549,7 +549,9 @@ bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
   return true;
 }
 
-bool Engine::widgetTakesHits(const GameObject& o) const {
+namespace {
+// Whether a widget takes hits, and its screen rectangle when it does.
+bool takesHitsIn(const Engine& engine, const GameObject& o, Vec2& min, Vec2& max) {
   if (!o.activeInHierarchy() || o.destroyed()) return false;
   const auto* img = o.tryGet<Image>();
   const auto* txt = o.tryGet<Text>();
@@ -560,26 +562,31 @@ bool Engine::widgetTakesHits(const GameObject& o) const {
     const Vec3 s = p->localScale();
     if (std::fabs(s.x) < 0.01f || std::fabs(s.y) < 0.01f) return false;
   }
+  return engine.widgetRect(o, min, max);
+}
+}  // namespace
+
+bool Engine::widgetTakesHits(const GameObject& o) const {
   Vec2 min, max;
-  return widgetRect(o, min, max);
+  return takesHitsIn(*this, o, min, max);
 }
 
 GameObject* Engine::widgetAt(Vec2 p) const {
   if (!scene_) return nullptr;
   // Canvases drawn last lie on top; within a canvas, later objects are drawn over earlier ones.
-  std::vector<GameObject*> canvases;
-  for (GameObject* o : scene_->allObjects())
-    if (o->tryGet<Canvas>() && o->activeInHierarchy()) canvases.push_back(o);
-  std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
-    return a->get<Canvas>().sortingOrder < b->get<Canvas>().sortingOrder;
+  std::vector<const WidgetIndex::CanvasWidgets*> canvases;
+  for (const WidgetIndex::CanvasWidgets& c : widgetIndex_.canvases(*scene_))
+    if (c.canvas->activeInHierarchy() && !c.canvas->destroyed()) canvases.push_back(&c);
+  std::stable_sort(canvases.begin(), canvases.end(), [](const auto* a, const auto* b) {
+    return a->canvas->template get<Canvas>().sortingOrder < b->canvas->template get<Canvas>().sortingOrder;
   });
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    std::vector<GameObject*> widgets;
-    (*it)->collectInChildren(widgets, false);
+    const std::vector<WidgetIndex::Widget>& widgets = (*it)->widgets;
     for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
-      if (*w == *it || !widgetTakesHits(**w)) continue;
       Vec2 min, max;
-      if (widgetRect(**w, min, max) && p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y) return *w;
+      if (w->drawn() && takesHitsIn(*this, *w->object, min, max) && p.x >= min.x && p.x <= max.x && p.y >= min.y &&
+          p.y <= max.y)
+        return w->object;
     }
   }
   return nullptr;

@@ -17,8 +17,12 @@ namespace host {
 
 namespace {
 
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
+// How far below the lowest static collider a falling body must be, top and all, to leave the world.
+constexpr float kRetireDepth = 5;
+// A body that moves further in a step than this share of its half thickness gets continuous
+// collision. Half would do for a flat wall; a car tipping over the broken bridge's edges hooks into
+// them at half (it stays on the road for ever), and not at a quarter.
+constexpr float kFastShare = 0.25f;
 // Polygons thinner than this are dropped: Box2D cannot give them a mass.
 constexpr float kMinPolygonArea = 1e-5f;
 
@@ -266,6 +270,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2Vec2 lastPos{0, 0};  // the pose last written to or read from the object
     float lastAngle = 0;
     int users = 0;                                   // colliders built on it
+    bool retired = false;  // fell below everything: out of the world (Tuning::retireFallen)
+    // Half its thinnest fixture, and the furthest any fixture reaches from its origin, for the
+    // continuous-collision test; taken anew when its fixtures change.
+    float halfThickness = 0, reach = 0;
+    bool shapeStale = true;
     b2MassData lastMass{1, b2Vec2(0, 0), 1.0f / 6};  // a unit box until it has a shape
   };
 
@@ -440,7 +449,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   bool bodyLive(const BodyRec& r) const {
-    return objectLive(*r.object) && (!r.body || (r.body->simulated_ && r.body->enabled));
+    return !r.retired && objectLive(*r.object) && (!r.body || (r.body->simulated_ && r.body->enabled));
   }
 
   BodyRec* ownerOf(const GameObject& o) const {
@@ -473,6 +482,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   void setPose(BodyRec& r, b2Vec2 pos, float angle) {
     r.b2->SetTransform(pos, angle);
+    if (r.b2->GetType() != b2_dynamicBody) ++solidChanges;
     r.touched = true;
     r.lastPos = pos;
     r.lastAngle = angle;
@@ -491,6 +501,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     float angle;
     objectPose(*r.object, pos, angle);
     setPose(r, pos, angle);
+    if (r.retired) {
+      r.retired = false;
+      refreshEnabled(r);
+    }
   }
 
   // The rotational inertia of a body's fixtures about its origin, as b2Body::ResetMassData sums it.
@@ -540,6 +554,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.b2->SetEnabled(live);
     r.enabled = live;
     r.touched = true;
+    ++solidChanges;
   }
 
   BodyRec& createBody(Body2D& b) {
@@ -655,6 +670,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
     r.hasFixtures = !r.fixtures.empty();
     applyMass(owner);
+    owner.shapeStale = true;
+    ++solidChanges;
+    if (owner.retired) {
+      owner.retired = false;
+      refreshEnabled(owner);
+    }
   }
 
   void unbuild(ColliderRec& r) {
@@ -668,6 +689,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
     r.refit = true;
     watchStale = true;
     applyMass(owner);
+    owner.shapeStale = true;
+    ++solidChanges;
     if (--owner.users == 0 && !owner.body) {
       ownBodies.erase(owner.object->id());
       eraseBody(owner);
@@ -877,6 +900,90 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void sync(Scene& scene) {
     discover(scene);
     refresh();
+  }
+
+  // The lowest bottom of the fixtures of bodies that are not dynamic, solid or trigger: below it a
+  // falling body meets nothing any more. Taken anew when such fixtures are built, dropped or moved.
+  uint64_t solidChanges = 0, floorSeen = ~uint64_t{0}, floorBodies = ~uint64_t{0};
+  float floorY = 0;
+  bool hasFloor = false;
+  void takeFloor() {
+    if (floorSeen == solidChanges && floorBodies == bodyChanges) return;
+    floorSeen = solidChanges;
+    floorBodies = bodyChanges;
+    hasFloor = false;
+    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+      // An enabled body's fixtures have their boxes.
+      if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) continue;
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        const float bottom = f->GetAABB(0).lowerBound.y;
+        floorY = hasFloor ? std::min(floorY, bottom) : bottom;
+        hasFloor = true;
+      }
+    }
+  }
+
+  // Of an enabled body, whose fixtures all have their boxes.
+  static float topOf(const b2Body& b) {
+    float top = b.GetPosition().y;
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext())
+      top = std::max(top, f->GetAABB(0).upperBound.y);
+    return top;
+  }
+
+  // Falling dynamic bodies wholly below the floor, without joints, leave the world where they are.
+  void retireFallen() {
+    takeFloor();
+    if (!hasFloor) return;
+    for (BodyRec* r : bodies) {
+      if (!r->body || r->retired || !r->enabled || r->b2->GetType() != b2_dynamicBody) continue;
+      if (!(r->b2->GetLinearVelocity().y < 0) || r->b2->GetJointList()) continue;
+      if (!(topOf(*r->b2) < floorY - kRetireDepth)) continue;
+      r->retired = true;
+      r->b2->SetEnabled(false);
+      r->enabled = false;
+      r->touched = true;
+    }
+  }
+
+  int retiredCount() const {
+    return static_cast<int>(std::count_if(bodies.begin(), bodies.end(), [](const BodyRec* r) { return r->retired; }));
+  }
+
+  void takeShape(BodyRec& r) {
+    r.shapeStale = false;
+    float thinnest = 0, reach = 0;
+    bool any = false;
+    const b2Transform identity{b2Vec2(0, 0), b2Rot(0)};
+    for (const b2Fixture* f = r.b2->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, identity, 0);
+      const b2Vec2 size = box.upperBound - box.lowerBound;
+      const float thin = std::min(size.x, size.y);
+      thinnest = any ? std::min(thinnest, thin) : thin;
+      any = true;
+      const float x = std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
+      const float y = std::max(std::fabs(box.lowerBound.y), std::fabs(box.upperBound.y));
+      reach = std::max(reach, std::sqrt(x * x + y * y));
+    }
+    r.halfThickness = any ? thinnest / 2 : -1;  // no solid fixture: it cannot hit anything
+    r.reach = reach;
+  }
+
+  // Whether some awake body may pass through something in the next step: it moves further than
+  // a share of half its thinnest fixture (past half, the discrete solver could push it out on the
+  // far side). Box2D switches continuous collision for the whole world only.
+  bool someBodyFast() {
+    for (BodyRec* r : bodies) {
+      if (!r->enabled || r->b2->GetType() != b2_dynamicBody || !r->b2->IsAwake()) continue;
+      if (r->shapeStale) takeShape(*r);
+      if (r->halfThickness < 0) continue;
+      const float travel =
+          (r->b2->GetLinearVelocity().Length() + std::fabs(r->b2->GetAngularVelocity()) * r->reach) * kStep;
+      if (travel > r->halfThickness * kFastShare) return true;
+    }
+    return false;
   }
 
   // Forces added during the last frame act in the first step of this one, as Box2D clears them
@@ -1422,8 +1529,9 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
   if (std::isfinite(scaledDt) && scaledDt > 0) accumulator_ += scaledDt;
   while (accumulator_ >= kStep && stepsTaken_ < kMaxStepsPerFrame) {
     if (stepsTaken_ == 0) w.applyPendingForces();
+    w.world.SetContinuousPhysics(!tuning.continuousWhenFast || w.someBodyFast());
     const auto start = std::chrono::steady_clock::now();
-    w.world.Step(kStep, kVelocityIterations, kPositionIterations);
+    w.world.Step(kStep, tuning.velocityIterations, tuning.positionIterations);
     lastStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     accumulator_ -= kStep;
     ++stepsTaken_;
@@ -1432,8 +1540,11 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
   // A frame too long for the steps allowed drops the rest, rather than running ever later.
   if (accumulator_ >= kStep) accumulator_ = std::fmod(accumulator_, kStep);
   if (stepsTaken_ > 0) w.writeBack();
+  if (stepsTaken_ > 0 && tuning.retireFallen) w.retireFallen();
   return std::exchange(w.events, {});
 }
+
+int PhysicsWorld::bodiesRetired() const { return impl->retiredCount(); }
 
 std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   impl->sync(scene);

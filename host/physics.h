@@ -154,6 +154,25 @@ class PhysicsWorld {
   static constexpr float kStep = 1.0f / 50.0f;
   static constexpr int kMaxStepsPerFrame = 5;
 
+  // How much work Box2D is given. The defaults are what the game needs; full() is Box2D's usual
+  // settings for every body, kept so that benchmarks can measure against it.
+  struct Tuning {
+    // The fewest that keep a calm city's stacked floors from creeping (fewer position iterations
+    // let them sink, fewer velocity iterations let them slide).
+    int velocityIterations = 3;
+    int positionIterations = 3;
+    // Continuous collision only in a step where some body moves further than a quarter of its
+    // half thickness (through something, it would have to move more); false: in every step.
+    bool continuousWhenFast = true;
+    // A dynamic body that has fallen below every solid static collider has nothing left to land
+    // on: it leaves the world (it stays where it is) until it is moved by hand or gains a collider.
+    bool retireFallen = true;
+    static Tuning full() { return {8, 3, false, false}; }
+  };
+  Tuning tuning;
+  // Bodies out of the world because they fell below everything (see Tuning::retireFallen).
+  int bodiesRetired() const;
+
   // Creates the Box2D bodies, fixtures and joints of the objects not yet in the world, and brings
   // the world in line with the components. hitTest does the same first, and so does advance unless
   // sync ran since the last advance.

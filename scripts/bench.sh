@@ -14,6 +14,29 @@ run() {
   ./build/default/bench/"$name" --benchmark_format=json --benchmark_out="$out/$name.json" "$@" >/dev/null
 }
 run game_bench --benchmark_filter='QuakeFrame|DrawFrame|LoadScene|BigCityFrame|QuakeCycle' --benchmark_repetitions=3
+# Instructions, which shared machines do not disturb: callgrind collects only inside the measured
+# frames (measuredPlainFrame, measuredTapFrame) of one run of each benchmark; the inclusive counts
+# per function go to $out/<name>.callgrind.txt for scripts/bench_table.py.
+if ! command -v valgrind >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends valgrind
+fi
+count() {
+  local name=$1 filter=$2
+  echo "== instructions $name"
+  valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredPlainFrame*' \
+    --toggle-collect='*measuredTapFrame*' --callgrind-out-file="$out/$name.callgrind" \
+    ./build/default/bench/game_bench --benchmark_filter="$filter" --benchmark_format=json \
+    --benchmark_out="$out/$name.counted.json" >/dev/null 2>"$out/$name.valgrind.log"
+  callgrind_annotate --inclusive=yes --threshold=100 "$out/$name.callgrind" >"$out/$name.callgrind.txt"
+  callgrind_annotate --threshold=100 "$out/$name.callgrind" >"$out/$name.callgrind.self.txt"
+}
+for arg in 0 1; do
+  count "QuakeFrame-$arg" "^QuakeFrame/$arg/"
+  count "PlayerQuakeFrame-$arg" "^PlayerQuakeFrame/$arg/"
+done
+for times in 1 2 4 8; do count "BigCityFrame-$times" "^BigCityFrame/$times/"; done
 echo "== game_bench ManyQuakes"; ./build/default/bench/game_bench \
   --benchmark_filter=ManyQuakes --benchmark_format=json --benchmark_out="$out/game_bench_memory.json" >/dev/null
 run host_bench --benchmark_repetitions=5

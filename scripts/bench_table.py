@@ -4,6 +4,7 @@ import datetime
 import json
 import os
 import platform
+import re
 import statistics
 import sys
 
@@ -34,6 +35,80 @@ def time_of(doc, prefix):
     return statistics.median(values) if values else float("nan"), (runs(doc, prefix) or [{"time_unit": "ns"}])[0]["time_unit"]
 
 
+def functions(name):
+    """Instructions by function from callgrind_annotate: inclusive, or the function's own (self)."""
+    path = os.path.join(out, name + ".callgrind.txt")
+    if not os.path.exists(path):
+        return []
+    table, started = [], False
+    with open(path) as f:
+        for line in f:
+            if "file:function" in line:
+                started = True
+                continue
+            if not started or line.startswith("-"):
+                continue
+            if not line.strip():
+                if table:
+                    break
+                continue
+            m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
+            if m:
+                table.append((int(m.group(1).replace(",", "")), m.group(2)))
+    return table
+
+
+def ir(name, needle):
+    """Inclusive instructions of the first function whose name holds needle, over the measured frames."""
+    for count, fn in functions(name):
+        if needle in fn.split(" [")[0]:
+            return count
+    return float("nan")
+
+
+def frames(name):
+    doc = load(name + ".counted")
+    b = doc["benchmarks"][0] if doc["benchmarks"] else {}
+    return b.get("tap_frames", 0), b.get("plain_frames", 0)
+
+
+def per_frame(name):
+    """Instructions of a whole frame, of a tap frame, of a plain frame and of Box2D's steps per frame."""
+    taps, plains = frames(name)
+    tap, plain = ir(name, "measuredTapFrame"), ir(name, "measuredPlainFrame")
+    n = taps + plains
+    total = (tap if taps else 0) + (plain if plains else 0)
+    return {"frame": total / n if n else float("nan"),
+            "tap": tap / taps if taps else float("nan"),
+            "plain": plain / plains if plains else float("nan"),
+            "step": ir(name, "b2World::Step(") / n if n else float("nan"),
+            "toi": ir(name, "b2World::SolveTOI") / n if n else float("nan")}
+
+
+def top(name, count=8):
+    path = os.path.join(out, name + ".callgrind.self.txt")
+    if not os.path.exists(path):
+        return []
+    table, started = [], False
+    with open(path) as f:
+        for line in f:
+            if "file:function" in line:
+                started = True
+                continue
+            if not started or line.startswith("-"):
+                continue
+            if not line.strip():
+                if table:
+                    break
+                continue
+            m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
+            if m:
+                fn = m.group(2).split(" [")[0]
+                fn = fn.split(":", 1)[1] if ":" in fn else fn
+                table.append("| %s | %.0f k |" % (fn.replace("|", "\\|")[:110], int(m.group(1).replace(",", "")) / 1e3))
+    return table[:count]
+
+
 game, memory, host, physics, render = (load(n) for n in
                                        ("game_bench", "game_bench_memory", "host_bench", "physics_bench",
                                         "render_bench"))
@@ -45,7 +120,7 @@ def row(figure, measured, reference, ratio, target, ok):
     rows.append("| %s | %s | %s | %s | %s | %s |" % (figure, measured, reference, ratio, target, "yes" if ok else "**no**"))
 
 
-f, s = med(game, "QuakeFrame", "frame_us"), med(game, "QuakeFrame", "box2d_us")
+f, s = med(game, "QuakeFrame/0/", "frame_us"), med(game, "QuakeFrame/0/", "box2d_us")
 row("one frame of scene-main in a magnitude-10 quake, no drawing (means of 150 frames)", "%.0f µs" % f,
     "Box2D's steps in it %.0f µs" % s,
     "%.2f×" % (f / s), "≤ 1.3×", f / s <= 1.3)
@@ -59,9 +134,49 @@ lf, ff = med(game, "LoadScene", "load_ms"), med(game, "LoadScene", "frame_ms")
 row("loading and reloading scene-main", "%.2f ms" % lf,
     "one settled frame %.3f ms (just after a load: %.3f ms)" % (ff, med(game, "LoadScene", "frame_after_load_ms")),
     "%.0f frames" % (lf / ff), "≤ 10 frames", lf / ff <= 10)
-small, big = med(game, "BigCityFrame/0", "frame_us"), med(game, "BigCityFrame/1", "frame_us")
+small, big = med(game, "BigCityFrame/1/", "frame_us"), med(game, "BigCityFrame/4/", "frame_us")
 row("a city of four times the buildings, one quake frame", "%.0f µs" % big, "shipped city %.0f µs" % small,
     "%.2f×" % (big / small), "≤ 4.5×", big / small <= 4.5)
+pt, pp = med(game, "PlayerQuakeFrame/0/", "tap_frame_us"), med(game, "PlayerQuakeFrame/0/", "plain_frame_us")
+row("a tap frame of a player's quake (a tap every third frame)", "%.0f µs" % pt, "a plain frame %.0f µs" % pp,
+    "%.2f×" % (pt / pp), "≤ 1.2×", pt / pp <= 1.2)
+pf, old_step = med(game, "PlayerQuakeFrame/0/", "frame_us"), med(game, "PlayerQuakeFrame/1/", "box2d_us")
+row("a player's magnitude-10 quake frame, no drawing", "%.0f µs" % pf,
+    "Box2D's steps with the full physics %.0f µs" % old_step, "%.2f×" % (pf / old_step), "≤ 0.8×", pf / old_step <= 0.8)
+
+counted = []
+
+
+def crow(figure, measured, reference, target=None):
+    ratio = measured / reference if reference else float("nan")
+    counted.append("| %s | %.0f k | %.0f k | %.2f× | %s | %s |" % (
+        figure, measured / 1e3, reference / 1e3, ratio, "≤ %.2f×" % target if target else "",
+        "" if target is None else ("yes" if ratio <= target else "**no**")))
+
+
+q0, q1 = per_frame("QuakeFrame-0"), per_frame("QuakeFrame-1")
+p0, p1 = per_frame("PlayerQuakeFrame-0"), per_frame("PlayerQuakeFrame-1")
+crow("quake frame, full physics, against its Box2D steps", q1["frame"], q1["step"])
+crow("quake frame, the game's physics, against its Box2D steps", q0["frame"], q0["step"])
+crow("player's quake frame, the game's physics, against Box2D's steps with the full physics", p0["frame"],
+     p1["step"], 0.8)
+crow("player's quake frame, full physics, against its Box2D steps", p1["frame"], p1["step"])
+crow("tap frame against a plain frame, the game's physics", p0["tap"], p0["plain"], 1.2)
+crow("tap frame against a plain frame, full physics", p1["tap"], p1["plain"])
+crow("Box2D's steps: the game's physics against the full physics (player's quake)", p0["step"], p1["step"])
+crow("continuous collision (SolveTOI) in Box2D's steps, full physics", p1["toi"], p1["step"])
+crow("continuous collision (SolveTOI) in Box2D's steps, the game's physics", p0["toi"], p0["step"])
+scale = []
+prev = None
+for times in (1, 2, 4, 8):
+    f = per_frame("BigCityFrame-%d" % times)["frame"]
+    t = med(game, "BigCityFrame/%d/" % times, "frame_us")
+    if prev:
+        r = f / prev[0]
+        scale.append("| %d× | %.0f µs | %.0f k | %.2f× | %s |" % (times, t, f / 1e3, r, "yes" if r <= 2.05 else "**no**"))
+    else:
+        scale.append("| %d× | %.0f µs | %.0f k | | |" % (times, t, f / 1e3))
+    prev = (f,)
 mr = med(memory, "ManyQuakes", "last_over_first")
 row("memory after 1,000 quakes in one run", "%.0f kB" % med(memory, "ManyQuakes", "rss_last_kb"),
     "after the first: %.0f kB" % med(memory, "ManyQuakes", "rss_first_kb"), "%.3f×" % mr, "≤ 1.1×", mr <= 1.1)
@@ -89,6 +204,40 @@ times vary from run to run. Medians of the runs.
 |---|---|---|---|---|---|
 %s
 
+## Instructions
+
+Counted by callgrind over the measured frames only (150 frames after the quake reached magnitude 10;
+the player's quake taps every third frame), per frame, in thousands. "Full physics" is Box2D's usual
+settings for every body with every body kept (`PhysicsWorld::Tuning::full()`, benchmark argument 1),
+run from the same build in the same run.
+
+| Figure | Measured | Reference | Ratio | Target | Met |
+|---|---|---|---|---|---|
+%s
+
+The same quake with both physics, as the player sees it (compared by these traces): experience
+scored by sunk pieces %s with the game's physics and %s with the full physics; building pieces awake
+%s and %s; bodies that fell out of the world and left it %s and %s.
+
+The city at 1, 2, 4 and 8 times the buildings, one quake frame (the game's physics); each size
+against the one before, in instructions (target ≤ 2.05×):
+
+| Buildings | Time | Instructions | Against the one before | Met |
+|---|---|---|---|---|
+%s
+
+Where a player's quake frame spends its instructions (self), the game's physics:
+
+| Function | Per 150 frames |
+|---|---|
+%s
+
+And with the full physics:
+
+| Function | Per 150 frames |
+|---|---|
+%s
+
 ## The host
 
 | Lookup | 20 objects | 2,000 objects | 100× the objects |
@@ -101,5 +250,8 @@ Physics: a tower of 200 boxes settling for 300 frames, the host's work around Bo
 own step (target ≤ 25 %%). Drawing 500 shapes and 50 texts at 1280x720: %.2f ms (target ≤ 8.3 ms).
 """ % (platform.node() or "this machine", ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", "?"),
        ctx.get("library_build_type", "release") + " benchmark library", datetime.date.today().isoformat(),
-       "\n".join(rows), "\n".join(host_rows), message, unit, virtual, unit, message / virtual,
+       "\n".join(rows), "\n".join(counted),
+       *["%.0f" % med(game, "QuakeFrame/%d/" % a, k) for k in ("experience", "pieces_awake", "bodies_retired")
+         for a in (0, 1)], "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
+       "\n".join(top("PlayerQuakeFrame-1")), "\n".join(host_rows), message, unit, virtual, unit, message / virtual,
        med(physics, "TowerSettles", "host_pct_of_step"), time_of(render, "BM_DrawCityFrame")[0]))

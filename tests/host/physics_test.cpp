@@ -780,5 +780,114 @@ TEST(Physics, EngineDeliversContactsToBothObjectsAndPressesToTheTopCollider) {
   EXPECT_EQ(seen("ground").size(), 2u);
 }
 
+// A body with nothing left to land on leaves the world below the floor, stays where it left, and
+// comes back when it is moved by hand or gains a collider again.
+TEST(Physics, ABodyFallenBelowEverythingLeavesTheWorldUntilMovedOrGivenACollider) {
+  struct Case {
+    const char* what;
+    Vec2 at;
+    bool colliderOn;
+  };
+  for (const Case& c : {Case{"its collider switched off", {0, 2}, false},
+                        Case{"slid off the end of the ground", {25, 2}, true}}) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.ground();
+    GameObject& piece = rig.dynamicBox("piece", c.at);
+    piece.get<Collider2D>().setEnabled(c.colliderOn);
+    rig.run(30);
+    EXPECT_EQ(rig.physics.bodiesRetired(), 0) << "still in reach of the ground";
+    rig.run(120);
+    ASSERT_EQ(rig.physics.bodiesRetired(), 1);
+    const float left = piece.position().y;
+    EXPECT_LT(left, -6);
+    rig.run(30);
+    EXPECT_EQ(piece.position().y, left) << "out of the world, it stays where it left";
+
+    piece.get<Collider2D>().setEnabled(true);
+    piece.setPosition({0, 3, 0});
+    rig.run(150);
+    EXPECT_EQ(rig.physics.bodiesRetired(), 0);
+    EXPECT_NEAR(piece.position().y, 0.5f, 0.02f) << "back, it lands on the ground";
+  }
+}
+
+TEST(Physics, TheFullTuningKeepsFallenBodies) {
+  Rig rig;
+  rig.physics.tuning = PhysicsWorld::Tuning::full();
+  rig.ground();
+  GameObject& piece = rig.dynamicBox("piece", {0, 2});
+  piece.get<Collider2D>().setEnabled(false);
+  rig.run(150);
+  EXPECT_EQ(rig.physics.bodiesRetired(), 0);
+  EXPECT_LT(piece.position().y, -20) << "it keeps falling";
+}
+
+// Continuous collision runs only in steps where a body moves far enough to pass through something:
+// fast small bodies must still stop on a thin deck.
+TEST(Physics, FastBodiesDoNotPassThroughAThinDeck) {
+  struct Case {
+    const char* what;
+    Vec2 size;
+    Vec2 velocity;
+  };
+  static const Body2D::Type dynamic = Body2D::Type::Dynamic;
+  for (const Case& c : {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
+                        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}},
+                        Case{"a rock", {0.15f, 0.15f}, {3, -60}}}) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    GameObject& deck = rig.box("deck", {0, 0}, {40, 0.2f});
+    (void)deck;
+    GameObject& body = rig.box("body", {0, 3}, c.size, &dynamic);
+    body.get<Body2D>().setVelocity(c.velocity);
+    for (int i = 0; i < 100; ++i) {
+      rig.run(1);
+      ASSERT_GT(body.position().y, 0.1f) << "through the deck after " << i + 1 << " steps";
+    }
+  }
+}
+
+// A calm city holds still: stacked floors do not creep over ten minutes.
+TEST(Physics, ACalmCityStandsStillForTenMinutes) {
+  testing_support::GameRun run;
+  run.load("scene-main");
+  run.frames(90);
+  std::vector<std::pair<GameObject*, Vec3>> pieces;
+  for (GameObject* o : run.engine->scene().findWithTag("buildings"))
+    if (o->body()) pieces.emplace_back(o, o->position());
+  ASSERT_GT(pieces.size(), 20u);
+  // Five physics steps a frame, the most a frame takes: ten minutes in 6,000 frames.
+  run.frames(6000, 0.1f);
+  for (const auto& [o, at] : pieces) {
+    const Vec3 now = o->position();
+    EXPECT_NEAR(now.x, at.x, 0.01f) << o->path();
+    EXPECT_NEAR(now.y, at.y, 0.01f) << o->path();
+  }
+}
+
+// A piece of the city that fell out of the world is back, whole and in place, after the reload.
+TEST(Physics, AFallenPieceLeavesTheSimulationAndTheReloadBringsItBack) {
+  testing_support::GameRun run;
+  run.load("scene-main");
+  run.frames(30);
+  GameObject* piece = nullptr;
+  for (GameObject* o : run.engine->scene().findWithTag("buildings"))
+    if (o->body() && o->tryGet<Collider2D>() && run.engine->tryFind(o->path()) == o) piece = o;
+  ASSERT_NE(piece, nullptr);
+  const std::string path = piece->path();
+  const Vec3 start = piece->position();
+  piece->get<Collider2D>().setEnabled(false);
+  run.frames(300);  // at the calm city's gravity scale of 0.15 it falls slowly
+  EXPECT_GE(run.engine->physics.bodiesRetired(), 1) << run.find(path).position().y;
+  EXPECT_LT(run.find(path).position().y, start.y - 5);
+
+  run.engine->reloadScene();
+  run.frames(2);
+  EXPECT_EQ(run.engine->physics.bodiesRetired(), 0);
+  EXPECT_NEAR(run.find(path).position().y, start.y, 0.05f);
+  EXPECT_TRUE(run.find(path).get<Collider2D>().isEnabled());
+}
+
 }  // namespace
 }  // namespace host
