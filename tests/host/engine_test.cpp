@@ -364,13 +364,14 @@ TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
       {"type": "audio", "clip": "rumble_deep", "loop": true, "playOnAwake": true}]},
     {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o", "other": "crate"}}]}]})";
   startWithKeptManager(scene);
+  // The manager kept across loads (each load brings a copy of its own, which goes with the load).
+  Probe& kept = run.get<Probe>("GameManager");
   std::vector<uint64_t> ids;
   for (int load = 0; load < 4; ++load) {
     SCOPED_TRACE("load " + std::to_string(load));
     run.frames(2);
     host::GameObject& crate = run.find("crate");
     ids.push_back(crate.id());
-    Probe& kept = run.get<Probe>("GameManager");
     kept.other = &crate;
     const std::vector<host::Collider2D*> hit = run.engine->physics.hitTest(run.engine->scene(), {0, 0.5f});
     ASSERT_EQ(hit, std::vector<host::Collider2D*>{&crate.get<host::Collider2D>()});
@@ -384,12 +385,12 @@ TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
     EXPECT_EQ(stops, 1);  // its looping sound stopped with it
     host::GameObject& next = run.find("crate");
     EXPECT_NE(next.id(), ids.back());
-    EXPECT_EQ(host::ObjectRef(&next).get(), &next);  // the new objects are in the handle table
-    EXPECT_EQ(run.get<Probe>("other").other.get(), &next);  // and references lead within the copy
+    EXPECT_EQ(host::ObjectRef(&next).get(), &next);  // handles to the new objects read them
+    EXPECT_EQ(run.get<Probe>("other").other.get(), &next);  // and references lead within the new scene
     EXPECT_EQ(run.engine->physics.hitTest(run.engine->scene(), {0, 0.5f}),
               std::vector<host::Collider2D*>{&next.get<host::Collider2D>()});
   }
-  // Ids are taken in order, whether the copy was made at the load or ahead of it.
+  // Ids are taken in order, load after load.
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
 }
 
