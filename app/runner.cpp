@@ -33,8 +33,6 @@ using host::Json;
 
 namespace {
 
-
-
 double parseSeconds(const std::string& s) {
   const size_t slash = s.find('/');
   if (slash != std::string::npos) {
@@ -46,12 +44,12 @@ double parseSeconds(const std::string& s) {
   return parseFloat(s, "--dt");
 }
 
-
 std::chrono::system_clock::time_point parseNow(const std::string& s) {
   std::tm tm{};
   std::istringstream in(s);
   in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
-  if (in.fail() || in.peek() != EOF) throw UsageError{"--now: expected YYYY-MM-DDTHH:MM:SS, got \"" + s + "\""};
+  if (in.fail() || in.peek() != EOF)
+    throw UsageError{"--now: expected YYYY-MM-DDTHH:MM:SS, got \"" + s + "\""};
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   if (t == -1) throw UsageError{"--now: not a valid local time: \"" + s + "\""};
@@ -91,7 +89,8 @@ void dumpJson(const Json& v, std::string& out) {
       out += '}';
       break;
     }
-    default: out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    default:
+      out += v.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 }
 
@@ -104,9 +103,12 @@ Json watchJson(host::Engine& engine, const std::string& expr) {
     const auto kind = engine.store->kindOf(key);
     if (!kind) return nullptr;
     switch (*kind) {
-      case host::SettingsStore::Kind::Int: return engine.store->getInt(key);
-      case host::SettingsStore::Kind::Float: return static_cast<double>(engine.store->getFloat(key));
-      case host::SettingsStore::Kind::Text: return engine.store->getString(key);
+      case host::SettingsStore::Kind::Int:
+        return engine.store->getInt(key);
+      case host::SettingsStore::Kind::Float:
+        return static_cast<double>(engine.store->getFloat(key));
+      case host::SettingsStore::Kind::Text:
+        return engine.store->getString(key);
     }
     return nullptr;
   }
@@ -208,11 +210,16 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw UsageError{a + ": missing value"};
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--scene") o.scene = value(), sceneGiven = true;
-    else if (a == "--data") o.dataDir = value();
-    else if (a == "--lang") o.lang = value();
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--scene")
+      o.scene = value(), sceneGiven = true;
+    else if (a == "--data")
+      o.dataDir = value();
+    else if (a == "--lang")
+      o.lang = value();
     else if (a == "--battery") {
       const float b = parseFloat(value(), a);
       if (b < 0 || b > 1) throw UsageError{"--battery: expected a level from 0 to 1"};
@@ -237,17 +244,24 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       const size_t x = v.find('x');
       if (x == std::string::npos) throw UsageError{"--size: expected WxH, such as 1280x720"};
       const long w = parseLong(v.substr(0, x), a), h = parseLong(v.substr(x + 1), a);
-      if (w < 16 || h < 16 || w > 8192 || h > 8192) throw UsageError{"--size: expected a size from 16x16 to 8192x8192"};
+      if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        throw UsageError{"--size: expected a size from 16x16 to 8192x8192"};
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
-    } else if (a == "--input") o.inputFile = value();
-    else if (a == "--watch") o.watches.push_back(value());
-    else if (a == "--trace") o.traceFile = value();
-    else if (a == "--screenshot") o.screenshot = value();
-    else if (a == "--audio") o.audioFile = value();
+    } else if (a == "--input")
+      o.inputFile = value();
+    else if (a == "--watch")
+      o.watches.push_back(value());
+    else if (a == "--trace")
+      o.traceFile = value();
+    else if (a == "--screenshot")
+      o.screenshot = value();
+    else if (a == "--audio")
+      o.audioFile = value();
     else if (a == "--ads") {
       o.ads = value();
-      if (o.ads != "watch" && o.ads != "close" && o.ads != "fail") throw UsageError{"--ads: expected watch, close or fail"};
+      if (o.ads != "watch" && o.ads != "close" && o.ads != "fail")
+        throw UsageError{"--ads: expected watch, close or fail"};
     } else if (a == "--services") {
       o.services = value();
       if (o.services != "online" && o.services != "offline" && !services::isServerUrl(o.services))
@@ -261,7 +275,6 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
   if (!sceneGiven && !fs::exists(scenesDirectory() + "/scene-title.json")) o.scene = "scene-main";
   return o;
 }
-
 
 std::string scenesDirectory() {
   if (const char* env = std::getenv("TREMOR_SCENES")) return env;
@@ -288,10 +301,14 @@ std::string toJsonText(const Json& value) {
   return out;
 }
 
-std::string watchValue(host::Engine& engine, const std::string& expr) { return toJsonText(watchJson(engine, expr)); }
+std::string watchValue(host::Engine& engine, const std::string& expr) {
+  return toJsonText(watchJson(engine, expr));
+}
 
 namespace {
-std::string dataDirectory(const RunOptions& o) { return o.dataDir.empty() ? defaultDataDirectory() : o.dataDir; }
+std::string dataDirectory(const RunOptions& o) {
+  return o.dataDir.empty() ? defaultDataDirectory() : o.dataDir;
+}
 }  // namespace
 
 host::EngineConfig makeConfig(const RunOptions& o, const host::Device& machine) {
@@ -315,7 +332,6 @@ host::EngineConfig makeConfig(const RunOptions& o, const host::Device& machine) 
   }
   return c;
 }
-
 
 DataFolderLock::~DataFolderLock() {
   if (fd_ >= 0) ::close(fd_);
@@ -347,7 +363,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     std::ifstream in(o.inputFile);
     if (!in || fs::is_directory(o.inputFile, ec)) {
-      err << "tremor: cannot read input file " << o.inputFile << (fs::is_directory(o.inputFile, ec) ? ": it is a folder" : "") << "\n";
+      err << "tremor: cannot read input file " << o.inputFile
+          << (fs::is_directory(o.inputFile, ec) ? ": it is a folder" : "") << "\n";
       return 2;
     }
     std::stringstream ss;
@@ -372,7 +389,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   engine.useAudio(&audio);
   std::unique_ptr<SceneRenderer> renderer;
   const bool wantsPictures =
-      !o.screenshot.empty() || std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.kind == "screenshot"; });
+      !o.screenshot.empty() ||
+      std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.kind == "screenshot"; });
   try {
     if (wantsPictures) {
       renderer = std::make_unique<SceneRenderer>(o.width, o.height);
@@ -417,8 +435,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
         if (e.kind == "accel") {
           engine.setAcceleration({parseFloat(e.args[0], "accel"), 0, 0});
         } else if (e.kind == "tap" || e.kind == "press") {
-          if (!e.args.empty()) pointer = {parseFloat(e.args[0], "x"), parseFloat(e.args[1], "y")};
-          else pointer = {o.width * 0.5f, o.height * 0.2f};
+          if (!e.args.empty())
+            pointer = {parseFloat(e.args[0], "x"), parseFloat(e.args[1], "y")};
+          else
+            pointer = {o.width * 0.5f, o.height * 0.2f};
           engine.queue({K::PointerDown, pointer});
           if (e.kind == "tap") engine.queue({K::PointerUp, pointer});
         } else if (e.kind == "move") {
@@ -460,7 +480,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
       audio.advance(o.dt);
       for (const auto& s : shots) shoot(s);
       if (trace) {
-        std::string line = "{\"frame\": " + std::to_string(frame) + ", \"scene\": " + Json(engine.scene().name()).dump();
+        std::string line =
+            "{\"frame\": " + std::to_string(frame) + ", \"scene\": " + Json(engine.scene().name()).dump();
         for (const auto& w : o.watches) line += ", " + Json(w).dump() + ": " + watchValue(engine, w);
         trace << line << "}\n";
       }
@@ -475,8 +496,8 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   if (!o.screenshot.empty()) shoot(o.screenshot);
   // The report's members in their documented order: frames, scene, watch (in flag order), log.
-  std::string report = "{\"frames\": " + std::to_string(frame) + ", \"scene\": " + Json(engine.scene().name()).dump() +
-                       ", \"watch\": {";
+  std::string report = "{\"frames\": " + std::to_string(frame) +
+                       ", \"scene\": " + Json(engine.scene().name()).dump() + ", \"watch\": {";
   for (size_t i = 0; i < o.watches.size(); ++i)
     report += (i ? ", " : "") + Json(o.watches[i]).dump() + ": " + watchValue(engine, o.watches[i]);
   report += "}, \"log\": " + toJsonText(engine.log.lines()) + ", \"sounds\": " + soundsText(audio);
@@ -509,7 +530,8 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   std::string why;
   if (!windowed) why = "this build has no window";
   if (!windowed || !windowed->available(why)) {
-    err << "tremor: no display (" << why << "); run `tremor --headless` to play scripted input without a window\n";
+    err << "tremor: no display (" << why
+        << "); run `tremor --headless` to play scripted input without a window\n";
     return 3;
   }
   return windowed->run(o, err);

@@ -11,7 +11,6 @@
 
 namespace app {
 
-
 // The frame times the runner takes, in seconds.
 inline constexpr double kShortestFrame = 0.001, kLongestFrame = 1;
 // The exit status of a game whose data folder another game process holds.

@@ -19,8 +19,10 @@ std::vector<std::string> tokenize(const std::string& line, bool& ok) {
   ok = true;
   for (char c : line) {
     if (inQuotes) {
-      if (c == '"') inQuotes = false;
-      else cur += c;
+      if (c == '"')
+        inQuotes = false;
+      else
+        cur += c;
     } else if (c == '"') {
       inQuotes = true;
       has = true;
@@ -67,9 +69,9 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
   std::string line;
   int number = 0;
   static const std::map<std::string, std::pair<size_t, size_t>> arity = {
-      {"accel", {1, 1}}, {"tap", {0, 2}},   {"press", {2, 2}},      {"move", {2, 2}}, {"release", {0, 0}},
-      {"click", {1, 1}}, {"send", {2, 3}},  {"focus", {1, 1}},      {"pause", {1, 1}}, {"clock", {1, 1}},
-      {"screenshot", {1, 1}}, {"quit", {0, 0}}};
+      {"accel", {1, 1}},   {"tap", {0, 2}},   {"press", {2, 2}},      {"move", {2, 2}},
+      {"release", {0, 0}}, {"click", {1, 1}}, {"send", {2, 3}},       {"focus", {1, 1}},
+      {"pause", {1, 1}},   {"clock", {1, 1}}, {"screenshot", {1, 1}}, {"quit", {0, 0}}};
   while (std::getline(in, line)) {
     ++number;
     bool ok = true;
@@ -91,7 +93,8 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
     e.args.assign(tokens.begin() + 2, tokens.end());
     const auto it = arity.find(e.kind);
     if (it == arity.end()) throw UsageError{where + "unknown event \"" + e.kind + "\""};
-    if (e.args.size() < it->second.first || e.args.size() > it->second.second || (e.kind == "tap" && e.args.size() == 1))
+    if (e.args.size() < it->second.first || e.args.size() > it->second.second ||
+        (e.kind == "tap" && e.args.size() == 1))
       throw UsageError{where + e.kind + ": wrong number of arguments"};
     try {
       if (e.kind == "accel") parseFloat(e.args[0], "accel");
@@ -99,21 +102,24 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
         for (const auto& a : e.args) parseFloat(a, e.kind);
       if (e.kind == "send" && e.args.size() == 3) {
         const long v = parseLong(e.args[2], "send");
-        if (v < INT_MIN || v > INT_MAX) throw UsageError{"send: expected a whole number from -2147483648 to 2147483647"};
+        if (v < INT_MIN || v > INT_MAX)
+          throw UsageError{"send: expected a whole number from -2147483648 to 2147483647"};
       }
       if ((e.kind == "focus" || e.kind == "pause") && e.args[0] != "0" && e.args[0] != "1")
         throw UsageError{e.kind + ": expected 0 or 1"};
       if (e.kind == "clock") {
         if (e.args[0].empty() || e.args[0][0] != '+') throw UsageError{"clock: expected +SECONDS"};
         const float seconds = parseFloat(e.args[0].substr(1), "clock");
-        if (seconds < 0 || seconds > kLongestJump) throw UsageError{"clock: expected +SECONDS, at most 100 years"};
+        if (seconds < 0 || seconds > kLongestJump)
+          throw UsageError{"clock: expected +SECONDS, at most 100 years"};
       }
     } catch (const UsageError& err) {
       throw UsageError{where + err.message};
     }
     events.push_back(std::move(e));
   }
-  std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
   return events;
 }
 

@@ -27,9 +27,9 @@
 #include "app/audio/recording_audio.h"
 #include "app/render/scene_renderer.h"
 #include "app/runner.h"
+#include "game/economy/leader_board_manager.h"
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
-#include "game/economy/leader_board_manager.h"
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_expand.h"
@@ -81,7 +81,8 @@ struct Game {
   void tap(int i) {
     static const host::Vec2 kAt[] = {{0.5f, 0.2f}, {0.3f, 0.55f}, {0.7f, 0.6f}, {0.5f, 0.85f}};
     const host::Vec2 a = kAt[i % 4];
-    const host::Vec2 p{a.x * static_cast<float>(engine->screenWidth()), a.y * static_cast<float>(engine->screenHeight())};
+    const host::Vec2 p{a.x * static_cast<float>(engine->screenWidth()),
+                       a.y * static_cast<float>(engine->screenHeight())};
     engine->queue({host::InputEvent::Kind::PointerDown, p});
     engine->queue({host::InputEvent::Kind::PointerUp, p});
   }
@@ -100,10 +101,14 @@ double mean(const std::vector<double>& v) {
   return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 // The measured frames, out of line so that callgrind can collect inside them only.
-[[gnu::noinline]] void measuredPlainFrame(Game& g, int i) { g.shakeFrame(i); }
+[[gnu::noinline]] void measuredPlainFrame(Game& g, int i) {
+  g.shakeFrame(i);
+}
 [[gnu::noinline]] void measuredTapFrame(Game& g, int i) {
   g.tap(i);
   g.shakeFrame(i);
@@ -124,8 +129,10 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
   for (auto _ : state) {
     const bool tap = tapEvery > 0 && i % tapEvery == 0;
     const auto t0 = Clock::now();
-    if (tap) measuredTapFrame(g, i);
-    else measuredPlainFrame(g, i);
+    if (tap)
+      measuredTapFrame(g, i);
+    else
+      measuredPlainFrame(g, i);
     const auto t1 = Clock::now();
     ++i;
     frames.push_back(seconds(t0, t1));
@@ -149,7 +156,8 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
   state.counters["bodies_retired"] = g.engine->physics.bodiesRetired();
   // What the player sees of the quake, to compare one physics with another: the experience scored
   // (pieces that sank) and the bodies left awake.
-  state.counters["experience"] = g.engine->find("/LeaderBoardManager").get<game::LeaderBoardManager>().playerScore;
+  state.counters["experience"] =
+      g.engine->find("/LeaderBoardManager").get<game::LeaderBoardManager>().playerScore;
   int awake = 0;
   for (host::GameObject* o : g.engine->scene().findWithTag("buildings"))
     if (o->body() && !o->body()->isSleeping()) ++awake;
@@ -201,8 +209,10 @@ void LoadScene(benchmark::State& state) {
       const auto t0 = Clock::now();
       g.frame();
       const double d = seconds(t0, Clock::now());
-      if (i < 10) afterLoad.push_back(d);
-      else if (i >= 60) settled.push_back(d);
+      if (i < 10)
+        afterLoad.push_back(d);
+      else if (i >= 60)
+        settled.push_back(d);
     }
     const auto t0 = Clock::now();
     g.engine->loadSceneNow("scene-main");
@@ -217,8 +227,8 @@ BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // "scene-main" with every building copied times - 1 more times along an extended ground, off screen.
 std::string bigCityDir(int times) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("tremor-bigcity-" + std::to_string(::getpid()) + "-" + std::to_string(times));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tremor-bigcity-" + std::to_string(::getpid()) + "-" + std::to_string(times));
   fs::create_directories(dir);
   const std::string file = app::scenesDirectory() + "/scene-main.json";
   std::ifstream in(file);
@@ -250,7 +260,8 @@ std::string bigCityDir(int times) {
   nlohmann::json ground = {
       {"name", "BenchGround"},
       {"position", {20 + span / 2, -6, 0}},
-      {"components", {{{"type", "body"}, {"bodyType", "static"}}, {{"type", "collider"}, {"size", {span + 20, 8}}}}}};
+      {"components",
+       {{{"type", "body"}, {"bodyType", "static"}}, {{"type", "collider"}, {"size", {span + 20, 8}}}}}};
   doc["objects"].push_back(ground);
   for (auto& c : copies) doc["objects"].push_back(c);
   doc["name"] = "scene-main";

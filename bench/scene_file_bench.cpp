@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
-std::string mainFile() { return app::scenesDirectory() + "/scene-main.json"; }
+std::string mainFile() {
+  return app::scenesDirectory() + "/scene-main.json";
+}
 
 std::string readAll(const std::string& file) {
   std::ifstream in(file);
@@ -26,9 +28,8 @@ std::string readAll(const std::string& file) {
 }
 
 void report(benchmark::State& state) {
-  state.counters["of_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFrameSeconds,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["of_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameSeconds,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void SceneFileParse(benchmark::State& state) {

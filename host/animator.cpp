@@ -47,7 +47,9 @@ Key sample(const Key* keys, size_t count, bool step, bool ease, float t) {
   return keys[count - 1];
 }
 
-float at(const Key& v, size_t i, float fallback) { return i < v.size ? v.value[i] : fallback; }
+float at(const Key& v, size_t i, float fallback) {
+  return i < v.size ? v.value[i] : fallback;
+}
 
 void setColour(Color& c, const Key& v, bool alphaOnly) {
   if (alphaOnly) {
@@ -66,11 +68,16 @@ bool switchedBy(const ClipTrack& track, const Component& c) {
 
 void ClipTrack::resolveProperty() {
   using P = Property;
-  static const std::pair<const char*, P> names[] = {
-      {"position", P::LocalPosition}, {"localPosition", P::LocalPosition}, {"worldPosition", P::WorldPosition},
-      {"scale", P::Scale},           {"rotation", P::Rotation},            {"color", P::Color},
-      {"alpha", P::Alpha},           {"active", P::Active},                {"interactable", P::Interactable},
-      {"text.size", P::TextSize}};
+  static const std::pair<const char*, P> names[] = {{"position", P::LocalPosition},
+                                                    {"localPosition", P::LocalPosition},
+                                                    {"worldPosition", P::WorldPosition},
+                                                    {"scale", P::Scale},
+                                                    {"rotation", P::Rotation},
+                                                    {"color", P::Color},
+                                                    {"alpha", P::Alpha},
+                                                    {"active", P::Active},
+                                                    {"interactable", P::Interactable},
+                                                    {"text.size", P::TextSize}};
   kind = P::Unknown;
   for (const auto& [name, k] : names)
     if (property == name) kind = k;
@@ -85,8 +92,13 @@ void ClipTargets::bind(const std::shared_ptr<AnimationClip>& clip) {
   tracks_.clear();
   keys_.clear();
   for (const ClipTrack& t : clip->tracks) {
-    tracks_.push_back({&t, t.kind, t.step, t.ease, static_cast<uint32_t>(keys_.size()),
-                       static_cast<uint32_t>(t.keys.size()), {}});
+    tracks_.push_back({&t,
+                       t.kind,
+                       t.step,
+                       t.ease,
+                       static_cast<uint32_t>(keys_.size()),
+                       static_cast<uint32_t>(t.keys.size()),
+                       {}});
     for (const Keyframe& k : t.keys) keys_.push_back(keyOf(k));
   }
 }
@@ -150,7 +162,9 @@ void ClipTargets::write(ClipTrack::Property kind, const Target& found, const Key
       if (found.group && alphaOnly) found.group->alpha = at(v, 0, found.group->alpha);
       break;
     }
-    case P::Active: target.setActive(on); break;
+    case P::Active:
+      target.setActive(on);
+      break;
     case P::Interactable:
       if (auto* g = target.tryGet<CanvasGroup>()) g->interactable = on;
       if (auto* b = target.tryGet<Button>()) b->interactable = on;
@@ -161,7 +175,8 @@ void ClipTargets::write(ClipTrack::Property kind, const Target& found, const Key
     case P::Enabled:
       for (Component* c : found.switched) c->enabled = on;
       break;
-    case P::Unknown: break;
+    case P::Unknown:
+      break;
   }
 }
 
@@ -195,7 +210,7 @@ void fireClipEvents(const AnimationClip& clip, GameObject& root, float from, flo
     }
     if (Engine* engine = root.scene().engine(); !received && engine)
       engine->log.write("lookup failed: animation event " + e.method + " of clip " + clip.name + " on \"" +
-                              root.path() + "\" has no receiver");
+                        root.path() + "\" has no receiver");
   }
 }
 
@@ -255,8 +270,12 @@ void Animator::setInteger(const std::string& name, int value) {
   param(name).value = static_cast<float>(value);
   ++paramWrites_;
 }
-bool Animator::getBool(const std::string& name) const { return param(name).value > 0.5f; }
-float Animator::getFloat(const std::string& name) const { return param(name).value; }
+bool Animator::getBool(const std::string& name) const {
+  return param(name).value > 0.5f;
+}
+float Animator::getFloat(const std::string& name) const {
+  return param(name).value;
+}
 
 const std::string& Animator::currentState(int layer) const {
   static const std::string none;
@@ -308,11 +327,21 @@ bool Animator::holds(const Rule& rule) {
   for (const Check& c : rule.checks) {
     const float v = c.param ? c.param->value : 0.0f;
     switch (c.mode) {
-      case Condition::Mode::If: if (!(v > 0.5f)) return false; break;
-      case Condition::Mode::IfNot: if (v > 0.5f) return false; break;
-      case Condition::Mode::Greater: if (!(v > c.threshold)) return false; break;
-      case Condition::Mode::Less: if (!(v < c.threshold)) return false; break;
-      case Condition::Mode::Equals: if (v != c.threshold) return false; break;
+      case Condition::Mode::If:
+        if (!(v > 0.5f)) return false;
+        break;
+      case Condition::Mode::IfNot:
+        if (v > 0.5f) return false;
+        break;
+      case Condition::Mode::Greater:
+        if (!(v > c.threshold)) return false;
+        break;
+      case Condition::Mode::Less:
+        if (!(v < c.threshold)) return false;
+        break;
+      case Condition::Mode::Equals:
+        if (v != c.threshold) return false;
+        break;
     }
   }
   return true;
@@ -407,7 +436,8 @@ void ClipPlayer::play(const std::string& clip) {
       return;
     }
   }
-  if (Engine* e = runningEngine()) e->log.write("lookup failed: clip \"" + clip + "\" on \"" + gameObject().path() + "\"");
+  if (Engine* e = runningEngine())
+    e->log.write("lookup failed: clip \"" + clip + "\" on \"" + gameObject().path() + "\"");
 }
 
 void ClipPlayer::tick(float dt) {

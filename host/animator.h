@@ -30,8 +30,19 @@ struct ClipTrack {
   std::vector<Keyframe> keys;
 
   // The property as a number, worked out once from its name by the loader.
-  enum class Property { Unknown, LocalPosition, WorldPosition, Scale, Rotation, Color, Alpha, Active,
-                        Interactable, TextSize, Enabled };
+  enum class Property {
+    Unknown,
+    LocalPosition,
+    WorldPosition,
+    Scale,
+    Rotation,
+    Color,
+    Alpha,
+    Active,
+    Interactable,
+    TextSize,
+    Enabled
+  };
   Property kind = Property::Unknown;
   std::string enabledKind;  // for Enabled: the component kind after "enabled."
   void resolveProperty();

@@ -9,8 +9,10 @@
 namespace host {
 
 void AudioBackend::report(const std::string& line) {
-  if (log) log->write(line);
-  else std::fprintf(stderr, "%s\n", line.c_str());
+  if (log)
+    log->write(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 AudioBackend* AudioSource::backend() const {
@@ -51,7 +53,9 @@ void AudioSource::setVolume(float v) {
   if (voice_ >= 0 && backend()) backend()->setVolume(voice_, v);
 }
 
-bool AudioSource::isPlaying() const { return voice_ >= 0 && backend() && backend()->isPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+  return voice_ >= 0 && backend() && backend()->isPlaying(voice_);
+}
 
 void ParticleEmitter::play() {
   playing = true;
@@ -59,7 +63,9 @@ void ParticleEmitter::play() {
   carry = 0;
 }
 
-void ParticleEmitter::stop() { playing = false; }
+void ParticleEmitter::stop() {
+  playing = false;
+}
 
 void ParticleEmitter::simulate(float dt) {
   Engine* engine = runningEngine();
@@ -70,8 +76,9 @@ void ParticleEmitter::simulate(float dt) {
     p.vel.y -= 9.81f * gravity * dt;
     p.pos = p.pos + p.vel * dt;
   }
-  particles.erase(std::remove_if(particles.begin(), particles.end(), [](const Particle& p) { return p.age >= p.life; }),
-                  particles.end());
+  particles.erase(
+      std::remove_if(particles.begin(), particles.end(), [](const Particle& p) { return p.age >= p.life; }),
+      particles.end());
   if (!playing) return;
   elapsed += dt;
   if (!loop && elapsed > duration) {
@@ -85,8 +92,11 @@ void ParticleEmitter::simulate(float dt) {
     carry -= 1;
     const float angle = degToRad(direction + rng.range(-spread, spread));
     const float s = speed * rng.range(0.5f, 1.0f);
-    particles.push_back({{origin.x, origin.y}, {std::cos(angle) * s, std::sin(angle) * s}, 0,
-                         lifetime * rng.range(0.6f, 1.0f), size * rng.range(0.6f, 1.2f)});
+    particles.push_back({{origin.x, origin.y},
+                         {std::cos(angle) * s, std::sin(angle) * s},
+                         0,
+                         lifetime * rng.range(0.6f, 1.0f),
+                         size * rng.range(0.6f, 1.2f)});
   }
   carry = std::min(carry, 1.0f);
 }

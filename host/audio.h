@@ -57,14 +57,14 @@ class ParticleEmitter : public Component {
   Style style = Style::Sparks;
   bool playOnAwake = true;
   bool loop = true;
-  float rate = 20;         // particles a second
+  float rate = 20;  // particles a second
   float lifetime = 1;
   float speed = 3;
-  float spread = 60;       // degrees either side of the direction
-  float direction = 90;    // degrees, 90 is up
+  float spread = 60;     // degrees either side of the direction
+  float direction = 90;  // degrees, 90 is up
   float gravity = 1;
   float size = 0.1f;
-  float duration = 1;      // a burst's length when not looping
+  float duration = 1;  // a burst's length when not looping
   Color color{1, 0.85f, 0.3f, 1};
   Color colorEnd{1, 0.3f, 0, 0};
 

@@ -1,25 +1,33 @@
 #include "host/behaviour.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/registry.h"
 
-#include <cstdio>
-#include <stdexcept>
-
 namespace host {
 
-const char* Behaviour::kindName() const { return classInfo_ ? classInfo_->name.c_str() : "behaviour"; }
+const char* Behaviour::kindName() const {
+  return classInfo_ ? classInfo_->name.c_str() : "behaviour";
+}
 
-unsigned Behaviour::steps() const { return classInfo_ ? classInfo_->steps : kEveryStep; }
+unsigned Behaviour::steps() const {
+  return classInfo_ ? classInfo_->steps : kEveryStep;
+}
 
 Engine& Behaviour::engine() const {
   Engine* e = gameObject().scene().engine();
-  if (!e) throw std::logic_error(std::string(kindName()) + " on \"" + gameObject().path() + "\": its scene runs in no engine");
+  if (!e)
+    throw std::logic_error(std::string(kindName()) + " on \"" + gameObject().path() +
+                           "\": its scene runs in no engine");
   return *e;
 }
 
-GameObject& Behaviour::find(std::string_view nameOrPath) const { return engine().find(nameOrPath); }
+GameObject& Behaviour::find(std::string_view nameOrPath) const {
+  return engine().find(nameOrPath);
+}
 
 std::vector<GameObject*> Behaviour::findWithTag(const std::string& tag) const {
   return engine().scene().findWithTag(tag);
@@ -33,7 +41,9 @@ void Behaviour::sendMessage(const std::string& nameOrPath, const std::string& me
   sendMessageTo(find(nameOrPath), method, arg);
 }
 
-void Behaviour::invoke(const std::string& method, float delay) { engine().schedule(*this, method, delay, 0); }
+void Behaviour::invoke(const std::string& method, float delay) {
+  engine().schedule(*this, method, delay, 0);
+}
 
 void Behaviour::invokeRepeating(const std::string& method, float delay, float rate) {
   engine().schedule(*this, method, delay, rate);
@@ -43,7 +53,9 @@ GameObject& Behaviour::instantiate(const ObjectRef& templ, Vec3 position, float 
   return engine().instantiate(templ, position, rotation);
 }
 
-void Behaviour::destroy(GameObject& object) const { engine().destroy(object); }
+void Behaviour::destroy(GameObject& object) const {
+  engine().destroy(object);
+}
 
 void reportFailedStep(const GameObject& o, std::string_view who, std::string_view step,
                       std::exception_ptr failure) noexcept {
@@ -59,8 +71,10 @@ void reportFailedStep(const GameObject& o, std::string_view who, std::string_vie
     } catch (...) {
       line = "error: an exception of unknown kind (" + where + ")";
     }
-    if (Engine* e = o.scene().engine()) e->log.write(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    if (Engine* e = o.scene().engine())
+      e->log.write(line);
+    else
+      std::fprintf(stderr, "%s\n", line.c_str());
   } catch (...) {
     // Out of memory while reporting: nothing more can be said.
   }
@@ -75,7 +89,8 @@ void sendMessageTo(GameObject& target, const std::string& method, std::optional<
     Engine::dispatch(*b, *m, arg, "message");
   }
   if (!received)
-    if (Engine* e = target.scene().engine()) e->log.write("message " + method + " to \"" + target.path() + "\" found no receiver");
+    if (Engine* e = target.scene().engine())
+      e->log.write("message " + method + " to \"" + target.path() + "\" found no receiver");
 }
 
 }  // namespace host

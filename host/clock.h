@@ -38,14 +38,17 @@ class WallClock {
     if (!(seconds >= 0) || !inClockRange(from) || seconds > static_cast<double>(kLatestClockMoment.count()) ||
         !inClockRange(from + toDuration(seconds)))
       return false;
-    if (followsReal_) offset_ += toDuration(seconds);
-    else simulated_ += toDuration(seconds);
+    if (followsReal_)
+      offset_ += toDuration(seconds);
+    else
+      simulated_ += toDuration(seconds);
     return true;
   }
 
  private:
   static std::chrono::system_clock::duration toDuration(double seconds) {
-    return std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(seconds));
   }
   static TimePoint latestAfter(TimePoint from, double seconds) {
     const TimePoint latest = TimePoint{} + kLatestClockMoment;

@@ -1,7 +1,7 @@
 // The host's own components in the class registry: the fields scene files set, by the names they
 // use there, and the values the runner and the inspector read.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include "host/animator.h"
 #include "host/audio.h"
@@ -34,7 +34,8 @@ class Part {
     if (!has(key)) return out;
     const Part list = at(key);
     if (!list.j_.is_array()) list.fail("an array");
-    for (size_t i = 0; i < list.j_.size(); ++i) out.emplace_back(list.j_[i], list.at_ + "/" + std::to_string(i));
+    for (size_t i = 0; i < list.j_.size(); ++i)
+      out.emplace_back(list.j_[i], list.at_ + "/" + std::to_string(i));
     return out;
   }
   std::vector<Part> elements() const {
@@ -47,7 +48,9 @@ class Part {
     if (!j_.is_string()) fail("a string");
     return j_.get<std::string>();
   }
-  std::string string(const char* key, const std::string& def) const { return has(key) ? at(key).string() : def; }
+  std::string string(const char* key, const std::string& def) const {
+    return has(key) ? at(key).string() : def;
+  }
   std::string requiredString(const char* key) const { return at(key).string(); }
   float number(const char* key, float def) const {
     if (!has(key)) return def;
@@ -74,12 +77,17 @@ int integerIn(const Json& j, int from, int to) {
   return static_cast<int>(v);
 }
 
-void describe(ClassBuilder<Renderer>& c) { c.field("order", &Renderer::sortingOrder); }
+void describe(ClassBuilder<Renderer>& c) {
+  c.field("order", &Renderer::sortingOrder);
+}
 
 void describe(ClassBuilder<SpriteRenderer>& c) {
   using S = SpriteRenderer::Shape;
   c.choice("shape", &SpriteRenderer::shape,
-           {{"rect", S::Rect}, {"roundrect", S::RoundRect}, {"circle", S::Circle}, {"polygon", S::Polygon},
+           {{"rect", S::Rect},
+            {"roundrect", S::RoundRect},
+            {"circle", S::Circle},
+            {"polygon", S::Polygon},
             {"triangle", S::Triangle}})
       .field("size", &SpriteRenderer::size)
       .field("offset", &SpriteRenderer::offset)
@@ -107,7 +115,9 @@ void describe(ClassBuilder<RectTransform>& c) {
 }
 
 void describe(ClassBuilder<Canvas>& c) {
-  c.field("order", &Canvas::sortingOrder).field("world", &Canvas::worldSpace).field("pixelsPerUnit", &Canvas::pixelsPerUnit);
+  c.field("order", &Canvas::sortingOrder)
+      .field("world", &Canvas::worldSpace)
+      .field("pixelsPerUnit", &Canvas::pixelsPerUnit);
 }
 
 void describe(ClassBuilder<CanvasScaler>& c) {
@@ -179,7 +189,9 @@ void describe(ClassBuilder<InputField>& c) {
   c.field("text", &InputField::text)
       .custom(
           "limit", "int",
-          [](InputField& f, const Json& j, const RefResolver&) { f.characterLimit = static_cast<size_t>(integerIn(j, 0, 1 << 20)); },
+          [](InputField& f, const Json& j, const RefResolver&) {
+            f.characterLimit = static_cast<size_t>(integerIn(j, 0, 1 << 20));
+          },
           [](const InputField& f) { return static_cast<int>(f.characterLimit); })
       .field("textComponent", &InputField::textComponent);
 }
@@ -200,10 +212,14 @@ void setParams(Animator& a, const Json& j, const RefResolver&) {
     const std::string at = "/" + name;
     const auto it = a.params.find(name);
     if (it == a.params.end()) {
-      if (value.is_boolean()) a.params[name] = {ParamKind::Bool, value.get<bool>() ? 1.0f : 0.0f};
-      else if (value.is_string() && value.get<std::string>() == "trigger") a.params[name] = {ParamKind::Trigger, 0};
-      else if (value.is_number()) a.params[name] = {ParamKind::Float, value.get<float>()};
-      else failField("a boolean, a number or \"trigger\"", at);
+      if (value.is_boolean())
+        a.params[name] = {ParamKind::Bool, value.get<bool>() ? 1.0f : 0.0f};
+      else if (value.is_string() && value.get<std::string>() == "trigger")
+        a.params[name] = {ParamKind::Trigger, 0};
+      else if (value.is_number())
+        a.params[name] = {ParamKind::Float, value.get<float>()};
+      else
+        failField("a boolean, a number or \"trigger\"", at);
       continue;
     }
     switch (it->second.kind) {
@@ -217,9 +233,12 @@ void setParams(Animator& a, const Json& j, const RefResolver&) {
         a.setBool(name, value.get<bool>());
         break;
       case ParamKind::Trigger:
-        if (value.is_boolean() && value.get<bool>()) a.setTrigger(name);
-        else if (value.is_boolean() || value == "trigger") a.resetTrigger(name);
-        else failField("a boolean or \"trigger\"", at);
+        if (value.is_boolean() && value.get<bool>())
+          a.setTrigger(name);
+        else if (value.is_boolean() || value == "trigger")
+          a.resetTrigger(name);
+        else
+          failField("a boolean or \"trigger\"", at);
         break;
     }
   }
@@ -253,7 +272,8 @@ std::vector<Transition> readTransitions(const Animator& a, const Part& owner, co
       cond.param = j[0].get<std::string>();
       if (!a.params.count(cond.param)) c.fail("a parameter of this animator (no \"" + cond.param + "\")");
       const std::string mode = j.size() > 1 && j[1].is_string() ? j[1].get<std::string>() : "if";
-      const auto m = std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& k) { return mode == k.first; });
+      const auto m =
+          std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& k) { return mode == k.first; });
       if (m == std::end(kModes)) c.fail("a mode \"if\", \"ifnot\", \">\", \"<\" or \"==\"");
       cond.mode = m->second;
       if (j.size() > 2) {
@@ -289,7 +309,8 @@ void setLayers(Animator& a, const Json& j, const RefResolver&) {
     layer.anyState = readTransitions(a, l, "any");
     const auto checkTargets = [&](const std::vector<Transition>& ts) {
       for (const Transition& t : ts)
-        if (std::none_of(layer.states.begin(), layer.states.end(), [&](const AnimatorState& s) { return s.name == t.to; }))
+        if (std::none_of(layer.states.begin(), layer.states.end(),
+                         [&](const AnimatorState& s) { return s.name == t.to; }))
           l.fail("transitions to states of this layer (no state \"" + t.to + "\")");
     };
     checkTargets(layer.anyState);
@@ -304,7 +325,8 @@ Json transitionsJson(const std::vector<Transition>& ts) {
   for (const Transition& t : ts) {
     Json when = Json::array();
     for (const Condition& c : t.conditions) {
-      const auto m = std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& k) { return c.mode == k.second; });
+      const auto m = std::find_if(std::begin(kModes), std::end(kModes),
+                                  [&](const auto& k) { return c.mode == k.second; });
       when.push_back({c.param, m->first, c.threshold});
     }
     Json tr = {{"to", t.to}, {"when", std::move(when)}};
@@ -329,11 +351,14 @@ Json getLayers(const Animator& a) {
 }
 
 void describe(ClassBuilder<Animator>& c) {
-  c.custom("params", "values", &setParams, &getParams).custom("layers", "layers", &setLayers, &getLayers).reads("states", [](const Animator& a) {
-    Json out = Json::object();
-    for (size_t i = 0; i < a.layers.size(); ++i) out[a.layers[i].name] = a.currentState(static_cast<int>(i));
-    return out;
-  });
+  c.custom("params", "values", &setParams, &getParams)
+      .custom("layers", "layers", &setLayers, &getLayers)
+      .reads("states", [](const Animator& a) {
+        Json out = Json::object();
+        for (size_t i = 0; i < a.layers.size(); ++i)
+          out[a.layers[i].name] = a.currentState(static_cast<int>(i));
+        return out;
+      });
 }
 
 void describe(ClassBuilder<ClipPlayer>& c) {
@@ -350,7 +375,8 @@ void describe(ClassBuilder<ClipPlayer>& c) {
          return out;
        })
       .field("playOnStart", &ClipPlayer::playOnStart)
-      .reads("playing", [](const ClipPlayer& p) { return p.isPlaying() ? Json(p.playing()) : Json(nullptr); });
+      .reads("playing",
+             [](const ClipPlayer& p) { return p.isPlaying() ? Json(p.playing()) : Json(nullptr); });
 }
 
 void describe(ClassBuilder<AudioSource>& c) {
@@ -364,7 +390,11 @@ void describe(ClassBuilder<AudioSource>& c) {
 void describe(ClassBuilder<ParticleEmitter>& c) {
   using S = ParticleEmitter::Style;
   c.choice("style", &ParticleEmitter::style,
-           {{"sparks", S::Sparks}, {"smoke", S::Smoke}, {"rocks", S::Rocks}, {"dust", S::Dust}, {"lava", S::Lava},
+           {{"sparks", S::Sparks},
+            {"smoke", S::Smoke},
+            {"rocks", S::Rocks},
+            {"dust", S::Dust},
+            {"lava", S::Lava},
             {"ripple", S::Ripple}})
       .field("playOnAwake", &ParticleEmitter::playOnAwake)
       .field("loop", &ParticleEmitter::loop)
@@ -398,7 +428,8 @@ void describe(ClassBuilder<Body2D>& c) {
           "mass", "float",
           [](Body2D& b, const Json& j, const RefResolver&) {
             if (!j.is_null() && !j.is_number()) failField("a number");
-            if (j.is_number() && !std::isfinite(j.get<float>())) failField("a finite number (at most about 3.4e38)");
+            if (j.is_number() && !std::isfinite(j.get<float>()))
+              failField("a finite number (at most about 3.4e38)");
             if (j.is_number() && j.get<double>() < 0) failField("a number of 0 or more");
             b.massOverride = j.is_null() ? std::nullopt : std::optional<float>(j.get<float>());
           },
@@ -408,13 +439,17 @@ void describe(ClassBuilder<Body2D>& c) {
 
 void bits(ClassBuilder<Collider2D>& c, const char* name, uint16_t Collider2D::*member) {
   c.custom(
-      name, "int", [member](Collider2D& col, const Json& j, const RefResolver&) { col.*member = static_cast<uint16_t>(integerIn(j, 0, 0xFFFF)); },
+      name, "int",
+      [member](Collider2D& col, const Json& j, const RefResolver&) {
+        col.*member = static_cast<uint16_t>(integerIn(j, 0, 0xFFFF));
+      },
       [member](const Collider2D& col) { return static_cast<int>(col.*member); });
 }
 
 void describe(ClassBuilder<Collider2D>& c) {
   using S = Collider2D::Shape;
-  c.choice("shape", &Collider2D::shape, {{"box", S::Box}, {"circle", S::Circle}, {"polygon", S::Polygon}, {"edge", S::Edge}})
+  c.choice("shape", &Collider2D::shape,
+           {{"box", S::Box}, {"circle", S::Circle}, {"polygon", S::Polygon}, {"edge", S::Edge}})
       .field("size", &Collider2D::size)
       .field("offset", &Collider2D::offset)
       .field("radius", &Collider2D::radius)
@@ -436,7 +471,8 @@ void describe(ClassBuilder<Collider2D>& c) {
 
 void describe(ClassBuilder<Joint2D>& c) {
   using K = JointDef::Kind;
-  c.choice("kind", &Joint2D::def, &JointDef::kind, {{"revolute", K::Revolute}, {"distance", K::Distance}, {"weld", K::Weld}})
+  c.choice("kind", &Joint2D::def, &JointDef::kind,
+           {{"revolute", K::Revolute}, {"distance", K::Distance}, {"weld", K::Weld}})
       .field("anchor", &Joint2D::def, &JointDef::anchor)
       .field("otherAnchor", &Joint2D::def, &JointDef::otherAnchor)
       .field("length", &Joint2D::def, &JointDef::length)

@@ -44,9 +44,13 @@ Engine::~Engine() {
 
 // ---- scene control ----
 
-void Engine::loadScene(const std::string& name) { loadRequested_ = name; }
+void Engine::loadScene(const std::string& name) {
+  loadRequested_ = name;
+}
 
-void Engine::reloadScene() { loadRequested_ = scene_ ? scene_->name() : std::string("scene-main"); }
+void Engine::reloadScene() {
+  loadRequested_ = scene_ ? scene_->name() : std::string("scene-main");
+}
 
 void Engine::loadSceneNow(const std::string& name) {
   const std::string file = config_.scenesDir + "/" + name + ".json";
@@ -104,7 +108,8 @@ void Engine::retire(Scene& old) {
 void Engine::dontDestroyOnLoad(GameObject& root) {
   GameObject* r = &root;
   while (r->parent()) r = r->parent();
-  if (std::find(keptRefs_.begin(), keptRefs_.end(), ObjectRef(r)) == keptRefs_.end()) keptRefs_.push_back(ObjectRef(r));
+  if (std::find(keptRefs_.begin(), keptRefs_.end(), ObjectRef(r)) == keptRefs_.end())
+    keptRefs_.push_back(ObjectRef(r));
 }
 
 void Engine::wake(Behaviour& b) {
@@ -128,7 +133,8 @@ void Engine::awakeTree(GameObject& root) {
     if (!o->startsOnLoad_ || !o->activeInHierarchy() || o->destroyed()) continue;
     const auto& components = o->components();
     for (size_t i = 0; i < components.size(); ++i)
-      if (auto* a = exactly<AudioSource>(*components[i]); a && a->playOnAwake && a->enabled && !a->isPlaying())
+      if (auto* a = exactly<AudioSource>(*components[i]);
+          a && a->playOnAwake && a->enabled && !a->isPlaying())
         a->play();
     for (size_t i = 0; i < components.size(); ++i)
       if (auto* p = exactly<ParticleEmitter>(*components[i]);
@@ -206,18 +212,28 @@ void Engine::applyInput() {
     InputEvent e = std::move(pending_.front());
     pending_.pop_front();
     switch (e.kind) {
-      case InputEvent::Kind::PointerDown: routePointerDown(e.screen); break;
-      case InputEvent::Kind::PointerMove: routePointerMove(e.screen); break;
-      case InputEvent::Kind::PointerUp: routePointerUp(e.screen); break;
+      case InputEvent::Kind::PointerDown:
+        routePointerDown(e.screen);
+        break;
+      case InputEvent::Kind::PointerMove:
+        routePointerMove(e.screen);
+        break;
+      case InputEvent::Kind::PointerUp:
+        routePointerUp(e.screen);
+        break;
       case InputEvent::Kind::Focus:
-        forEachBehaviour(scene_->behaviours(), "focus notice", [&](Behaviour& b) { b.onApplicationFocus(e.flag); });
+        forEachBehaviour(scene_->behaviours(), "focus notice",
+                         [&](Behaviour& b) { b.onApplicationFocus(e.flag); });
         break;
       case InputEvent::Kind::Pause:
-        forEachBehaviour(scene_->behaviours(), "pause notice", [&](Behaviour& b) { b.onApplicationPause(e.flag); });
+        forEachBehaviour(scene_->behaviours(), "pause notice",
+                         [&](Behaviour& b) { b.onApplicationPause(e.flag); });
         break;
       case InputEvent::Kind::Send: {
-        if (GameObject* o = tryFind(e.object)) sendMessageTo(*o, e.method, e.arg);
-        else log.write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
+        if (GameObject* o = tryFind(e.object))
+          sendMessageTo(*o, e.method, e.arg);
+        else
+          log.write("lookup failed: \"" + e.object + "\" (send " + e.method + ")");
         break;
       }
     }
@@ -288,7 +304,8 @@ void Engine::runPressList(Button& button) {
   for (const PressTarget& t : list) {
     GameObject* target = t.target.get();
     if (!target) {
-      log.write("lookup failed: press target \"" + t.target.path + "\" of \"" + button.gameObject().path() + "\"");
+      log.write("lookup failed: press target \"" + t.target.path + "\" of \"" + button.gameObject().path() +
+                "\"");
       continue;
     }
     bool received = false;
@@ -299,7 +316,7 @@ void Engine::runPressList(Button& button) {
     }
     if (!received)
       log.write("lookup failed: method " + t.method + " on \"" + target->path() + "\" (press list of \"" +
-                 button.gameObject().path() + "\")");
+                button.gameObject().path() + "\")");
   }
 }
 
@@ -373,8 +390,10 @@ void Engine::runScheduled() {
     }
     Behaviour* b = scheduled_[i].behaviour;
     const std::string method = scheduled_[i].method;
-    if (scheduled_[i].rate > 0) scheduled_[i].due += scheduled_[i].rate;
-    else scheduled_[i].rate = -1;
+    if (scheduled_[i].rate > 0)
+      scheduled_[i].due += scheduled_[i].rate;
+    else
+      scheduled_[i].rate = -1;
     dispatch(*b, method, std::nullopt, "scheduled call");
   }
   scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(),
@@ -397,9 +416,15 @@ void Engine::runAnimation() {
     const GameObject& o = a.component->gameObject();
     if (!a.component->enabled || o.destroyed() || !o.activeInHierarchy()) continue;
     switch (a.kind) {
-      case Scene::Animated::Kind::Animator: static_cast<Animator*>(a.component)->tick(dt); break;
-      case Scene::Animated::Kind::ClipPlayer: static_cast<ClipPlayer*>(a.component)->tick(dt); break;
-      case Scene::Animated::Kind::Particles: static_cast<ParticleEmitter*>(a.component)->simulate(dt); break;
+      case Scene::Animated::Kind::Animator:
+        static_cast<Animator*>(a.component)->tick(dt);
+        break;
+      case Scene::Animated::Kind::ClipPlayer:
+        static_cast<ClipPlayer*>(a.component)->tick(dt);
+        break;
+      case Scene::Animated::Kind::Particles:
+        static_cast<ParticleEmitter*>(a.component)->simulate(dt);
+        break;
     }
   }
 }
@@ -422,7 +447,9 @@ GameObject& Engine::find(std::string_view nameOrPath) {
   throw LookupError("\"" + std::string(nameOrPath) + "\"");
 }
 
-GameObject* Engine::tryFind(std::string_view nameOrPath) { return scene_ ? scene_->find(nameOrPath) : nullptr; }
+GameObject* Engine::tryFind(std::string_view nameOrPath) {
+  return scene_ ? scene_->find(nameOrPath) : nullptr;
+}
 
 GameObject& Engine::instantiate(const ObjectRef& templ, Vec3 position, float rotation) {
   GameObject* t = templ.get();
@@ -435,7 +462,9 @@ GameObject& Engine::instantiate(const ObjectRef& templ, Vec3 position, float rot
   return copy;
 }
 
-void Engine::destroy(GameObject& o) { scene_->destroy(o); }
+void Engine::destroy(GameObject& o) {
+  scene_->destroy(o);
+}
 
 // ---- screen and camera ----
 
@@ -523,7 +552,8 @@ bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float
     const Vec2 psize = parent.max - parent.min;
     const Vec2 pivotPos{parent.min.x + r->anchor.x * psize.x + r->anchoredPosition.x,
                         parent.min.y + r->anchor.y * psize.y + r->anchoredPosition.y};
-    out.origin = {parent.origin.x + parent.scale.x * pivotPos.x, parent.origin.y + parent.scale.y * pivotPos.y};
+    out.origin = {parent.origin.x + parent.scale.x * pivotPos.x,
+                  parent.origin.y + parent.scale.y * pivotPos.y};
     out.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
     out.min = {-r->pivot.x * r->size.x, -r->pivot.y * r->size.y};
     out.max = {(1 - r->pivot.x) * r->size.x, (1 - r->pivot.y) * r->size.y};
@@ -540,7 +570,8 @@ bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float
 
 bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
   WidgetFrame f;
-  if (!widgetFrame(*this, o, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight), f))
+  if (!widgetFrame(*this, o, static_cast<float>(config_.screenWidth),
+                   static_cast<float>(config_.screenHeight), f))
     return false;
   const Vec2 a{f.origin.x + f.scale.x * f.min.x, f.origin.y + f.scale.y * f.min.y};
   const Vec2 b{f.origin.x + f.scale.x * f.max.x, f.origin.y + f.scale.y * f.max.y};
@@ -584,8 +615,8 @@ GameObject* Engine::widgetAt(Vec2 p) const {
     const std::vector<WidgetIndex::Widget>& widgets = (*it)->widgets;
     for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
       Vec2 min, max;
-      if (w->drawn() && takesHitsIn(*this, *w->object, min, max) && p.x >= min.x && p.x <= max.x && p.y >= min.y &&
-          p.y <= max.y)
+      if (w->drawn() && takesHitsIn(*this, *w->object, min, max) && p.x >= min.x && p.x <= max.x &&
+          p.y >= min.y && p.y <= max.y)
         return w->object;
     }
   }

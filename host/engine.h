@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host/audio.h"
-#include "host/clock.h"
 #include "host/backend.h"
+#include "host/clock.h"
 #include "host/device.h"
 #include "host/input.h"
 #include "host/log.h"
@@ -36,7 +36,7 @@ struct MethodInfo;
 
 struct EngineConfig {
   std::string scenesDir = "scenes";
-  std::string dataDir;          // where settings.db and services.db live
+  std::string dataDir;  // where settings.db and services.db live
   uint64_t seed = 1;
   Device device;
   int screenWidth = 1280, screenHeight = 720;
@@ -49,8 +49,8 @@ struct InputEvent {
   enum class Kind { PointerDown, PointerMove, PointerUp, Focus, Pause, Send };
   InputEvent(Kind k, Vec2 at = {}) : kind(k), screen(at) {}  // NOLINT: {kind, point} reads best
   Kind kind;
-  Vec2 screen;               // pointer events, pixels from the top left as front ends report them
-  bool flag = false;         // focus and pause
+  Vec2 screen;                 // pointer events, pixels from the top left as front ends report them
+  bool flag = false;           // focus and pause
   std::string object, method;  // send
   std::optional<int> arg;
 };
@@ -102,7 +102,8 @@ class Engine {
   // Whether a widget is drawn and takes hits: active, its image or text enabled, every panel open.
   bool widgetTakesHits(const GameObject& o) const;
 
-  // Where a finger presses the object: its widget's centre, or else its collider's, as the runner's click does.
+  // Where a finger presses the object: its widget's centre, or else its collider's, as the runner's click
+  // does.
   Vec2 clickPoint(const GameObject& o) const;  // screen pixels from the top left
 
   // Services.

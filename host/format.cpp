@@ -14,8 +14,12 @@ std::string formatNumber(float value) {
   return std::string(buf, r.ptr);
 }
 
-std::string formatNumber(double value) { return formatNumber(static_cast<float>(value)); }
+std::string formatNumber(double value) {
+  return formatNumber(static_cast<float>(value));
+}
 
-std::string formatNumber(int value) { return std::to_string(value); }
+std::string formatNumber(int value) {
+  return std::to_string(value);
+}
 
 }  // namespace host

@@ -7,9 +7,9 @@ namespace host {
 
 class Input {
  public:
-  Vec3 acceleration;        // in units of gravity; x is sideways
-  Vec2 pointerPosition;     // screen pixels, origin bottom left, y up
-  bool pointerDown = false; // held now
+  Vec3 acceleration;         // in units of gravity; x is sideways
+  Vec2 pointerPosition;      // screen pixels, origin bottom left, y up
+  bool pointerDown = false;  // held now
   bool releasedThisFrame = false;
   bool pressedThisFrame = false;
 

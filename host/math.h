@@ -30,8 +30,12 @@ struct Color {
 };
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degToRad(float d) { return d * kPi / 180.0f; }
-inline float radToDeg(float r) { return r * 180.0f / kPi; }
+inline float degToRad(float d) {
+  return d * kPi / 180.0f;
+}
+inline float radToDeg(float r) {
+  return r * 180.0f / kPi;
+}
 
 // An angle in degrees brought into [0, 360), as transforms report Euler angles.
 inline float wrapDegrees(float d) {

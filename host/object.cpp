@@ -15,7 +15,9 @@
 
 namespace host {
 
-ObjectRef::ObjectRef(const GameObject* object) : anchor_(object ? object->anchor_ : nullptr) { hold(); }
+ObjectRef::ObjectRef(const GameObject* object) : anchor_(object ? object->anchor_ : nullptr) {
+  hold();
+}
 
 void ObjectRef::release() {
   if (anchor_ && --anchor_->holders == 0) delete anchor_;
@@ -43,13 +45,20 @@ std::string demangledKind(const std::type_info& type) {
 }
 
 GameObject::GameObject(std::string name, Scene* scene)
-    : scene_(scene), id_(scene->world().nextId++), anchor_(new ObjectAnchor{this, 1}), name_(std::move(name)) {
+    : scene_(scene),
+      id_(scene->world().nextId++),
+      anchor_(new ObjectAnchor{this, 1}),
+      name_(std::move(name)) {
   ++world().componentChanges;
 }
 
-Engine* Component::runningEngine() const { return owner_ ? owner_->scene().engine() : nullptr; }
+Engine* Component::runningEngine() const {
+  return owner_ ? owner_->scene().engine() : nullptr;
+}
 
-World& GameObject::world() const { return scene_->world(); }
+World& GameObject::world() const {
+  return scene_->world();
+}
 
 GameObject::~GameObject() {
   anchor_->object = nullptr;
@@ -69,7 +78,6 @@ void GameObject::setName(const std::string& name) {
   ++world().treeChanges;
   if (scene_) scene_->rename(*this, old);
 }
-
 
 void GameObject::setTag(const std::string& tag) {
   if (tag == tag_) return;
@@ -108,9 +116,12 @@ const GameObject::WorldFrame& GameObject::worldFrame() const {
                            localPosition_.x,   localPosition_.y,   localPosition_.z};
     if (parent_) {
       const WorldFrame& p = parent_->worldFrame();
-      world_ = {p.a * local.a + p.c * local.b,          p.b * local.a + p.d * local.b,
-                p.a * local.c + p.c * local.d,          p.b * local.c + p.d * local.d,
-                p.a * local.tx + p.c * local.ty + p.tx, p.b * local.tx + p.d * local.ty + p.ty,
+      world_ = {p.a * local.a + p.c * local.b,
+                p.b * local.a + p.d * local.b,
+                p.a * local.c + p.c * local.d,
+                p.b * local.c + p.d * local.d,
+                p.a * local.tx + p.c * local.ty + p.tx,
+                p.b * local.tx + p.d * local.ty + p.ty,
                 p.z + local.z};
     } else {
       world_ = local;
@@ -172,7 +183,8 @@ void GameObject::setLocalScale(Vec3 scale) {
 
 Vec3 GameObject::lossyScale() const {
   Vec3 s = localScale_;
-  for (const GameObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z};
+  for (const GameObject* o = parent_; o; o = o->parent_)
+    s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z};
   return s;
 }
 
@@ -217,9 +229,12 @@ GameObject* GameObject::findRelative(const std::string& path) const {
   size_t start = 0;
   while (at && start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part == "..") at = at->parent_;
-    else if (!part.empty() && part != ".") at = at->child(part);
+    const std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part == "..")
+      at = at->parent_;
+    else if (!part.empty() && part != ".")
+      at = at->child(part);
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -250,7 +265,8 @@ Component& GameObject::addComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   // The physics classes are final: their exact class tells.
   if (ref.isExactly<Body2D>()) body_ = static_cast<Body2D*>(&ref);
-  if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>()) ++world().physicsChanges;
+  if (ref.isExactly<Body2D>() || ref.isExactly<Collider2D>() || ref.isExactly<Joint2D>())
+    ++world().physicsChanges;
   if (ref.isExactly<AudioSource>() || ref.isExactly<ParticleEmitter>() || ref.isExactly<ClipPlayer>())
     startsOnLoad_ = true;
   components_.push_back(std::move(c));

@@ -171,7 +171,7 @@ class GameObject {
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
   GameObject* findRelative(const std::string& path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError
-  std::string path() const;  // "/Canvas/Button_auto"
+  std::string path() const;                              // "/Canvas/Button_auto"
 
   // Components.
   template <class T>
@@ -210,7 +210,7 @@ class GameObject {
   const WorldFrame& worldFrame() const;
   void markWorldDirty();
   void hierarchyChanged();  // a new parent: active flags and world transforms change
-  void moved();  // tells the body and children that the world transform changed
+  void moved();             // tells the body and children that the world transform changed
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;

@@ -269,7 +269,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     Impl* world = nullptr;
     b2Vec2 lastPos{0, 0};  // the pose last written to or read from the object
     float lastAngle = 0;
-    int users = 0;                                   // colliders built on it
+    int users = 0;         // colliders built on it
     bool retired = false;  // fell below everything: out of the world (Tuning::retireFallen)
     // Half its thinnest fixture, and the furthest any fixture reaches from its origin, for the
     // continuous-collision test; taken anew when its fixtures change.
@@ -947,7 +947,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   }
 
   int retiredCount() const {
-    return static_cast<int>(std::count_if(bodies.begin(), bodies.end(), [](const BodyRec* r) { return r->retired; }));
+    return static_cast<int>(
+        std::count_if(bodies.begin(), bodies.end(), [](const BodyRec* r) { return r->retired; }));
   }
 
   void takeShape(BodyRec& r) {
@@ -1299,17 +1300,22 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (leaves(*b)) goneBodies.push_back(b);
     std::sort(goneColliders.begin(), goneColliders.end());
     std::sort(goneBodies.begin(), goneBodies.end());
-    const auto gone = [](const auto& list, const auto* x) { return std::binary_search(list.begin(), list.end(), x); };
+    const auto gone = [](const auto& list, const auto* x) {
+      return std::binary_search(list.begin(), list.end(), x);
+    };
     std::erase_if(colliders, [&](ColliderRec* r) { return gone(goneColliders, r); });
-    std::erase_if(overlaps, [&](const Overlap& o) { return gone(goneColliders, o.a) || gone(goneColliders, o.b); });
+    std::erase_if(overlaps,
+                  [&](const Overlap& o) { return gone(goneColliders, o.a) || gone(goneColliders, o.b); });
     // Colliders of other scenes are never built on these bodies (a body and its colliders share a
     // tree); should one be, it is left unbuilt, as when its body is removed.
     for (ColliderRec* c : colliders)
       if (c->attached && gone(goneBodies, c->attached)) leaveBody(*c);
     for (BodyRec* b : goneBodies) {
       lettingGo(*b);
-      if (b->body) b->body->handle = nullptr;
-      else ownBodies.erase(b->object->id());
+      if (b->body)
+        b->body->handle = nullptr;
+      else
+        ownBodies.erase(b->object->id());
       world.DestroyBody(b->b2);
     }
     std::erase_if(bodies, [&](BodyRec* b) { return gone(goneBodies, b); });
@@ -1544,7 +1550,9 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
   return std::exchange(w.events, {});
 }
 
-int PhysicsWorld::bodiesRetired() const { return impl->retiredCount(); }
+int PhysicsWorld::bodiesRetired() const {
+  return impl->retiredCount();
+}
 
 std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   impl->sync(scene);
@@ -1560,7 +1568,9 @@ std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   return out;
 }
 
-void PhysicsWorld::forgetScene(const Scene& scene) { impl->forgetScene(scene); }
+void PhysicsWorld::forgetScene(const Scene& scene) {
+  impl->forgetScene(scene);
+}
 
 void PhysicsWorld::forget(Component& c) {
   if (auto* b = dynamic_cast<Body2D*>(&c)) {

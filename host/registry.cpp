@@ -7,7 +7,9 @@
 
 namespace host {
 
-void failField(const std::string& expected, const std::string& at) { throw FieldError{"expected " + expected, at}; }
+void failField(const std::string& expected, const std::string& at) {
+  throw FieldError{"expected " + expected, at};
+}
 
 const FieldInfo* ClassInfo::field(const std::string& n) const {
   for (const FieldInfo& f : fields)
@@ -43,7 +45,9 @@ bool ClassInfo::isA(const std::string& n) const {
   return false;
 }
 
-ClassRegistry::ClassRegistry() { registerBuiltInKinds(*this); }
+ClassRegistry::ClassRegistry() {
+  registerBuiltInKinds(*this);
+}
 
 ClassRegistry& ClassRegistry::instance() {
   static ClassRegistry registry;
@@ -74,9 +78,12 @@ void ClassRegistry::link() {
           if (base.type != info.baseType || base.baseType) continue;
           std::vector<FieldInfo> fields = base.fields;
           for (FieldInfo& f : info.fields) {
-            const auto same = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& b) { return b.name == f.name; });
-            if (same != fields.end()) *same = std::move(f);
-            else fields.push_back(std::move(f));
+            const auto same = std::find_if(fields.begin(), fields.end(),
+                                           [&](const FieldInfo& b) { return b.name == f.name; });
+            if (same != fields.end())
+              *same = std::move(f);
+            else
+              fields.push_back(std::move(f));
           }
           info.fields = std::move(fields);
           for (const MethodInfo& m : base.methods)

@@ -118,25 +118,31 @@ class ClassBuilder {
   }
   // A field whose value is one of named options.
   template <class E>
-  ClassBuilder& choice(const std::string& name, E T::*member, std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
+  ClassBuilder& choice(const std::string& name, E T::*member,
+                       std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
     return add(name, access(member), named(options));
   }
   template <class S, class E>
-  ClassBuilder& choice(const std::string& name, S T::*outer, E S::*inner, std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
+  ClassBuilder& choice(const std::string& name, S T::*outer, E S::*inner,
+                       std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
     return add(name, access(outer, inner), named(options));
   }
   template <class E>
-  ClassBuilder& choice(const std::string& name, E (T::*get)() const, void (T::*set)(E), std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
+  ClassBuilder& choice(const std::string& name, E (T::*get)() const, void (T::*set)(E),
+                       std::initializer_list<std::pair<const char*, std::type_identity_t<E>>> options) {
     return add(name, access(get, set), named(options));
   }
   // A field of a kind the registry does not know, read and written by the class's own functions.
   template <class Set, class Get>
-  ClassBuilder& custom(const std::string& name, const std::string& type, Set set, Get get, bool refers = false) {
+  ClassBuilder& custom(const std::string& name, const std::string& type, Set set, Get get,
+                       bool refers = false) {
     FieldInfo f;
     f.name = name;
     f.type = type;
     f.refers = refers;
-    f.set = [set](Component& c, const Json& j, const RefResolver& resolve) { set(static_cast<T&>(c), j, resolve); };
+    f.set = [set](Component& c, const Json& j, const RefResolver& resolve) {
+      set(static_cast<T&>(c), j, resolve);
+    };
     f.get = [get](const Component& c) { return Json(get(static_cast<const T&>(c))); };
     info_.fields.push_back(std::move(f));
     return *this;
@@ -175,8 +181,7 @@ class ClassBuilder {
   }
   // A method as a short function of the behaviour, with or without an int.
   template <class Fn>
-    requires(!std::is_member_function_pointer_v<Fn>)
-  ClassBuilder& method(const std::string& name, Fn fn) {
+  requires(!std::is_member_function_pointer_v<Fn>) ClassBuilder& method(const std::string& name, Fn fn) {
     static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours have methods reached by name");
     if constexpr (std::is_invocable_v<Fn, T&, int>)
       info_.addMethod(MethodInfo{name, true, [fn](Behaviour& b, int a) { fn(static_cast<T&>(b), a); }});
@@ -187,7 +192,8 @@ class ClassBuilder {
 
  private:
   template <class E>
-  static std::vector<std::pair<std::string, E>> named(std::initializer_list<std::pair<const char*, E>> options) {
+  static std::vector<std::pair<std::string, E>> named(
+      std::initializer_list<std::pair<const char*, E>> options) {
     return {options.begin(), options.end()};
   }
   template <class F>
@@ -254,18 +260,30 @@ class ClassBuilder {
 
   template <class F>
   static std::string typeName() {
-    if constexpr (std::is_same_v<F, bool>) return "bool";
-    else if constexpr (std::is_same_v<F, int>) return "int";
-    else if constexpr (std::is_same_v<F, float>) return "float";
-    else if constexpr (std::is_same_v<F, std::string>) return "string";
-    else if constexpr (std::is_same_v<F, Vec2>) return "vec2";
-    else if constexpr (std::is_same_v<F, Vec3>) return "vec3";
-    else if constexpr (std::is_same_v<F, Color>) return "color";
-    else if constexpr (std::is_base_of_v<ObjectRef, F>) return "ref";
-    else if constexpr (std::is_same_v<F, std::vector<int>>) return "ints";
-    else if constexpr (std::is_same_v<F, std::vector<float>>) return "floats";
-    else if constexpr (std::is_same_v<F, std::vector<Vec2>>) return "points";
-    else return "refs";
+    if constexpr (std::is_same_v<F, bool>)
+      return "bool";
+    else if constexpr (std::is_same_v<F, int>)
+      return "int";
+    else if constexpr (std::is_same_v<F, float>)
+      return "float";
+    else if constexpr (std::is_same_v<F, std::string>)
+      return "string";
+    else if constexpr (std::is_same_v<F, Vec2>)
+      return "vec2";
+    else if constexpr (std::is_same_v<F, Vec3>)
+      return "vec3";
+    else if constexpr (std::is_same_v<F, Color>)
+      return "color";
+    else if constexpr (std::is_base_of_v<ObjectRef, F>)
+      return "ref";
+    else if constexpr (std::is_same_v<F, std::vector<int>>)
+      return "ints";
+    else if constexpr (std::is_same_v<F, std::vector<float>>)
+      return "floats";
+    else if constexpr (std::is_same_v<F, std::vector<Vec2>>)
+      return "points";
+    else
+      return "refs";
   }
 
   static void assign(bool& v, const Json& j, const RefResolver&) {
@@ -309,10 +327,8 @@ class ClassBuilder {
   }
   static void assign(Color& v, const Json& j, const RefResolver&) { parseColor(v, j); }
   template <class R>
-    requires std::is_base_of_v<ObjectRef, R>
-  static void assign(R& v, const Json& j, const RefResolver& resolve) {
-    v = R(refFromJson(j, resolve));
-  }
+  requires std::is_base_of_v<ObjectRef, R>
+  static void assign(R& v, const Json& j, const RefResolver& resolve) { v = R(refFromJson(j, resolve)); }
   static void assign(std::vector<Vec2>& v, const Json& j, const RefResolver& resolve) {
     assignEach(v, j, resolve, "a point [x, y]");
   }
@@ -323,7 +339,8 @@ class ClassBuilder {
   // Each element in turn; a complaint names the element's index, and `shape` replaces the
   // element's own wording where the element is of the wrong size.
   template <class E>
-  static void assignEach(std::vector<E>& v, const Json& j, const RefResolver& resolve, const std::string& shape) {
+  static void assignEach(std::vector<E>& v, const Json& j, const RefResolver& resolve,
+                         const std::string& shape) {
     if (!j.is_array()) failField("an array");
     v.clear();
     v.reserve(j.size());
@@ -342,11 +359,16 @@ class ClassBuilder {
 
   template <class F>
   static Json toJson(const F& v) {
-    if constexpr (std::is_same_v<F, Vec2>) return Json::array({v.x, v.y});
-    else if constexpr (std::is_same_v<F, Vec3>) return Json::array({v.x, v.y, v.z});
-    else if constexpr (std::is_same_v<F, Color>) return Json::array({v.r, v.g, v.b, v.a});
-    else if constexpr (std::is_base_of_v<ObjectRef, F>) return refToJson(v);
-    else if constexpr (std::is_same_v<F, std::vector<int>> || std::is_same_v<F, std::vector<float>>) return Json(v);
+    if constexpr (std::is_same_v<F, Vec2>)
+      return Json::array({v.x, v.y});
+    else if constexpr (std::is_same_v<F, Vec3>)
+      return Json::array({v.x, v.y, v.z});
+    else if constexpr (std::is_same_v<F, Color>)
+      return Json::array({v.r, v.g, v.b, v.a});
+    else if constexpr (std::is_base_of_v<ObjectRef, F>)
+      return refToJson(v);
+    else if constexpr (std::is_same_v<F, std::vector<int>> || std::is_same_v<F, std::vector<float>>)
+      return Json(v);
     else if constexpr (std::is_same_v<F, bool> || std::is_same_v<F, int> || std::is_same_v<F, float> ||
                        std::is_same_v<F, std::string>)
       return Json(v);

@@ -25,13 +25,16 @@ void eraseValue(V& v, const T& x) {
 }
 }  // namespace
 
-Scene::Scene(std::string name) : name_(std::move(name)), ownWorld_(std::make_unique<World>()), world_(ownWorld_.get()) {
+Scene::Scene(std::string name)
+    : name_(std::move(name)), ownWorld_(std::make_unique<World>()), world_(ownWorld_.get()) {
   owned_.push_back(std::make_unique<GameObject>("__templates", this));
   templateRoot_ = owned_.back().get();
   templateRoot_->active_ = false;
 }
 
-Scene::~Scene() { owned_.clear(); }
+Scene::~Scene() {
+  owned_.clear();
+}
 
 void Scene::reserve(size_t objects) {
   owned_.reserve(owned_.size() + objects);
@@ -44,8 +47,10 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   GameObject& o = *owned_.back();
   o.parent_ = parent;
   o.hierarchyChanged();
-  if (parent) parent->children_.push_back(&o);
-  else roots_.push_back(&o);
+  if (parent)
+    parent->children_.push_back(&o);
+  else
+    roots_.push_back(&o);
   if (!inTemplates(o, templateRoot_)) {
     order_.push_back(&o);
     indexAdd(o);
@@ -80,22 +85,32 @@ void Scene::retag(GameObject& o, const std::string& oldTag) {
 }
 
 void Scene::reparent(GameObject& o, GameObject* parent) {
-  if (o.parent_) eraseValue(o.parent_->children_, &o);
-  else eraseValue(roots_, &o);
+  if (o.parent_)
+    eraseValue(o.parent_->children_, &o);
+  else
+    eraseValue(roots_, &o);
   o.parent_ = parent;
-  if (parent) parent->children_.push_back(&o);
-  else roots_.push_back(&o);
+  if (parent)
+    parent->children_.push_back(&o);
+  else
+    roots_.push_back(&o);
   o.hierarchyChanged();
 }
 
 void Scene::componentAdded(Component& c) {
   if (inTemplates(c.gameObject(), templateRoot_)) return;
-  if (c.isExactly<Animator>()) animated_.push_back({&c, Animated::Kind::Animator});
-  else if (c.isExactly<ClipPlayer>()) animated_.push_back({&c, Animated::Kind::ClipPlayer});
-  else if (c.isExactly<ParticleEmitter>()) animated_.push_back({&c, Animated::Kind::Particles});
-  else if (c.isExactly<Camera>()) cameras_.push_back(static_cast<Camera*>(&c));
-  else if (c.isExactly<AudioSource>()) audioSources_.push_back(static_cast<AudioSource*>(&c));
-  else if (c.isExactly<Body2D>() || c.isExactly<Collider2D>() || c.isExactly<Joint2D>()) physicsParts_.push_back(&c);
+  if (c.isExactly<Animator>())
+    animated_.push_back({&c, Animated::Kind::Animator});
+  else if (c.isExactly<ClipPlayer>())
+    animated_.push_back({&c, Animated::Kind::ClipPlayer});
+  else if (c.isExactly<ParticleEmitter>())
+    animated_.push_back({&c, Animated::Kind::Particles});
+  else if (c.isExactly<Camera>())
+    cameras_.push_back(static_cast<Camera*>(&c));
+  else if (c.isExactly<AudioSource>())
+    audioSources_.push_back(static_cast<AudioSource*>(&c));
+  else if (c.isExactly<Body2D>() || c.isExactly<Collider2D>() || c.isExactly<Joint2D>())
+    physicsParts_.push_back(&c);
 }
 
 void Scene::behaviourAdded(Behaviour& b) {
@@ -137,12 +152,14 @@ bool Scene::matchesPath(const GameObject& o, std::string_view parents, bool name
 GameObject* Scene::find(std::string_view nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
   const size_t n = nameOrPath.size();
-  const size_t slot = (n * 131 + static_cast<unsigned char>(nameOrPath[0]) * 31 +
-                       static_cast<unsigned char>(nameOrPath[n / 2]) * 7 + static_cast<unsigned char>(nameOrPath[n - 1])) %
-                      found_.size();
+  const size_t slot =
+      (n * 131 + static_cast<unsigned char>(nameOrPath[0]) * 31 +
+       static_cast<unsigned char>(nameOrPath[n / 2]) * 7 + static_cast<unsigned char>(nameOrPath[n - 1])) %
+      found_.size();
   Found& f = found_[slot];
   const uint64_t tree = world_->treeChanges, active = world_->activationChanges;
-  if (f.tree == tree && f.active == active && f.index == indexChanges_ && f.path == nameOrPath) return f.object;
+  if (f.tree == tree && f.active == active && f.index == indexChanges_ && f.path == nameOrPath)
+    return f.object;
   f.object = findUncached(nameOrPath);
   f.path = nameOrPath;
   f.tree = tree;
@@ -202,18 +219,23 @@ void Scene::removeDestroyed() {
     // A parent removed in the same frame takes this one with it.
     bool ancestorGone = false;
     for (GameObject* p = root->parent_; p; p = p->parent_)
-      if (std::find(pendingRemoval_.begin(), pendingRemoval_.end(), p) != pendingRemoval_.end()) ancestorGone = true;
+      if (std::find(pendingRemoval_.begin(), pendingRemoval_.end(), p) != pendingRemoval_.end())
+        ancestorGone = true;
     if (ancestorGone) continue;
     for (Behaviour* b : root->getAllInChildren<Behaviour>(true))
       if (b->awoken()) runStep(*b, "destruction", [b] { b->onDestroy(); });
     unregisterTree(*root);
-    if (root->parent_) eraseValue(root->parent_->children_, root);
-    else eraseValue(roots_, root);
+    if (root->parent_)
+      eraseValue(root->parent_->children_, root);
+    else
+      eraseValue(roots_, root);
     root->collectInChildren(gone, true);
   }
   pendingRemoval_.clear();
   std::sort(gone.begin(), gone.end());
-  const auto goneWith = [&](Behaviour* b) { return std::binary_search(gone.begin(), gone.end(), &b->gameObject()); };
+  const auto goneWith = [&](Behaviour* b) {
+    return std::binary_search(gone.begin(), gone.end(), &b->gameObject());
+  };
   unlistBehaviours(goneWith);
   dropListed(gone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
@@ -246,9 +268,13 @@ void Scene::joinWorld(World& world, Engine& engine) {
   ownWorld_.reset();
 }
 
-GameObject* Scene::templateNamed(const std::string& name) const { return templateRoot_->child(name); }
+GameObject* Scene::templateNamed(const std::string& name) const {
+  return templateRoot_->child(name);
+}
 
-void Scene::addClip(std::shared_ptr<AnimationClip> clip) { clips_[clip->name] = std::move(clip); }
+void Scene::addClip(std::shared_ptr<AnimationClip> clip) {
+  clips_[clip->name] = std::move(clip);
+}
 
 std::shared_ptr<AnimationClip> Scene::clip(const std::string& name) const {
   const auto it = clips_.find(name);
@@ -261,7 +287,9 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
   unregisterTree(root);
   eraseValue(roots_, &root);
   std::sort(tree.begin(), tree.end());
-  const auto inTree = [&](Behaviour* b) { return std::binary_search(tree.begin(), tree.end(), &b->gameObject()); };
+  const auto inTree = [&](Behaviour* b) {
+    return std::binary_search(tree.begin(), tree.end(), &b->gameObject());
+  };
   unlistBehaviours(inTree);
   dropListed(tree);
   std::unique_ptr<GameObject> out;

@@ -4,12 +4,11 @@
 
 #include <array>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/object.h"
 
@@ -96,7 +95,9 @@ class Scene {
     std::shared_ptr<const nlohmann::json> def;
     std::string file, pointer;
   };
-  void setTemplateSource(const GameObject& root, TemplateSource source) { templateSources_[&root] = std::move(source); }
+  void setTemplateSource(const GameObject& root, TemplateSource source) {
+    templateSources_[&root] = std::move(source);
+  }
   const TemplateSource* templateSource(const GameObject& root) const {
     const auto it = templateSources_.find(&root);
     return it == templateSources_.end() ? nullptr : &it->second;

@@ -22,9 +22,12 @@ bool ownMember(const std::string& key) {
 std::string step(const std::string& key) {
   std::string out;
   for (const char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -90,7 +93,8 @@ class Expander {
         exists = false;
       }
       if (!exists)
-        fail(here, "a path that exists in definition \"" + name.get<std::string>() + "\" (it has no \"" + path + "\")");
+        fail(here, "a path that exists in definition \"" + name.get<std::string>() + "\" (it has no \"" +
+                       path + "\")");
       out[pointer] = std::move(value);
     }
     return out;
@@ -107,13 +111,15 @@ class Expander {
     if (def == definitions_.end()) fail(at, "the name of a definition (no definition \"" + name + "\")");
     if (std::find(chain_.begin(), chain_.end(), name) != chain_.end()) {
       std::string cycle;
-      for (auto it = std::find(chain_.begin(), chain_.end(), name); it != chain_.end(); ++it) cycle += "\"" + *it + "\" -> ";
+      for (auto it = std::find(chain_.begin(), chain_.end(), name); it != chain_.end(); ++it)
+        cycle += "\"" + *it + "\" -> ";
       fail(at, "definitions that do not use themselves (" + cycle + "\"" + name + "\")");
     }
     const std::string where = "/definitions/" + step(name);
     if (!def->is_object()) fail(where, "an object");
     if (chain_.size() >= static_cast<size_t>(kMaxInstanceDepth))
-      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name + "\" is deeper)");
+      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name +
+                      "\" is deeper)");
     chain_.push_back(name);
     heights_.push_back(0);
     Json body = std::move(*def);
@@ -122,8 +128,8 @@ class Expander {
     chain_.pop_back();
     heights_.pop_back();
     if (height > kMaxInstanceDepth)
-      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name + "\" nests " +
-                      std::to_string(height) + ")");
+      fail(where, "definitions nested at most " + std::to_string(kMaxInstanceDepth) + " deep (\"" + name +
+                      "\" nests " + std::to_string(height) + ")");
     used(height);
     return expanded_.emplace(name, Expanded{std::move(body), height}).first->second.body;
   }

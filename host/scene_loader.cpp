@@ -26,7 +26,8 @@ namespace {
 // and a parent outlives the readers made from it.
 class Reader {
  public:
-  Reader(const Json& j, std::string base, const std::string& file) : j_(j), file_(file), base_(std::move(base)) {}
+  Reader(const Json& j, std::string base, const std::string& file)
+      : j_(j), file_(file), base_(std::move(base)) {}
 
   [[noreturn]] void fail(const std::string& expected) const {
     const std::string p = pointer();
@@ -69,8 +70,8 @@ class Reader {
     Reader r = at(key);
     const float v = r.finite();
     // Physical amounts that no body, collider or effect can take below 0, whatever holds them.
-    static const std::set<std::string> nonNegative = {"drag", "angularDrag", "density", "mass",
-                                                      "friction", "bounciness", "radius"};
+    static const std::set<std::string> nonNegative = {"drag",     "angularDrag", "density", "mass",
+                                                      "friction", "bounciness",  "radius"};
     if (v < 0 && nonNegative.count(key)) r.fail("a number of 0 or more");
     return v;
   }
@@ -204,8 +205,8 @@ ObjectRef resolvePath(Scene& scene, GameObject* owner, const std::string& path) 
 // Sets the fields that a scene file gives a component, in the order its class registers them (an
 // animator's transitions name the parameters set before them). Fields that name objects wait until
 // the whole tree exists.
-void setFields(Component& c, const ClassInfo& info, const Reader& values, std::initializer_list<const char*> skip,
-               BuildContext& ctx) {
+void setFields(Component& c, const ClassInfo& info, const Reader& values,
+               std::initializer_list<const char*> skip, BuildContext& ctx) {
   const Json& j = values.json();
   std::vector<std::pair<const FieldInfo*, const Json*>> given;
   given.reserve(j.size());
@@ -223,8 +224,8 @@ void setFields(Component& c, const ClassInfo& info, const Reader& values, std::i
     const FieldInfo* f = field.first;
     const Json* value = field.second;
     if (f->refers) {
-      ctx.refs.push_back({[&c, f, v = *value](const RefResolver& resolve) { f->set(c, v, resolve); }, &c.gameObject(),
-                          values.pointer() + "/" + f->name});
+      ctx.refs.push_back({[&c, f, v = *value](const RefResolver& resolve) { f->set(c, v, resolve); },
+                          &c.gameObject(), values.pointer() + "/" + f->name});
       continue;
     }
     try {
@@ -259,7 +260,9 @@ void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
     info = registry.kind(type);
     if (!info) r.at("type").fail("a component type (\"" + type + "\" is not one)");
   }
-  if (!info->create) r.at(behaviour ? "behaviour" : "type").fail("a class that scenes make (\"" + info->name + "\" is only a base of others)");
+  if (!info->create)
+    r.at(behaviour ? "behaviour" : "type")
+        .fail("a class that scenes make (\"" + info->name + "\" is only a base of others)");
   Component& c = o.addComponent(info->make());
   c.enabled = r.boolean("enabled", true);
   if (!behaviour) return setFields(c, *info, r, {"type", "enabled"}, ctx);
@@ -269,7 +272,8 @@ void buildComponent(GameObject& o, const Reader& r, BuildContext& ctx) {
   setFields(c, *info, fields, {}, ctx);
 }
 
-GameObject& buildObject(const Reader& r, GameObject* parent, BuildContext& ctx, const std::string* nameOverride) {
+GameObject& buildObject(const Reader& r, GameObject* parent, BuildContext& ctx,
+                        const std::string* nameOverride) {
   r.requireObject();
   const std::string name = nameOverride ? *nameOverride : r.requiredString("name");
   GameObject& o = ctx.scene.create(name, parent);
@@ -297,7 +301,9 @@ GameObject& buildObject(const Reader& r, GameObject* parent, BuildContext& ctx, 
 
 void resolveAll(BuildContext& ctx) {
   for (PendingRef& p : ctx.refs) {
-    const RefResolver resolve = [&](const std::string& path) { return resolvePath(ctx.scene, p.owner, path); };
+    const RefResolver resolve = [&](const std::string& path) {
+      return resolvePath(ctx.scene, p.owner, path);
+    };
     try {
       p.apply(resolve);
     } catch (const SceneError& e) {
@@ -324,8 +330,10 @@ void readClips(const Reader& doc, Scene& scene) {
       track.property = t.requiredString("property");
       track.resolveProperty();
       if (track.kind == ClipTrack::Property::Unknown)
-        t.at("property").fail("a property: position, worldPosition, scale, rotation, color, alpha, active, "
-                              "interactable, text.size or enabled.KIND");
+        t.at("property")
+            .fail(
+                "a property: position, worldPosition, scale, rotation, color, alpha, active, "
+                "interactable, text.size or enabled.KIND");
       track.step = t.boolean("step", false);
       track.ease = t.boolean("ease", false);
       for (const Reader& k : t.items("keys")) {
@@ -388,7 +396,8 @@ std::shared_ptr<const Json> parseSceneFile(const std::string& file) {
   if (ec || !in) throw SceneError(file + ": cannot be read");
   if (size > kMaxSceneBytes) throw SceneError(file + ": larger than the 64 MiB a scene file may be");
   std::string text(static_cast<size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw SceneError(file + ": cannot be read");
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+    throw SceneError(file + ": cannot be read");
   return std::make_shared<const Json>(expandInstances(parseSceneText(text, file), file));
 }
 }  // namespace
@@ -430,7 +439,8 @@ void scanSceneText(const std::string& text, const std::string& file) {
       if (!levels.empty() && levels.back().array) ++levels.back().index;
     } else if (c == '{' || c == '[') {
       if (levels.size() == kMaxSceneDepth)
-        throw SceneError(file + ": " + pathOf(levels) + ": nested deeper than the " + std::to_string(kMaxSceneDepth) +
+        throw SceneError(file + ": " + pathOf(levels) + ": nested deeper than the " +
+                         std::to_string(kMaxSceneDepth) +
                          " levels of arrays and objects a scene file may have");
       levels.push_back({c == '[', 0, ""});
     } else if (c == '}' || c == ']') {
@@ -440,7 +450,8 @@ void scanSceneText(const std::string& text, const std::string& file) {
       while (i + 1 < text.size() && std::strchr("0123456789+-.eE", text[i + 1])) ++i;
       const double v = std::strtod(text.substr(start, i + 1 - start).c_str(), nullptr);
       if (!std::isfinite(static_cast<float>(v)))
-        throw SceneError(file + ": " + pathOf(levels) + ": expected a finite number (at most about 3.4e38), got " +
+        throw SceneError(file + ": " + pathOf(levels) +
+                         ": expected a finite number (at most about 3.4e38), got " +
                          text.substr(start, std::min<size_t>(i + 1 - start, 40)));
     }
   }
@@ -457,7 +468,9 @@ Json parseSceneText(const std::string& text, const std::string& file) {
   }
 }
 
-std::unique_ptr<Scene> loadSceneFile(const std::string& file) { return buildScene(parseSceneFile(file), file); }
+std::unique_ptr<Scene> loadSceneFile(const std::string& file) {
+  return buildScene(parseSceneFile(file), file);
+}
 
 std::unique_ptr<Scene> SceneFiles::load(const std::string& file) {
   std::error_code ec;

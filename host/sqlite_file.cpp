@@ -12,7 +12,8 @@ std::string asideName(const std::string& file) {
   localtime_r(&t, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return file + ".unusable-" + buf + "-" + std::to_string(ms);
 }
 
@@ -35,7 +36,8 @@ std::string schemaMismatch(sqlite3* db, const std::vector<TableShape>& tables, i
     while ((rc = sqlite3_step(all.stmt)) == SQLITE_ROW) {
       const std::string type = all.column(0), name = all.column(1), table = all.column(2);
       const TableShape* shape = shapeOf(table);
-      if (type == "table" && shape) present.push_back(shape);
+      if (type == "table" && shape)
+        present.push_back(shape);
       else if (!(type == "index" && shape && name.rfind("sqlite_autoindex_", 0) == 0))
         return "it holds a " + type + " \"" + name + "\" that is not ours";
     }
@@ -50,12 +52,15 @@ std::string schemaMismatch(sqlite3* db, const std::vector<TableShape>& tables, i
     while ((rc = sqlite3_step(info.stmt)) == SQLITE_ROW) {
       columns.push_back(info.column(0));
       const int pk = sqlite3_column_int(info.stmt, 1);
-      if (pk > 0 && static_cast<size_t>(pk) <= key.size()) key[static_cast<size_t>(pk) - 1] = info.column(0);
-      else if (pk > 0) key.push_back(info.column(0));
+      if (pk > 0 && static_cast<size_t>(pk) <= key.size())
+        key[static_cast<size_t>(pk) - 1] = info.column(0);
+      else if (pk > 0)
+        key.push_back(info.column(0));
     }
     if (rc != SQLITE_DONE) return failed();
     if (columns != shape->columns) return "its table \"" + shape->name + "\" has other columns than ours";
-    if (key != shape->primaryKey) return "its table \"" + shape->name + "\" has another primary key than ours";
+    if (key != shape->primaryKey)
+      return "its table \"" + shape->name + "\" has another primary key than ours";
   }
   return "";
 }

@@ -1,12 +1,11 @@
 #include "host/store.h"
 
-#include <sqlite3.h>
-
-#include <cstdint>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,7 +59,8 @@ class SettingsStore::Use {
 
 SettingsStore::Use SettingsStore::query(Query q) {
   sqlite3_stmt*& s = prepared_[q];
-  if (!s && db_ && sqlite3_prepare_v3(db_, kQueries[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+  if (!s && db_ &&
+      sqlite3_prepare_v3(db_, kQueries[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
     s = nullptr;
   return Use(s);
 }
@@ -75,7 +75,6 @@ void SettingsStore::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
-
 
 SettingsStore::SettingsStore(const std::string& file, Log* log) : log_(log ? log : &ownLog_), file_(file) {
   if (const char* j = std::getenv("TREMOR_STORE_JOURNAL"); j && *j)
@@ -99,20 +98,24 @@ SettingsStore::SettingsStore(const std::string& file, Log* log) : log_(log ? log
       if (opened.result == OpenResult::Ok) opened = {OpenResult::CannotWrite, cannotWrite};
     }
     switch (opened.result) {
-      case OpenResult::Ok: return;
-      case OpenResult::NotOurs: moveAsideAndRecreate(opened.why); return;
+      case OpenResult::Ok:
+        return;
+      case OpenResult::NotOurs:
+        moveAsideAndRecreate(opened.why);
+        return;
       case OpenResult::CannotWrite:
         unwritable_ = opened.why;
         log_->write("settings store " + file_ + " cannot be written (" + opened.why +
-                   "): play goes on with what it holds, and changes will not be saved");
+                    "): play goes on with what it holds, and changes will not be saved");
         return;
       case OpenResult::CannotRead:
         close();
         unwritable_ = opened.why;
         log_->write("settings store " + file_ + " cannot be read (" + opened.why +
-                   "): play goes on without it, and changes will not be saved");
+                    "): play goes on without it, and changes will not be saved");
         return;
-      case OpenResult::Busy: break;
+      case OpenResult::Busy:
+        break;
     }
     close();
     if (!toldWaiting && std::chrono::steady_clock::now() - started >= std::chrono::seconds(1)) {
@@ -142,8 +145,8 @@ std::string hex(const std::string& s) {
 
 void SettingsStore::journal(char phase, const std::string& key, Kind kind, const std::string& value) const {
   if (journalFd_ < 0) return;
-  const std::string line = std::string(1, phase) + " " + hex(key) + " " + std::to_string(static_cast<int>(kind)) +
-                           " " + hex(value) + "\n";
+  const std::string line = std::string(1, phase) + " " + hex(key) + " " +
+                           std::to_string(static_cast<int>(kind)) + " " + hex(value) + "\n";
   // One write(2) per line: once it returns the line is the kernel's, whatever happens to us next.
   if (::write(journalFd_, line.data(), line.size()) < 0) return;
 }
@@ -189,17 +192,18 @@ SettingsStore::Opened SettingsStore::open(Mode mode) {
   };
   int rc;
   if (mode == Mode::Immutable)
-    rc = sqlite3_open_v2((uriPath(file_) + "?immutable=1").c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                         nullptr);
+    rc = sqlite3_open_v2((uriPath(file_) + "?immutable=1").c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   else
     rc = sqlite3_open_v2(file_.c_str(), &db_,
-                         readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                         readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                         nullptr);
   if (rc != SQLITE_OK) return failed();
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 250);
   // WAL with full sync: a write that returned survives a crash of the process or the machine.
-  if (!readOnly_ &&
-      sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (!readOnly_ && sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                                 nullptr) != SQLITE_OK)
     return failed();
   {
     Statement check(db_, "PRAGMA quick_check");
@@ -237,17 +241,17 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   fs::rename(file_, aside, ec);
   if (ec) {
     unwritable_ = why;
-    log_->write("settings store " + file_ + " is unusable (" + why + ") and cannot be moved aside (" + ec.message() +
-               "); progress will not be saved this run");
+    log_->write("settings store " + file_ + " is unusable (" + why + ") and cannot be moved aside (" +
+                ec.message() + "); progress will not be saved this run");
     return;
   }
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
   if (open(Mode::ReadWrite).result == OpenResult::Ok) {
     log_->write("settings store " + file_ + " was unusable (" + why + "); moved it to " + aside +
-               " and started a fresh store");
+                " and started a fresh store");
   } else {
     log_->write("settings store " + file_ + " is unusable (" + why + "); moved it to " + aside +
-               ", and no fresh store could be made; progress will not be saved this run");
+                ", and no fresh store could be made; progress will not be saved this run");
     close();
   }
 }
@@ -322,25 +326,31 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
 
 bool SettingsStore::write(const std::string& key, Kind kind, const void* value) {
   if (!db_ || readOnly_) {
-    log_->write("settings store " + file_ + " cannot be written (" + (unwritable_.empty() ? "not open" : unwritable_) +
-               "): " + key + " was not saved");
+    log_->write("settings store " + file_ + " cannot be written (" +
+                (unwritable_.empty() ? "not open" : unwritable_) + "): " + key + " was not saved");
     return false;
   }
   std::string shown;
   switch (kind) {
-    case Kind::Int: shown = std::to_string(*static_cast<const int*>(value)); break;
+    case Kind::Int:
+      shown = std::to_string(*static_cast<const int*>(value));
+      break;
     case Kind::Float: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*static_cast<const float*>(value)));
       shown = buf;
       break;
     }
-    case Kind::Text: shown = *static_cast<const std::string*>(value); break;
+    case Kind::Text:
+      shown = *static_cast<const std::string*>(value);
+      break;
   }
   journal('B', key, kind, shown);
   const auto done = [&] {
-    if (inTransaction_) pendingJournal_.push_back({key, kind, shown});
-    else journal('D', key, kind, shown);
+    if (inTransaction_)
+      pendingJournal_.push_back({key, kind, shown});
+    else
+      journal('D', key, kind, shown);
   };
   // Writing back what the file holds already (creation steps often do) needs no transaction and no
   // sync. Only the file tells: the rows a batch read may be older than another process's write.
@@ -355,8 +365,12 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
     s.bind(1, key);
     sqlite3_bind_int(s.stmt, 2, static_cast<int>(kind));
     switch (kind) {
-      case Kind::Int: sqlite3_bind_int(s.stmt, 3, *static_cast<const int*>(value)); break;
-      case Kind::Float: sqlite3_bind_double(s.stmt, 3, *static_cast<const float*>(value)); break;
+      case Kind::Int:
+        sqlite3_bind_int(s.stmt, 3, *static_cast<const int*>(value));
+        break;
+      case Kind::Float:
+        sqlite3_bind_double(s.stmt, 3, *static_cast<const float*>(value));
+        break;
       case Kind::Text: {
         s.bind(3, *static_cast<const std::string*>(value));
         break;
@@ -376,7 +390,8 @@ bool SettingsStore::write(const std::string& key, Kind kind, const void* value) 
   return false;
 }
 
-SettingsStore::Transaction::Transaction(SettingsStore& store) : store_(store), exceptions_(std::uncaught_exceptions()) {
+SettingsStore::Transaction::Transaction(SettingsStore& store)
+    : store_(store), exceptions_(std::uncaught_exceptions()) {
   if (store_.transactions_++ == 0) store_.begin();
 }
 
@@ -389,7 +404,8 @@ void SettingsStore::begin() {
   for (int attempt = 0; attempt < 3 && !inTransaction_; ++attempt)
     inTransaction_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
   // Without the write lock each write goes on its own, and reports for itself if it cannot be made.
-  if (!inTransaction_) log_->write(std::string("settings store could not start a transaction: ") + sqlite3_errmsg(db_));
+  if (!inTransaction_)
+    log_->write(std::string("settings store could not start a transaction: ") + sqlite3_errmsg(db_));
 }
 
 void SettingsStore::commit(bool keep) {
@@ -409,8 +425,11 @@ void SettingsStore::commit(bool keep) {
 
 // The kind and value columns of a statement's row, at `first` and the one after it.
 SettingsStore::Row SettingsStore::rowAt(sqlite3_stmt* stmt, int first) {
-  Row row{sqlite3_column_int(stmt, first), sqlite3_column_type(stmt, first + 1),
-          sqlite3_column_int64(stmt, first + 1), sqlite3_column_double(stmt, first + 1), {}};
+  Row row{sqlite3_column_int(stmt, first),
+          sqlite3_column_type(stmt, first + 1),
+          sqlite3_column_int64(stmt, first + 1),
+          sqlite3_column_double(stmt, first + 1),
+          {}};
   if (row.type == SQLITE_TEXT) {
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first + 1));
     if (t) row.text.assign(t, static_cast<size_t>(sqlite3_column_bytes(stmt, first + 1)));
@@ -423,13 +442,15 @@ SettingsStore::Row SettingsStore::rowAt(sqlite3_stmt* stmt, int first) {
 bool SettingsStore::sameAs(const Row& row, Kind kind, const void* value) {
   if (row.kind != static_cast<int>(kind)) return false;
   switch (kind) {
-    case Kind::Int: return row.type == SQLITE_INTEGER && row.integer == *static_cast<const int*>(value);
+    case Kind::Int:
+      return row.type == SQLITE_INTEGER && row.integer == *static_cast<const int*>(value);
     case Kind::Float: {
       if (row.type != SQLITE_FLOAT) return false;
       const double wanted = *static_cast<const float*>(value);
       return std::memcmp(&row.real, &wanted, sizeof wanted) == 0;
     }
-    case Kind::Text: return row.type == SQLITE_TEXT && row.text == *static_cast<const std::string*>(value);
+    case Kind::Text:
+      return row.type == SQLITE_TEXT && row.text == *static_cast<const std::string*>(value);
   }
   return false;
 }
@@ -465,7 +486,8 @@ bool SettingsStore::readRows() {
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
       const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
       if (!key) continue;
-      snapshot_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))), rowAt(s.stmt, 1));
+      snapshot_.emplace(std::string(key, static_cast<size_t>(sqlite3_column_bytes(s.stmt, 0))),
+                        rowAt(s.stmt, 1));
     }
   }
   if (rc != SQLITE_DONE || !dataVersion(snapshotVersion_)) {
@@ -517,8 +539,12 @@ const SettingsStore::Row* SettingsStore::batchRow(const std::string& key, bool& 
   return it == snapshot_.end() ? nullptr : &it->second;
 }
 
-bool SettingsStore::setInt(const std::string& key, int value) { return write(key, Kind::Int, &value); }
-bool SettingsStore::setFloat(const std::string& key, float value) { return write(key, Kind::Float, &value); }
+bool SettingsStore::setInt(const std::string& key, int value) {
+  return write(key, Kind::Int, &value);
+}
+bool SettingsStore::setFloat(const std::string& key, float value) {
+  return write(key, Kind::Float, &value);
+}
 bool SettingsStore::setString(const std::string& key, const std::string& value) {
   return write(key, Kind::Text, &value);
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/log.h"
-#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;

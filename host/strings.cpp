@@ -1,9 +1,8 @@
 #include "host/strings.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "host/device.h"
 #include "host/lookup_error.h"
@@ -50,7 +49,8 @@ StringTable StringTable::load(const std::string& langDir, const std::string& lan
     const std::string file = langDir + "/" + language + ".json";
     auto texts = readFile(file);
     for (const auto& entry : table.texts_)
-      if (!texts.contains(entry.first)) throw StringTableError(file + ": \"" + entry.first + "\": missing (a key of " + englishFile + ")");
+      if (!texts.contains(entry.first))
+        throw StringTableError(file + ": \"" + entry.first + "\": missing (a key of " + englishFile + ")");
     for (const auto& entry : texts)
       if (!table.texts_.contains(entry.first))
         throw StringTableError(file + ": \"" + entry.first + "\": not a key of " + englishFile);

@@ -5,10 +5,10 @@ namespace host {
 
 class Time {
  public:
-  float deltaTime = 1.0f / 30;          // scaled
+  float deltaTime = 1.0f / 30;  // scaled
   float unscaledDeltaTime = 1.0f / 30;
   float timeScale = 1;
-  double time = 0;                       // scaled game time since the app started
+  double time = 0;  // scaled game time since the app started
   double unscaledTime = 0;
   double timeSinceLevelLoad = 0;
   int targetFrameRate = -1;

@@ -24,12 +24,12 @@ class SpriteRenderer : public Renderer {
   enum class Shape { Rect, RoundRect, Circle, Polygon, Triangle };
   const char* kindName() const override { return "sprite"; }
   Shape shape = Shape::Rect;
-  Vec2 size{1, 1};        // rect and round rect; circle uses size.x as its diameter
-  Vec2 offset;            // centre of the shape in local space
-  float corner = 0.1f;    // round rect radius
+  Vec2 size{1, 1};           // rect and round rect; circle uses size.x as its diameter
+  Vec2 offset;               // centre of the shape in local space
+  float corner = 0.1f;       // round rect radius
   std::vector<Vec2> points;  // polygon, local space
-  Color color;            // base colour of the art
-  Color tint;             // the tint the game sets (white leaves the colour as it is)
+  Color color;               // base colour of the art
+  Color tint;                // the tint the game sets (white leaves the colour as it is)
   Color outline{0, 0, 0, 0};
   float outlineWidth = 0;
   // Optional vertical gradient: the bottom colour, when its alpha is above zero.
@@ -86,10 +86,10 @@ class Image : public Component {
  public:
   const char* kindName() const override { return "image"; }
   Color color{1, 1, 1, 1};
-  float corner = 10;        // rounded corner radius in pixels
+  float corner = 10;  // rounded corner radius in pixels
   bool shadow = false;
   Color gradientBottom{0, 0, 0, 0};
-  std::string icon;         // optional glyph drawn centred (for buttons): a text
+  std::string icon;  // optional glyph drawn centred (for buttons): a text
   bool raycastTarget = true;
 };
 
@@ -136,7 +136,8 @@ class InputField : public Component {
   std::string limited(const std::string& s) const {
     size_t characters = 0;
     for (size_t i = 0; i < s.size(); ++i)
-      if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80 && characters++ == characterLimit) return s.substr(0, i);
+      if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80 && characters++ == characterLimit)
+        return s.substr(0, i);
     return s;
   }
 };

@@ -11,7 +11,7 @@ packages=(
   libimgui-dev libfontconfig-dev fonts-wqy-microhei zlib1g-dev libmimalloc-dev
   python3 xvfb xauth
   python3-jsonschema
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libcpp-httplib-dev libhiredis-dev libssl-dev openssl redis-server
 )
 

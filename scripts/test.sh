@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both presets (optimised, and with address and undefined-behaviour
-# sanitizers) and runs every test in each, then a short run of each fuzzer.
+# Installs what is missing, checks the formatting and the scene files, builds both presets
+# (optimised, and with address and undefined-behaviour sanitizers) and runs every test in each, then
+# a short run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/check-format.sh
 # Scene files: up to date, expanding to the generator's trees, and valid against scenes/scene.schema.json.
 python3 scenes/gen/build.py --check
 for preset in default asan; do

@@ -92,7 +92,7 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
   localUserId_ = local_.localUserId();
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     local_.log().write("game services: cannot open " + file +
-                     " for the score server; nothing is kept this run");
+                       " for the score server; nothing is kept this run");
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -247,7 +247,8 @@ void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score
       if (sqlite3_step(s.stmt) == SQLITE_DONE)
         seq = sqlite3_last_insert_rowid(db_);
       else
-        local_.log().write("game services: cannot keep a post for the score server; it is kept this run only");
+        local_.log().write(
+            "game services: cannot keep a post for the score server; it is kept this run only");
     }
   }
   queue_.push_back({seq, leaderboardId, score, std::move(done)});

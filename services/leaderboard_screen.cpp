@@ -77,14 +77,15 @@ void columns(host::Scene& scene, host::GameObject& row, const std::string& rank,
         bold);
 }
 
-void addRow(const host::Engine& engine, host::Scene& scene, host::GameObject& card, int index, const ScoreEntry& e,
-            bool mine) {
+void addRow(const host::Engine& engine, host::Scene& scene, host::GameObject& card, int index,
+            const ScoreEntry& e, bool mine) {
   const float y = -130 - index * (kRowHeight + 4);
   host::GameObject& row = widget(scene, card, "Row" + std::to_string(index + 1), {0.5f, 1}, {0, y},
                                  {kCardWidth - 40, kRowHeight});
   paint(row, mine ? kRowMine : (index % 2 == 0 ? kRowEven : kRowOdd), 8);
   row.get<host::Image>().raycastTarget = false;
-  columns(scene, row, host::formatNumber(e.rank), mine ? engine.strings.fill("scores.you", e.playerName) : e.playerName,
+  columns(scene, row, host::formatNumber(e.rank),
+          mine ? engine.strings.fill("scores.you", e.playerName) : e.playerName,
           host::formatNumber(static_cast<double>(e.score)), kInk, mine);
 }
 
@@ -109,11 +110,11 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
   host::GameObject& bar = widget(scene, card, "Title", {0.5f, 1}, {0, -38}, {kCardWidth - 24, 56});
   paint(bar, kBar, 16);
   bar.get<host::Image>().raycastTarget = false;
-  write(widget(scene, bar, "Text", {0.5f, 0.5f}, {0, 0}, {kCardWidth - 60, 52}), texts.text("scores.title"), 30, kInk,
-        Align::Center, true);
+  write(widget(scene, bar, "Text", {0.5f, 0.5f}, {0, 0}, {kCardWidth - 60, 52}), texts.text("scores.title"),
+        30, kInk, Align::Center, true);
   host::GameObject& header = widget(scene, card, "Header", {0.5f, 1}, {0, -92}, {kCardWidth - 40, 30});
-  columns(scene, header, texts.text("scores.rank"), texts.text("scores.player"), texts.text("scores.score"), kInkSoft,
-          false);
+  columns(scene, header, texts.text("scores.rank"), texts.text("scores.player"), texts.text("scores.score"),
+          kInkSoft, false);
 
   const auto mine = std::find_if(entries.begin(), entries.end(),
                                  [&](const ScoreEntry& e) { return e.userId == localUserId; });
@@ -123,14 +124,14 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
   if (mine != entries.end() && static_cast<size_t>(mine - entries.begin()) >= listed)
     addRow(engine, scene, card, static_cast<int>(listed), *mine, true);
   if (entries.empty())
-    write(widget(scene, card, "Empty", {0.5f, 0.5f}, {0, 10}, {kCardWidth - 60, 40}), texts.text("scores.empty"), 24,
-          kInkSoft, Align::Center);
+    write(widget(scene, card, "Empty", {0.5f, 0.5f}, {0, 10}, {kCardWidth - 60, 40}),
+          texts.text("scores.empty"), 24, kInkSoft, Align::Center);
 
   host::GameObject& close = widget(scene, card, "Close", {0.5f, 0}, {0, 44}, {200, 56});
   paint(close, kBar, 16);
   close.add<host::Button>().onClick.push_back({host::ObjectRef(&root), "close", false, 0});
-  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), texts.text("scores.close"), 26, kInk, Align::Center,
-        true);
+  write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), texts.text("scores.close"), 26, kInk,
+        Align::Center, true);
 
   // The engine wakes the screen's behaviour in the next frame, as it does for any new object.
   scene.activationPending = true;

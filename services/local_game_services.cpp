@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 
 #include "host/log.h"
 #include "host/sqlite_file.h"
@@ -34,7 +34,8 @@ bool exec(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-LocalGameServices::LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter, host::Log* log)
+LocalGameServices::LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter,
+                                     host::Log* log)
     : log_(log ? log : &ownLog_), file_(file), online_(online), presenter_(std::move(presenter)) {
   std::error_code ec;
   const bool onDisk = file_ != ":memory:";
@@ -55,7 +56,7 @@ LocalGameServices::LocalGameServices(const std::string& file, bool online, Scree
       }
       if (opened.result == Result::Other) {
         log_->write("game services " + file_ + " cannot be used (" + opened.why +
-                         "); scores will not be kept this run");
+                    "); scores will not be kept this run");
         break;
       }
       close();
@@ -69,7 +70,9 @@ LocalGameServices::LocalGameServices(const std::string& file, bool online, Scree
   loadOrMakeUser();
 }
 
-LocalGameServices::~LocalGameServices() { close(); }
+LocalGameServices::~LocalGameServices() {
+  close();
+}
 
 void LocalGameServices::close() {
   if (db_) sqlite3_close_v2(db_);
@@ -135,17 +138,17 @@ void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
   fs::rename(file_, aside, ec);
   if (ec) {
     log_->write("game services " + file_ + " is unusable (" + why + ") and cannot be moved aside (" +
-                     ec.message() + "); scores will not be kept this run");
+                ec.message() + "); scores will not be kept this run");
     return;
   }
   for (const char* suffix : {"-wal", "-shm"}) fs::rename(file_ + suffix, aside + suffix, ec);
   if (open().result == Result::Ok) {
     log_->write("game services " + file_ + " was unusable (" + why + "); moved it to " + aside +
-                     " and started afresh");
+                " and started afresh");
     return;
   }
-  log_->write("game services " + file_ + " is unusable (" + why +
-                   "); moved it to " + aside + ", and cannot start afresh; scores will not be kept this run");
+  log_->write("game services " + file_ + " is unusable (" + why + "); moved it to " + aside +
+              ", and cannot start afresh; scores will not be kept this run");
   close();
 }
 

@@ -23,7 +23,8 @@ class LocalGameServices : public GameServices {
   // holds another schema is moved aside under a timestamped name and started afresh, with one log
   // line naming the reason (in `log`, or else in a log of its own); locks are waited out, and other
   // failures never move anything.
-  LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter, host::Log* log = nullptr);
+  LocalGameServices(const std::string& file, bool online, ScreenPresenter presenter,
+                    host::Log* log = nullptr);
   host::Log& log() const { return *log_; }
   ~LocalGameServices() override;
   LocalGameServices(const LocalGameServices&) = delete;

@@ -98,7 +98,9 @@ host::Text& write(host::GameObject& o, const std::string& value, float size, hos
   return t;
 }
 
-const std::string& say(const host::Engine& engine, const char* key) { return engine.strings.text(key); }
+const std::string& say(const host::Engine& engine, const char* key) {
+  return engine.strings.text(key);
+}
 
 float eased(float u) {
   u = std::clamp(u, 0.0f, 1.0f);
@@ -130,16 +132,16 @@ void buildStage(const host::Engine& engine, host::Scene& scene, host::GameObject
   host::Text& headline = write(widget(scene, stage, "Headline", {0.5f, 1}, {0, -96}, {900, 80}),
                                say(engine, "video.headline"), 58, kInk, host::Text::Align::Center, true);
   headline.outline = true;
-  write(widget(scene, stage, "Subline", {0.5f, 1}, {0, -154}, {900, 36}),
-        say(engine, "video.subline"), 24, kInk);
+  write(widget(scene, stage, "Subline", {0.5f, 1}, {0, -154}, {900, 36}), say(engine, "video.subline"), 24,
+        kInk);
 }
 
-void buildControls(const host::Engine& engine, host::Scene& scene, host::GameObject& root, host::GameObject& player,
-                   const std::string& footnote) {
+void buildControls(const host::Engine& engine, host::Scene& scene, host::GameObject& root,
+                   host::GameObject& player, const std::string& footnote) {
   host::GameObject& badge = widget(scene, player, "Badge", {0, 1}, {60, -46}, {64, 32});
   paint(badge, kBadge, 8);
-  write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), say(engine, "video.badge"), 20, kInkDark,
-        host::Text::Align::Center, true);
+  write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), say(engine, "video.badge"), 20,
+        kInkDark, host::Text::Align::Center, true);
   host::GameObject& pill = widget(scene, player, "Countdown", {0, 1}, {250, -46}, {280, 40});
   paint(pill, kPill, 20);
   write(widget(scene, pill, "Text", {0.5f, 0.5f}, {0, 0}, {270, 36}), "", 22, kInk, host::Text::Align::Center,
@@ -166,8 +168,8 @@ void showEndCard(host::Engine& engine, host::GameObject& player) {
   paint(tick, kEarned, 42);
   write(widget(scene, tick, "Text", {0.5f, 0.5f}, {0, 0}, {80, 80}), "✔", 48, kInk, host::Text::Align::Center,
         true);
-  write(widget(scene, card, "Text", {0.5f, 0}, {0, 44}, {480, 50}),
-        say(engine, "video.rewarded"), 34, kInkDark, host::Text::Align::Center, true);
+  write(widget(scene, card, "Text", {0.5f, 0}, {0, 44}, {480, 50}), say(engine, "video.rewarded"), 34,
+        kInkDark, host::Text::Align::Center, true);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "services/service_settings.h"
 
-#include <cstdio>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -82,10 +82,12 @@ ServiceSettings readServiceSettings(const std::string& configDir, host::Log* log
   if (!fs::exists(file, ec)) {
     std::string why;
     if (!createPlaceholderFile(file, why)) {
-      const std::string line =
-          "service settings " + name + " are missing and cannot be created (" + why + "); using local placeholders";
-      if (log) log->write(line);
-      else std::fprintf(stderr, "%s\n", line.c_str());
+      const std::string line = "service settings " + name + " are missing and cannot be created (" + why +
+                               "); using local placeholders";
+      if (log)
+        log->write(line);
+      else
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     return kPlaceholders;
   }
@@ -110,7 +112,8 @@ const ServiceSettings& serviceSettings(host::Engine& engine) {
   if (!slot.error.empty()) throw ServiceSettingsError(slot.error);
   const auto dir = engine.config().options.find("configDir");
   try {
-    slot.settings = readServiceSettings(dir == engine.config().options.end() ? "config" : dir->second, &engine.log);
+    slot.settings =
+        readServiceSettings(dir == engine.config().options.end() ? "config" : dir->second, &engine.log);
   } catch (const ServiceSettingsError& e) {
     slot.error = e.what();
     slot.stopPending = true;

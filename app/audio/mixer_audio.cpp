@@ -49,9 +49,8 @@ MixerAudio::MixerAudio(int sampleRate, host::Log* startLog) {
   mixer_->makeClips();
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-  report("audio: " + std::to_string(clipList().size()) + " clips made in " +
-                   std::to_string(ms.count()) + " ms for " + std::to_string(have.freq) + " Hz, " +
-                   std::to_string(channels_) + " channels");
+  report("audio: " + std::to_string(clipList().size()) + " clips made in " + std::to_string(ms.count()) +
+         " ms for " + std::to_string(have.freq) + " Hz, " + std::to_string(channels_) + " channels");
   SDL_PauseAudioDevice(device_, 0);
 }
 

@@ -13,7 +13,9 @@ namespace {
 constexpr double kTwoPi = 6.28318530717958647692;
 constexpr float kCeilingDb = -1;
 
-float dbToGain(float db) { return std::pow(10.0f, db / 20); }
+float dbToGain(float db) {
+  return std::pow(10.0f, db / 20);
+}
 
 // xorshift32: a small generator that gives the same noise on every platform and compiler.
 class Noise {
@@ -162,7 +164,9 @@ struct Tone {
 };
 
 // The factor by which an exponential fall with time constant `seconds` shrinks each sample.
-float fallPerSample(float seconds, float rate) { return std::exp(-1 / (seconds * rate)); }
+float fallPerSample(float seconds, float rate) {
+  return std::exp(-1 / (seconds * rate));
+}
 
 void addTone(Render& r, const Tone& t) {
   const Wavetable& wave = sine();
@@ -186,7 +190,8 @@ void addTone(Render& r, const Tone& t) {
     // The release is half a cosine, read from the sine table a quarter cycle on.
     if (k > hold) gain *= 0.5f + 0.5f * wave.at(0.25 + 0.5 * (k - hold) / release);
     float ratio = 1;
-    if (t.glide != 1) ratio += (t.glide - 1) * static_cast<float>(std::min(k, hold)) / static_cast<float>(hold);
+    if (t.glide != 1)
+      ratio += (t.glide - 1) * static_cast<float>(std::min(k, hold)) / static_cast<float>(hold);
     if (t.scoop != 0) {
       ratio *= 1 + scoop;
       scoop *= settle;
@@ -316,7 +321,9 @@ float loopSine(const Render& r, int i, int cycles, double phase = 0) {
   return sine().at(static_cast<double>(cycles) * i / r.length + phase);
 }
 
-float midiHz(int note) { return 440 * std::pow(2.0f, static_cast<float>(note - 69) / 12); }
+float midiHz(int note) {
+  return 440 * std::pow(2.0f, static_cast<float>(note - 69) / 12);
+}
 
 // ---- the clips ----
 
@@ -343,7 +350,8 @@ void addBell(Render& r, float baseHz, std::initializer_list<Partial> partials, f
 }
 
 void renderDing(Render& r) {
-  addBell(r, 1318.5f, {{1, 1, 0.55f}, {2, 0.4f, 0.3f}, {3, 0.18f, 0.18f}, {4.2f, 0.12f, 0.1f}, {5.4f, 0.07f, 0.07f}},
+  addBell(r, 1318.5f,
+          {{1, 1, 0.55f}, {2, 0.4f, 0.3f}, {3, 0.18f, 0.18f}, {4.2f, 0.12f, 0.1f}, {5.4f, 0.07f, 0.07f}},
           0.001f);
   addBurst(r, 0, 0.25f, 6000, 1, 0.002f);
 }
@@ -351,8 +359,14 @@ void renderDing(Render& r) {
 void renderDong(Render& r) {
   // A church bell's partials: hum, prime, tierce, quint, nominal; the second prime beats slowly.
   addBell(r, 220,
-          {{0.5f, 0.45f, 1.3f}, {1, 1, 1}, {1.0032f, 0.3f, 0.9f}, {1.19f, 0.45f, 0.7f}, {1.5f, 0.3f, 0.55f},
-           {2, 0.5f, 0.45f}, {2.51f, 0.2f, 0.3f}, {3, 0.12f, 0.2f}},
+          {{0.5f, 0.45f, 1.3f},
+           {1, 1, 1},
+           {1.0032f, 0.3f, 0.9f},
+           {1.19f, 0.45f, 0.7f},
+           {1.5f, 0.3f, 0.55f},
+           {2, 0.5f, 0.45f},
+           {2.51f, 0.2f, 0.3f},
+           {3, 0.12f, 0.2f}},
           0.004f);
   addBurst(r, 0, 0.15f, 1800, 1, 0.004f);
 }
@@ -384,7 +398,8 @@ void renderDog(Render& r) {
       const float f = pitch * (380 + 300 * std::exp(-s / 0.05f));
       const float gain = smoothstep(s / 0.008f) * std::pow(1 - s / length, 1.5f);
       const float source = voice.at(phase) + 0.35f * r.noise.white();
-      r.add(r.at(start) + k, gain * (f1.process(source) + 0.7f * f2.process(source) + 0.3f * f3.process(source)));
+      r.add(r.at(start) + k,
+            gain * (f1.process(source) + 0.7f * f2.process(source) + 0.3f * f3.process(source)));
       phase += f / r.rate;
     }
   }
@@ -456,8 +471,15 @@ void renderOcean(Render& r) {
 void renderRebuilt(Render& r) {
   static const Wavetable brass{1, 0.62f, 0.45f, 0.36f, 0.29f, 0.24f, 0.2f, 0.17f, 0.14f, 0.12f};
   auto horn = [&r](float start, int note, float hold, float amp) {
-    const Tone tone{.start = start, .freq = midiHz(note), .amp = amp, .attack = 0.025f, .hold = hold,
-                    .release = 0.35f, .scoop = -0.03f, .vibrato = 0.004f, .table = &brass};
+    const Tone tone{.start = start,
+                    .freq = midiHz(note),
+                    .amp = amp,
+                    .attack = 0.025f,
+                    .hold = hold,
+                    .release = 0.35f,
+                    .scoop = -0.03f,
+                    .vibrato = 0.004f,
+                    .table = &brass};
     addTone(r, tone);
     Tone second = tone;  // a second player, a hair sharp, for an ensemble
     second.freq *= 1.0025f;
@@ -476,8 +498,10 @@ void renderRebuilt(Render& r) {
 void addMarimba(Render& r, float start, int note, float amp) {
   const float f = midiHz(note);
   addTone(r, {.start = start, .freq = f, .amp = amp, .attack = 0.003f, .hold = 3, .decay = 0.3f});
-  addTone(r, {.start = start, .freq = 4 * f, .amp = 0.25f * amp, .attack = 0.002f, .hold = 3, .decay = 0.08f});
-  addTone(r, {.start = start, .freq = 10 * f, .amp = 0.05f * amp, .attack = 0.001f, .hold = 3, .decay = 0.02f});
+  addTone(r,
+          {.start = start, .freq = 4 * f, .amp = 0.25f * amp, .attack = 0.002f, .hold = 3, .decay = 0.08f});
+  addTone(r,
+          {.start = start, .freq = 10 * f, .amp = 0.05f * amp, .attack = 0.001f, .hold = 3, .decay = 0.02f});
 }
 
 const Wavetable& padTable() {
@@ -488,8 +512,13 @@ const Wavetable& padTable() {
 void addPad(Render& r, float start, std::initializer_list<int> notes, float hold, float amp) {
   for (const int note : notes) {
     for (const float detune : {1.0f, 1.003f}) {
-      addTone(r, {.start = start, .freq = midiHz(note) * detune, .amp = amp, .attack = 0.25f, .hold = hold,
-                  .release = 0.5f, .table = &padTable()});
+      addTone(r, {.start = start,
+                  .freq = midiHz(note) * detune,
+                  .amp = amp,
+                  .attack = 0.25f,
+                  .hold = hold,
+                  .release = 0.5f,
+                  .table = &padTable()});
     }
   }
 }
@@ -507,12 +536,20 @@ void renderBigBoat(Render& r) {
     std::array<float, 24> a{};
     for (size_t n = 1; n <= a.size(); ++n) {
       const float hz = f0 * static_cast<float>(n);
-      a[n - 1] = std::pow(static_cast<float>(n), -0.7f) * (1 + 2 * std::exp(-std::pow((hz - 500) / 300, 2.0f)));
+      a[n - 1] =
+          std::pow(static_cast<float>(n), -0.7f) * (1 + 2 * std::exp(-std::pow((hz - 500) / 300, 2.0f)));
     }
     return Wavetable(a);
   }();
-  const Tone blast{.start = 0.02f, .freq = 87, .amp = 0.7f, .attack = 0.15f, .hold = 2.4f, .release = 0.6f,
-                   .scoop = -0.05f, .vibrato = 0.002f, .table = &horn};
+  const Tone blast{.start = 0.02f,
+                   .freq = 87,
+                   .amp = 0.7f,
+                   .attack = 0.15f,
+                   .hold = 2.4f,
+                   .release = 0.6f,
+                   .scoop = -0.05f,
+                   .vibrato = 0.002f,
+                   .table = &horn};
   addTone(r, blast);
   Tone beating = blast;
   beating.freq *= 1.005f;
@@ -563,8 +600,14 @@ void renderTrainIn(Render& r) {
     addClack(r, at + 0.09f, 0.4f * near);
   }
   for (const float hz : {311.1f, 370.0f, 466.2f}) {
-    addTone(r, {.start = 0.25f, .freq = hz, .amp = 0.22f, .attack = 0.05f, .hold = 0.9f, .release = 0.25f,
-                .scoop = -0.02f, .table = &reed});
+    addTone(r, {.start = 0.25f,
+                .freq = hz,
+                .amp = 0.22f,
+                .attack = 0.05f,
+                .hold = 0.9f,
+                .release = 0.25f,
+                .scoop = -0.02f,
+                .table = &reed});
   }
   const std::vector<float> rolling = brownNoise(r, r.length, 250);
   for (int i = 0; i < r.length; ++i) r.out[i] += 0.4f * (0.3f + 0.7f * r.time(i) / length) * rolling[i];
@@ -573,12 +616,26 @@ void renderTrainIn(Render& r) {
 void renderTrainBrake(Render& r) {
   static const Wavetable squeal{1, 0.25f, 0.08f};
   const float length = r.duration();
-  addTone(r, {.start = 0.05f, .freq = 2500, .amp = 0.28f, .attack = 0.15f, .hold = length - 0.6f, .release = 0.5f,
-              .glide = 0.9f, .vibrato = 0.012f, .table = &squeal});
-  addTone(r, {.start = 0.6f, .freq = 3310, .amp = 0.1f, .attack = 0.2f, .hold = length - 1.5f, .release = 0.4f,
-              .glide = 0.92f, .vibrato = 0.015f});
+  addTone(r, {.start = 0.05f,
+              .freq = 2500,
+              .amp = 0.28f,
+              .attack = 0.15f,
+              .hold = length - 0.6f,
+              .release = 0.5f,
+              .glide = 0.9f,
+              .vibrato = 0.012f,
+              .table = &squeal});
+  addTone(r, {.start = 0.6f,
+              .freq = 3310,
+              .amp = 0.1f,
+              .attack = 0.2f,
+              .hold = length - 1.5f,
+              .release = 0.4f,
+              .glide = 0.92f,
+              .vibrato = 0.015f});
   float gap = 0.22f;  // the clatter slows with the train
-  for (float at = 0.02f; at < length - 0.8f; at += gap, gap *= 1.25f) addClack(r, at, 0.4f * (1 - at / length));
+  for (float at = 0.02f; at < length - 0.8f; at += gap, gap *= 1.25f)
+    addClack(r, at, 0.4f * (1 - at / length));
   const std::vector<float> rolling = brownNoise(r, r.length, 220);
   const std::vector<float> air = filteredNoise(r, r.length, Biquad::Shape::HighPass, 3000, 0.7f);
   for (int i = 0; i < r.length; ++i) {
@@ -620,12 +677,12 @@ void renderSiren(Render& r) {
 }
 
 struct RumbleShape {
-  float bodyHz;     // low-pass of the deep body
-  float rattleHz;   // centre of the band that small speakers can play
-  float rattle;     // its weight against the body
-  float grainHz;    // resonance of the grinding rock
-  float grains;     // grains a second
-  float subHz[2];   // two sub tones, rounded to whole cycles per clip
+  float bodyHz;    // low-pass of the deep body
+  float rattleHz;  // centre of the band that small speakers can play
+  float rattle;    // its weight against the body
+  float grainHz;   // resonance of the grinding rock
+  float grains;    // grains a second
+  float subHz[2];  // two sub tones, rounded to whole cycles per clip
 };
 
 // Noise layers folded into a loop, a slow swell that repeats with the loop, and sub tones with
@@ -647,7 +704,8 @@ void renderRumble(Render& r, const RumbleShape& shape, bool loop) {
   if (loop) foldSeam(noise, r.length);
   for (int i = 0; i < r.length; ++i) {
     const float swell = 0.75f + 0.15f * loopSine(r, i, 4) + 0.1f * loopSine(r, i, 3, 0.2);
-    const float sub = 0.35f * loopSine(r, i, cycles(shape.subHz[0])) + 0.25f * loopSine(r, i, cycles(shape.subHz[1]));
+    const float sub =
+        0.35f * loopSine(r, i, cycles(shape.subHz[0])) + 0.25f * loopSine(r, i, cycles(shape.subHz[1]));
     r.out[i] = swell * (noise[i] + sub);
   }
 }
@@ -655,8 +713,12 @@ void renderRumble(Render& r, const RumbleShape& shape, bool loop) {
 constexpr RumbleShape kRumble{90, 220, 0.45f, 1100, 30, {41, 55}};
 constexpr RumbleShape kRumbleDeep{60, 140, 0.35f, 800, 45, {31, 47}};
 
-void renderQuakeRumble(Render& r) { renderRumble(r, kRumble, true); }
-void renderQuakeRumbleDeep(Render& r) { renderRumble(r, kRumbleDeep, true); }
+void renderQuakeRumble(Render& r) {
+  renderRumble(r, kRumble, true);
+}
+void renderQuakeRumbleDeep(Render& r) {
+  renderRumble(r, kRumbleDeep, true);
+}
 
 void renderTitleRumble(Render& r) {
   renderRumble(r, kRumble, false);
@@ -701,8 +763,14 @@ void renderMusic(Render& r) {
     const std::array<std::pair<float, int>, 5> bassLine{
         {{0, c.bass}, {1.5f, c.bass}, {2, c.bass + 7}, {3, c.bass + 12}, {3.5f, c.bass + 7}}};
     for (const auto& [at, note] : bassLine) {
-      addTone(r, {.start = start + at * beat, .freq = midiHz(note), .amp = 0.3f, .attack = 0.01f,
-                  .hold = 0.45f, .release = 0.12f, .decay = 0.7f, .table = &bassTable});
+      addTone(r, {.start = start + at * beat,
+                  .freq = midiHz(note),
+                  .amp = 0.3f,
+                  .attack = 0.01f,
+                  .hold = 0.45f,
+                  .release = 0.12f,
+                  .decay = 0.7f,
+                  .table = &bassTable});
     }
     for (size_t e = 0; e < 8; ++e) {
       const float at = start + beat * 0.5f * static_cast<float>(e);
@@ -771,7 +839,8 @@ float peakOf(const std::vector<float>& x) {
 std::vector<int16_t> finish(std::vector<float>& x, float peakDb, bool loop, float rate) {
   if (!loop) {
     const int n = static_cast<int>(x.size());
-    const int in = std::min(n, static_cast<int>(0.003f * rate)), out = std::min(n, static_cast<int>(0.025f * rate));
+    const int in = std::min(n, static_cast<int>(0.003f * rate)),
+              out = std::min(n, static_cast<int>(0.025f * rate));
     for (int i = 0; i < in; ++i) x[i] *= smoothstep(static_cast<float>(i) / static_cast<float>(in));
     for (int i = 0; i < out; ++i) x[n - 1 - i] *= smoothstep(static_cast<float>(i) / static_cast<float>(out));
   }
@@ -805,7 +874,10 @@ std::vector<int16_t> synthesize(std::string_view clip, int sampleRate) {
   const Recipe* recipe = findRecipe(clip);
   if (recipe == nullptr || sampleRate < 8000) return {};
   const float rate = static_cast<float>(sampleRate);
-  Render r{rate, static_cast<int>(std::lround(recipe->info.seconds * rate)), recipe->info.loop, Noise(seedOf(clip)),
+  Render r{rate,
+           static_cast<int>(std::lround(recipe->info.seconds * rate)),
+           recipe->info.loop,
+           Noise(seedOf(clip)),
            {}};
   r.out.assign(r.length, 0);
   recipe->render(r);

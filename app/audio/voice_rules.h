@@ -11,7 +11,9 @@ namespace app {
 
 // A voice's volume times the master volume, held to what a device can play (0 to 1): a volume
 // scale above 1 plays at full level rather than clipping.
-inline float effectiveVolume(float volume, float master) { return std::clamp(volume * master, 0.0f, 1.0f); }
+inline float effectiveVolume(float volume, float master) {
+  return std::clamp(volume * master, 0.0f, 1.0f);
+}
 
 // A scene that names a clip we do not make is reported once, not on every play.
 class UnknownClips {

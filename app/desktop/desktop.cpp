@@ -201,7 +201,9 @@ class DesktopSession {
   void waitForNextFrame();
 
  private:
-  double seconds(Uint64 t) const { return static_cast<double>(t - started_) / static_cast<double>(ticksPerSecond_); }
+  double seconds(Uint64 t) const {
+    return static_cast<double>(t - started_) / static_cast<double>(ticksPerSecond_);
+  }
   host::Vec2 toScreen(int x, int y) const {
     int winW = 1, winH = 1;
     SDL_GetWindowSize(w_.window, &winW, &winH);
@@ -211,8 +213,8 @@ class DesktopSession {
   }
   void makePicture() {
     if (w_.picture) SDL_DestroyTexture(w_.picture);
-    w_.picture = SDL_CreateTexture(w_.renderer, scene_->surface()->format->format, SDL_TEXTUREACCESS_STREAMING,
-                                   scene_->width(), scene_->height());
+    w_.picture = SDL_CreateTexture(w_.renderer, scene_->surface()->format->format,
+                                   SDL_TEXTUREACCESS_STREAMING, scene_->width(), scene_->height());
   }
   // False when the window was closed.
   bool handle(const SDL_Event& e);
@@ -369,7 +371,8 @@ bool DesktopSession::handle(const SDL_Event& e) {
       }
       break;
     case SDL_KEYUP:
-      if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT) shake_.keyUp(e.key.keysym.sym == SDLK_RIGHT);
+      if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
+        shake_.keyUp(e.key.keysym.sym == SDLK_RIGHT);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -401,8 +404,8 @@ bool DesktopSession::frame() {
   if (quit_ || engine_.quitRequested()) return false;
 
   frameStart_ = SDL_GetPerformanceCounter();
-  const float dt = std::clamp(static_cast<float>(frameStart_ - last_) / static_cast<float>(ticksPerSecond_), 1e-4f,
-                              kLongestFrame);
+  const float dt = std::clamp(static_cast<float>(frameStart_ - last_) / static_cast<float>(ticksPerSecond_),
+                              1e-4f, kLongestFrame);
   last_ = frameStart_;
   const double now = seconds(frameStart_);
   if (options_.liveBattery && now - lastBattery_ >= kBatteryEvery) {

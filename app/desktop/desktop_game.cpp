@@ -10,7 +10,8 @@ namespace app {
 namespace {
 int runGame(const RunOptions& o, std::ostream& err) {
   DataFolderLock folder;
-  if (const int status = folder.take(o.dataDir.empty() ? defaultDataDirectory() : o.dataDir, err)) return status;
+  if (const int status = folder.take(o.dataDir.empty() ? defaultDataDirectory() : o.dataDir, err))
+    return status;
   MixerAudio audio;  // outlives the engine, whose sources stop their voices as they go
   host::Engine engine(makeConfig(o, queryDevice()));
   engine.log.setEcho(true);

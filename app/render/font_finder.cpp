@@ -39,8 +39,8 @@ std::optional<FontFace> findFace(int weight) {
     if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !covers(font)) continue;
     int found = FC_WEIGHT_REGULAR;
     // A bold face must be one: fontconfig offers the nearest weight when there is none.
-    if (weight >= FC_WEIGHT_BOLD && (FcPatternGetInteger(font, FC_WEIGHT, 0, &found) != FcResultMatch ||
-                                     found < FC_WEIGHT_DEMIBOLD))
+    if (weight >= FC_WEIGHT_BOLD &&
+        (FcPatternGetInteger(font, FC_WEIGHT, 0, &found) != FcResultMatch || found < FC_WEIGHT_DEMIBOLD))
       continue;
     int index = 0;
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
@@ -51,8 +51,12 @@ std::optional<FontFace> findFace(int weight) {
 
 }  // namespace
 
-std::optional<FontFace> findGameFont() { return findFace(FC_WEIGHT_REGULAR); }
+std::optional<FontFace> findGameFont() {
+  return findFace(FC_WEIGHT_REGULAR);
+}
 
-std::optional<FontFace> findBoldGameFont() { return findFace(FC_WEIGHT_BOLD); }
+std::optional<FontFace> findBoldGameFont() {
+  return findFace(FC_WEIGHT_BOLD);
+}
 
 }  // namespace app

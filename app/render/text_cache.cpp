@@ -20,7 +20,8 @@ bool hasChinese(std::string_view text) {
           (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
     else if (lead >= 0xF0)
       return true;  // beyond the first plane: the rarer ideographs
-    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF))
+      return true;
   }
   return false;
 }

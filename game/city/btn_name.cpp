@@ -31,7 +31,8 @@ void btn_name::awake() {
 }
 
 void btn_name::saveCityName() {
-  cityNameString = find("InputName").get<host::InputField>().limited(find("cityNameText").get<host::Text>().text);
+  cityNameString =
+      find("InputName").get<host::InputField>().limited(find("cityNameText").get<host::Text>().text);
   engine().store->setString(kStoredName, cityNameString);
 }
 

@@ -32,6 +32,8 @@ void setSimulated(const host::Behaviour& by, bool simulated) {
     piece->get<host::Body2D>().setSimulated(simulated);
 }
 
-const std::vector<Type>& types() { return kTypes; }
+const std::vector<Type>& types() {
+  return kTypes;
+}
 
 }  // namespace game::buildings

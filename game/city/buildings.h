@@ -15,7 +15,7 @@ void setSimulated(const host::Behaviour& by, bool simulated);
 struct Type {
   int id = 0;
   std::string name;
-  int group = 0;       // slot group 1, 2 or 3, which is also its menu "HouseMenu<group>"
+  int group = 0;  // slot group 1, 2 or 3, which is also its menu "HouseMenu<group>"
   int price = 0;
   std::string button;  // its button in that menu; empty for a type no menu offers
 };

@@ -19,7 +19,8 @@ std::string slotKey(const char* prefix, int slot) {
 }
 
 constexpr const char* kMenus[] = {"HouseMenu1", "HouseMenu2", "HouseMenu3"};
-constexpr const char* kMenuTitles[] = {"city.replaceHouses", "city.replaceTown", "city.replaceTowers"};  // their keys
+constexpr const char* kMenuTitles[] = {"city.replaceHouses", "city.replaceTown",
+                                       "city.replaceTowers"};  // their keys
 constexpr const char* kRepairMenus[] = {"FixMenu", "FixMenu02"};
 }  // namespace
 
@@ -141,7 +142,8 @@ void newTower::change2Chinese() {
   const auto say = [this](const std::string& path, const char* key) {
     findChild(path).get<host::Text>().text = engine().strings.text(key);
   };
-  for (size_t i = 0; i < std::size(kMenus); ++i) say(std::string(kMenus[i]) + "/Title-RB/Text", kMenuTitles[i]);
+  for (size_t i = 0; i < std::size(kMenus); ++i)
+    say(std::string(kMenus[i]) + "/Title-RB/Text", kMenuTitles[i]);
   for (const buildings::Type& type : buildings::types())
     if (!type.button.empty()) say(kMenus[type.group - 1] + ("/" + type.button) + "/no gold", "city.noGold");
   for (const char* menu : kRepairMenus) say(std::string(menu) + "/Title/Text", "repair.title");

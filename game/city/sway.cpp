@@ -21,9 +21,13 @@ float frameFactor(float unscaledDt) {
   return factor > kFactorCap ? kFactorPastCap : factor;
 }
 
-float shakeLevel(const host::Behaviour& piece) { return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel; }
+float shakeLevel(const host::Behaviour& piece) {
+  return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel;
+}
 
-float highestMagnitude(const host::Behaviour& piece) { return piece.find("/Main Camera").get<UI>().maxEQ; }
+float highestMagnitude(const host::Behaviour& piece) {
+  return piece.find("/Main Camera").get<UI>().maxEQ;
+}
 
 void creditSink(const host::Behaviour& piece, int value) {
   host::GameObject* parent = piece.gameObject().parent();

@@ -97,7 +97,9 @@ void btn_auto::startAuto() {
   turnOff();
 }
 
-void btn_auto::turnOff() { find("Button_auto").get<host::Button>().interactable = false; }
+void btn_auto::turnOff() {
+  find("Button_auto").get<host::Button>().interactable = false;
+}
 
 // The quake end's bookkeeping without the countdown, and without using up a Super shake charge.
 void btn_auto::stopAutoShake() {

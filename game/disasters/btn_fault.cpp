@@ -55,8 +55,10 @@ void btn_fault::isOpenMenu() {
   const int energyInt = find("energy").get<energy>().energyInt;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   host::Animator& panels = find("Menu02").get<host::Animator>();
-  if (energyInt > faultCost) panels.setBool("fault_open", true);
-  else panels.setBool("fault02_open", true);
+  if (energyInt > faultCost)
+    panels.setBool("fault_open", true);
+  else
+    panels.setBool("fault02_open", true);
 }
 
 void btn_fault::openfaultMenu() {
@@ -93,7 +95,9 @@ void btn_fault::recoverFault() {
   faultOn = true;
 }
 
-void btn_fault::turnOff() { find("Button_fault").get<host::Button>().interactable = false; }
+void btn_fault::turnOff() {
+  find("Button_fault").get<host::Button>().interactable = false;
+}
 
 void btn_fault::UpdateFcount() {
   if (Fcount < 0) Fcount = 0;

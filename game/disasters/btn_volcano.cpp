@@ -55,8 +55,10 @@ void btn_volcano::isOpenMenu() {
   const int energyInt = find("energy").get<energy>().energyInt;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   host::Animator& panels = find("Menu02").get<host::Animator>();
-  if (energyInt > volcanoCost) panels.setBool("volcano_open", true);
-  else panels.setBool("volcano02_open", true);
+  if (energyInt > volcanoCost)
+    panels.setBool("volcano_open", true);
+  else
+    panels.setBool("volcano02_open", true);
 }
 
 void btn_volcano::openVolcanoMenu() {
@@ -89,7 +91,9 @@ void btn_volcano::showVolcano() {
   UpdateVcount();
 }
 
-void btn_volcano::turnOff() { find("Button_Vocano").get<host::Button>().interactable = false; }
+void btn_volcano::turnOff() {
+  find("Button_Vocano").get<host::Button>().interactable = false;
+}
 
 void btn_volcano::UpdateVcount() {
   if (Vcount < 0) Vcount = 0;

@@ -56,8 +56,10 @@ void btn_wave::isOpenMenu() {
   const int energyInt = find("energy").get<energy>().energyInt;
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   host::Animator& panels = find("Menu02").get<host::Animator>();
-  if (energyInt >= waveCost) panels.setBool("Sshake_open", true);
-  else panels.setBool("Sshake2_open", true);
+  if (energyInt >= waveCost)
+    panels.setBool("Sshake_open", true);
+  else
+    panels.setBool("Sshake2_open", true);
 }
 
 void btn_wave::openWaveMenu() {
@@ -88,7 +90,9 @@ void btn_wave::useWave() {
   UpdateWaveCount();
 }
 
-void btn_wave::turnOff() { find("Button_wave").get<host::Button>().interactable = false; }
+void btn_wave::turnOff() {
+  find("Button_wave").get<host::Button>().interactable = false;
+}
 
 void btn_wave::UpdateWaveCount() {
   if (waveCount < 0) waveCount = 0;

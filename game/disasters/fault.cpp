@@ -15,7 +15,9 @@ void fault::registerClass(host::ClassBuilder<fault>& c) {
   c.field("faultSize", &fault::faultSize).field("maxfaultSize", &fault::maxfaultSize);
 }
 
-void fault::awake() { gameObject().get<host::Animator>().setFloat("faultTime", 0.3f); }
+void fault::awake() {
+  gameObject().get<host::Animator>().setFloat("faultTime", 0.3f);
+}
 
 // The crack only grows: it keeps the largest size the shaking has reached.
 void fault::update() {

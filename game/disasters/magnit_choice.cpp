@@ -21,7 +21,9 @@ void magnit_choice::registerClass(host::ClassBuilder<magnit_choice>& c) {
   c.method("isSelected", &magnit_choice::isSelected).method("checkE", &magnit_choice::checkE);
 }
 
-void magnit_choice::awake() { costText->text = "-" + host::formatNumber(thisCost); }
+void magnit_choice::awake() {
+  costText->text = "-" + host::formatNumber(thisCost);
+}
 
 void magnit_choice::isSelected() {
   sendMessage("Button sound", "sound_click");

@@ -23,9 +23,13 @@ void tasumi::registerClass(host::ClassBuilder<tasumi>& c) {
       .method("tasumi_stop", &tasumi::tasumi_stop);
 }
 
-void tasumi::awake() { find("/tasumi").setPosition(kCalmPosition); }
+void tasumi::awake() {
+  find("/tasumi").setPosition(kCalmPosition);
+}
 
-void tasumi::sound_tasumi() { sendMessage("Button sound", "sound_tasumi"); }
+void tasumi::sound_tasumi() {
+  sendMessage("Button sound", "sound_tasumi");
+}
 
 void tasumi::sound_BigBoat() {
   if (find("Main Camera").get<UI>().maxEQ > 9) sendMessage("Button sound", "sound_BigBoat");

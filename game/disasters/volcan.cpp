@@ -23,7 +23,9 @@ void volcan::registerClass(host::ClassBuilder<volcan>& c) {
   c.method("back2Idle", &volcan::back2Idle);
 }
 
-void volcan::awake() { findChild("Particle rock").setActive(false); }
+void volcan::awake() {
+  findChild("Particle rock").setActive(false);
+}
 
 // A bought volcano erupts by itself during a strong automatic quake, without adding to the level.
 void volcan::update() {
@@ -62,6 +64,8 @@ void volcan::erupt() {
   findChild("Particle rock").setActive(true);
 }
 
-void volcan::back2Idle() { find("volcan").get<host::Animator>().setBool("volcan_click", false); }
+void volcan::back2Idle() {
+  find("volcan").get<host::Animator>().setBool("volcan_click", false);
+}
 
 }  // namespace game

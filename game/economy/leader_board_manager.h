@@ -16,7 +16,9 @@
 namespace game {
 
 // Adds experience to a total, saturating at the int range so that a stored total at the edge never wraps.
-inline void addExperience(int& playerScore, int points) { playerScore = plus(playerScore, points); }
+inline void addExperience(int& playerScore, int points) {
+  playerScore = plus(playerScore, points);
+}
 
 class LeaderBoardManager : public host::Behaviour {
  public:

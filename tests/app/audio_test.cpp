@@ -196,8 +196,7 @@ TEST(RecordingAudio, AnUnknownClipIsRecordedGetsNoVoiceAndIsLoggedOnce) {
   EXPECT_FALSE(audio.isPlaying(-1));
   EXPECT_EQ(audio.calls().size(), 3u);
   EXPECT_EQ(audio.oneShotsPlaying(), 0);
-  EXPECT_EQ(
-      std::count(log.lines().begin(), log.lines().end(), "audio: no clip named \"sirene\""), 1);
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "audio: no clip named \"sirene\""), 1);
 }
 
 TEST(RecordingAudio, ALongRunKeepsAtMostTheCapAndCountsTheRest) {

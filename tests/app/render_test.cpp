@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/render/png_writer.h"
 #include "app/render/font_finder.h"
+#include "app/render/png_writer.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/text_cache.h"
 #include "host/audio.h"
@@ -299,8 +299,16 @@ TEST(TextStyle, ChineseIsToldFromLatinAndSymbols) {
   const struct {
     const char* text;
     bool chinese;
-  } cases[] = {{"", false},          {"Energy: 600", false}, {"★  ▶", false}, {"✔", false},   {"é ü", false},
-               {"能量 : 600", true}, {"按    以取得能量 ", true}, {"，", true},  {"震", true},     {"\xF0\xA0\x80\x80", true}};
+  } cases[] = {{"", false},
+               {"Energy: 600", false},
+               {"★  ▶", false},
+               {"✔", false},
+               {"é ü", false},
+               {"能量 : 600", true},
+               {"按    以取得能量 ", true},
+               {"，", true},
+               {"震", true},
+               {"\xF0\xA0\x80\x80", true}};
   for (const auto& c : cases) EXPECT_EQ(hasChinese(c.text), c.chinese) << c.text;
 }
 
@@ -380,7 +388,8 @@ TEST_F(RenderTest, ScreenshotsHoldThePictureAsDrawn) {
   sprite("ground", {0, -3, 0}, {0.3f, 0.6f, 0.2f, 1}).size = {30, 3};
   label("地震 7");
   draw();
-  const fs::path file = fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid())) / "shot.png";
+  const fs::path file =
+      fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid())) / "shot.png";
   ASSERT_TRUE(renderer.saveScreenshot(file.string()));
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,3 +1,5 @@
+#include "app/runner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/runner.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(RunnerScript, MalformedLinesStopWithTheirLineNumber) {
 }
 
 TEST(RunnerScript, QuotedArgumentsAndOrder) {
-  const auto events = app::parseScript("20 send \"Main Camera\" startFix # go\n3 click \"Button fix\"\n3 send energy getDailyE 5\n", "f");
+  const auto events = app::parseScript(
+      "20 send \"Main Camera\" startFix # go\n3 click \"Button fix\"\n3 send energy getDailyE 5\n", "f");
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].frame, 3);
   EXPECT_EQ(events[0].args, (std::vector<std::string>{"Button fix"}));
@@ -65,7 +67,8 @@ TEST(RunnerFlags, FrameTimeIsHeldSoThatOneThirtiethReadsThirty) {
 }
 
 TEST(RunnerJson, FloatsInShortestSinglePrecisionForm) {
-  const nlohmann::json v = {{"level", 0.58f}, {"battery", 0.07f * 100}, {"list", {1.5f, 2}}, {"none", nullptr}};
+  const nlohmann::json v = {
+      {"level", 0.58f}, {"battery", 0.07f * 100}, {"list", {1.5f, 2}}, {"none", nullptr}};
   EXPECT_EQ(app::toJsonText(v), R"({"battery": 7, "level": 0.58, "list": [1.5, 2], "none": null})");
 }
 
@@ -77,7 +80,8 @@ class RunnerRun : public ::testing::Test {
   int run(const std::string& script, std::vector<std::string> extra) {
     const std::string dir = testing_support::freshDataDir("runner");
     std::ofstream(dir + "/in.txt") << script;
-    std::vector<std::string> args = {"--headless", "--scene", "runner-test", "--data", dir, "--input", dir + "/in.txt"};
+    std::vector<std::string> args = {"--headless", "--scene", "runner-test",  "--data",
+                                     dir,          "--input", dir + "/in.txt"};
     args.insert(args.end(), extra.begin(), extra.end());
     out.str("");
     err.str("");
@@ -87,9 +91,10 @@ class RunnerRun : public ::testing::Test {
 };
 
 TEST_F(RunnerRun, ReportsWatchesAndStopsAtQuit) {
-  ASSERT_EQ(run("4 quit\n", {"--watch", "crate:position", "--watch", "label:text", "--watch", "nobody:active",
-                            "--watch", "crate:enabled.collider", "--watch", "scene", "--watch", "store:none"}),
-            0)
+  ASSERT_EQ(
+      run("4 quit\n", {"--watch", "crate:position", "--watch", "label:text", "--watch", "nobody:active",
+                       "--watch", "crate:enabled.collider", "--watch", "scene", "--watch", "store:none"}),
+      0)
       << err.str();
   const auto report = nlohmann::json::parse(out.str());
   EXPECT_EQ(report["frames"], 5);
@@ -108,7 +113,10 @@ TEST_F(RunnerRun, ClickOnAMissingObjectStopsTheRunWithTheLine) {
 }
 
 TEST_F(RunnerRun, ABadSceneFileStopsWithItsMessage) {
-  EXPECT_EQ(app::runMain({"--headless", "--scene", "no-such-scene", "--data", testing_support::freshDataDir("bad")}, out, err), 1);
+  EXPECT_EQ(
+      app::runMain({"--headless", "--scene", "no-such-scene", "--data", testing_support::freshDataDir("bad")},
+                   out, err),
+      1);
   EXPECT_NE(err.str().find("no-such-scene.json: cannot be read"), std::string::npos) << err.str();
 }
 
@@ -137,19 +145,41 @@ TEST_F(RunnerRun, BadFlagsAndInputStopWithOneLineAndTheirStatus) {
     int status;
     const char* message;
   } cases[] = {
-      {"send beyond int", "0 send crate move 2147483648\n", {}, 2, "in.txt:1: send: expected a whole number from"},
+      {"send beyond int",
+       "0 send crate move 2147483648\n",
+       {},
+       2,
+       "in.txt:1: send: expected a whole number from"},
       {"NUL in an event", std::string("0 tap\n1 qu\0it\n", 14), {}, 2, "in.txt:2: a NUL byte in the line"},
-      {"clock beyond 100 years", "0 clock +9000000000\n", {}, 2, "in.txt:1: clock: expected +SECONDS, at most 100 years"},
-      {"clock past the latest moment", "1 clock +31536000\n", {"--now", "2199-06-01T00:00:00"}, 2,
+      {"clock beyond 100 years",
+       "0 clock +9000000000\n",
+       {},
+       2,
+       "in.txt:1: clock: expected +SECONDS, at most 100 years"},
+      {"clock past the latest moment",
+       "1 clock +31536000\n",
+       {"--now", "2199-06-01T00:00:00"},
+       2,
        "in.txt:1: clock: the clock would pass"},
       {"input names a folder", "", {"--input", folder}, 2, "it is a folder"},
       {"data names a file", "", {"--data", file}, 2, "is not a folder"},
       {"data folder in use", "", {"--data", held}, app::kFolderInUse, "is in use by another game"},
       {"size beyond long's int", "", {"--size", "4294967312x720"}, 2, "--size: expected a size from 16x16"},
       {"now in the year 3000", "", {"--now", "3000-01-01T00:00:00"}, 2, "--now: expected a moment from 1970"},
-      {"frame time too long", "", {"--dt", "1e30"}, 2, "--dt: the frame time must be from 1/1000 to 1 second"},
-      {"frame time too short", "", {"--dt", "1e-9"}, 2, "--dt: the frame time must be from 1/1000 to 1 second"},
-      {"screenshot cannot be written", "", {"--frames", "1", "--screenshot", folder + "/no/such/shot.png"}, 2,
+      {"frame time too long",
+       "",
+       {"--dt", "1e30"},
+       2,
+       "--dt: the frame time must be from 1/1000 to 1 second"},
+      {"frame time too short",
+       "",
+       {"--dt", "1e-9"},
+       2,
+       "--dt: the frame time must be from 1/1000 to 1 second"},
+      {"screenshot cannot be written",
+       "",
+       {"--frames", "1", "--screenshot", folder + "/no/such/shot.png"},
+       2,
        "cannot write screenshot"},
   };
   app::DataFolderLock other;  // another game's hold on one folder

@@ -39,7 +39,8 @@ host::Log& testLog() {
 std::string unhex(const std::string& h) {
   if (h == "-") return "";
   std::string out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -77,13 +78,15 @@ std::map<std::string, KeyState> readJournal(const std::string& file) {
 std::string storedValue(host::SettingsStore& s, const std::string& key, int kind) {
   if (!s.hasKey(key)) return "<missing>";
   switch (kind) {
-    case 1: return std::to_string(s.getInt(key));
+    case 1:
+      return std::to_string(s.getInt(key));
     case 2: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(s.getFloat(key)));
       return buf;
     }
-    default: return s.getString(key);
+    default:
+      return s.getString(key);
   }
 }
 
@@ -116,9 +119,9 @@ pid_t startGame(const std::string& binary, const std::string& data, const std::s
     const int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(devnull, 1);
     dup2(errFd, 2);
-    execl(binary.c_str(), binary.c_str(), "--headless", "--scene", "scene-main", "--data", data.c_str(), "--input",
-          script.c_str(), "--frames", std::to_string(frames).c_str(), "--seed", std::to_string(seed).c_str(),
-          static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "--headless", "--scene", "scene-main", "--data", data.c_str(),
+          "--input", script.c_str(), "--frames", std::to_string(frames).c_str(), "--seed",
+          std::to_string(seed).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return child;
@@ -126,7 +129,8 @@ pid_t startGame(const std::string& binary, const std::string& data, const std::s
 
 int asideFiles(const fs::path& dir) {
   int n = 0;
-  for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find("unusable") != std::string::npos;
+  for (const auto& e : fs::directory_iterator(dir))
+    n += e.path().filename().string().find("unusable") != std::string::npos;
   return n;
 }
 
@@ -152,8 +156,8 @@ int checkStore(const fs::path& data, const std::string& journal, const std::stri
     for (const auto& v : state.inFlight) ok = ok || got == v;
     ++checkedKeys;
     if (!ok) {
-      std::fprintf(stderr, "%s: %s holds %s, but the last write that returned was %s\n", what.c_str(), key.c_str(),
-                   got.c_str(), state.lastDone.c_str());
+      std::fprintf(stderr, "%s: %s holds %s, but the last write that returned was %s\n", what.c_str(),
+                   key.c_str(), got.c_str(), state.lastDone.c_str());
       ++failures;
     }
   }
@@ -178,8 +182,8 @@ bool journalBegan(const std::string& journal, const std::string& key, int value)
 }
 
 // Kills during the first creation of the stores, in a new folder each time.
-int firstCreation(const std::string& binary, const fs::path& dir, const std::string& script, std::mt19937& rng,
-                  int rounds, int& checkedKeys) {
+int firstCreation(const std::string& binary, const fs::path& dir, const std::string& script,
+                  std::mt19937& rng, int rounds, int& checkedKeys) {
   int failures = 0;
   std::uniform_int_distribution<int> delayUs(0, 40000);
   for (int i = 0; i < rounds && failures == 0; ++i) {
@@ -206,7 +210,8 @@ int purchases(const std::string& binary, const fs::path& dir, int rounds, int& c
     const std::string journal = (dir / ("purchase-" + std::to_string(i) + ".journal")).string();
     const pid_t child = startGame(binary, data.string(), script, journal, 100000, i + 1);
     const auto started = std::chrono::steady_clock::now();
-    while (!journalBegan(journal, "VcountP", 1) && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+    while (!journalBegan(journal, "VcountP", 1) &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -217,13 +222,14 @@ int purchases(const std::string& binary, const fs::path& dir, int rounds, int& c
     // A new player has 600 energy: paid, 100 are left.
     const bool paid = store.hasKey("energySave") && store.getFloat("energySave") < 600;
     if (stored != paid) {
-      std::fprintf(stderr, "purchase %d: %s\n", i, paid ? "the energy was paid and no volcano is stored"
-                                                        : "a volcano is stored and its energy was not paid");
+      std::fprintf(stderr, "purchase %d: %s\n", i,
+                   paid ? "the energy was paid and no volcano is stored"
+                        : "a volcano is stored and its energy was not paid");
       ++failures;
     }
   }
-  std::printf("purchases: %d kills as a purchase began its writes, %d stored as bought, %d as not\n", rounds, bought,
-              rounds - bought);
+  std::printf("purchases: %d kills as a purchase began its writes, %d stored as bought, %d as not\n", rounds,
+              bought, rounds - bought);
   return failures;
 }
 
@@ -260,7 +266,8 @@ int twoStarts(const std::string& binary, const fs::path& dir, int rounds, int& c
       std::string line, reason;
       int lines = 0;
       while (std::getline(in, line)) reason = line, ++lines;
-      const bool toldWhy = statuses[c] == 4 && lines == 1 && reason.find("is in use by another game") != std::string::npos;
+      const bool toldWhy =
+          statuses[c] == 4 && lines == 1 && reason.find("is in use by another game") != std::string::npos;
       const bool touchedNothing = !fs::exists(journals[c]) || fs::file_size(journals[c]) == 0;
       if (!toldWhy || !touchedNothing) {
         std::fprintf(stderr, "%s: game %d exited %d (%s)%s\n", what.c_str(), c, statuses[c], reason.c_str(),
@@ -286,13 +293,14 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     int checkedKeys = 0, refused = 0;
     const int failures = twoStarts(argv[2], dir, rounds, checkedKeys, refused);
-    std::printf("two starts: %d rounds, %d games refused the folder, %d keys checked, %d failures\n", rounds, refused,
-                checkedKeys, failures);
+    std::printf("two starts: %d rounds, %d games refused the folder, %d keys checked, %d failures\n", rounds,
+                refused, checkedKeys, failures);
     fs::remove_all(dir);
     return failures == 0 && checkedKeys > 0 ? 0 : 1;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s TREMOR_BINARY [KILLS] [SEED]\n       %s --two-starts TREMOR_BINARY [ROUNDS]\n",
+    std::fprintf(stderr,
+                 "usage: %s TREMOR_BINARY [KILLS] [SEED]\n       %s --two-starts TREMOR_BINARY [ROUNDS]\n",
                  argv[0], argv[0]);
     return 2;
   }

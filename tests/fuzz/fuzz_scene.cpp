@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    std::unique_ptr<host::Scene> scene = host::loadSceneJson(host::parseSceneText(text, "fuzz.json"), "fuzz.json");
+    std::unique_ptr<host::Scene> scene =
+        host::loadSceneJson(host::parseSceneText(text, "fuzz.json"), "fuzz.json");
     host::Engine engine{host::EngineConfig{}};
     engine.startScene(std::move(scene));
     for (int i = 0; i < 3; ++i) engine.frame(1.0f / 30);

@@ -351,8 +351,8 @@ TEST(Volcano, PressesThrowRocksOnlyInAHandMadeQuakeAboveLevelTwo) {
     float level;
     bool automatic, stopped, throws;
   };
-  for (const Case c : {Case{2, false, false, false}, Case{2.5f, false, false, true}, Case{5, true, false, false},
-                       Case{5, false, true, false}}) {
+  for (const Case c : {Case{2, false, false, false}, Case{2.5f, false, false, true},
+                       Case{5, true, false, false}, Case{5, false, true, false}}) {
     SCOPED_TRACE(c.level);
     Rig rig(0);
     rig.meter().currentLevel = c.level;
@@ -425,7 +425,8 @@ TEST(Tsunami, TheBoatScoresTwentyOrFiftyWithTheBigBoat) {
     EXPECT_EQ(rig.sounds("BigBoat"), c.bigBoat ? 1 : 0);
     EXPECT_EQ(rig.run.find("wave_base-01").findChild("Big_Boat").activeSelf(), c.bigBoat);
     EXPECT_EQ(rig.run.get<host::Renderer>("/tasumi/wave_base-01/boat").enabled, !c.bigBoat);
-    EXPECT_EQ(rig.run.get<host::Image>("/tasumi/wave_base-01/boat/scoreObject/Canvas/star").enabled, !c.bigBoat);
+    EXPECT_EQ(rig.run.get<host::Image>("/tasumi/wave_base-01/boat/scoreObject/Canvas/star").enabled,
+              !c.bigBoat);
     EXPECT_EQ(rig.text("/tasumi/wave_base-01/boat/scoreObject/Canvas/Text"), c.bigBoat ? "" : "+20");
   }
 }
@@ -768,7 +769,8 @@ std::vector<std::string> journalLines(const std::string& file) {
   std::string phase, key, kind, value;
   while (in >> phase >> key >> kind >> value) {
     std::string decoded;
-    for (size_t i = 0; i + 1 < key.size(); i += 2) decoded += static_cast<char>(std::stoi(key.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < key.size(); i += 2)
+      decoded += static_cast<char>(std::stoi(key.substr(i, 2), nullptr, 16));
     out.push_back(phase + " " + decoded);
   }
   return out;
@@ -782,8 +784,9 @@ TEST(Purchases, ThePriceAndWhatItBuysAreStoredInOneTransaction) {
     const char* pay;
     const char* key;
   };
-  for (const Case c : {Case{"Button_Vocano", "showVolcano", "VcountP"}, Case{"Button_fault", "showFault", "FcountP"},
-                       Case{"Button_wave", "useWave", "WcountP"}}) {
+  for (const Case c :
+       {Case{"Button_Vocano", "showVolcano", "VcountP"}, Case{"Button_fault", "showFault", "FcountP"},
+        Case{"Button_wave", "useWave", "WcountP"}}) {
     SCOPED_TRACE(c.pay);
     const std::string journal = testing_support::freshDataDir("purchase") + "/journal.txt";
     setenv("TREMOR_STORE_JOURNAL", journal.c_str(), 1);

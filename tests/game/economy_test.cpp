@@ -374,8 +374,8 @@ TEST(Clock, TheStoredFormIsFixedAndReadsBack) {
   EXPECT_EQ(game::clockText(t), "2026-11-02 07:05:09");
   EXPECT_EQ(game::parseClockText(game::clockText(kNoon)), kNoon);
   for (const char* bad : {"", "14/03/2026 12:00:00", "3/14/2026 12:00:00 PM", "2026-02-31 10:00:00",
-                          "2026-03-14 12:00:00 ", "2026-03-14T12:00:00", "2026-03-14 12:61:00", "3000-01-01 00:00:00",
-                          "1969-12-31 23:59:59", "2200-01-01 00:00:00"})
+                          "2026-03-14 12:00:00 ", "2026-03-14T12:00:00", "2026-03-14 12:61:00",
+                          "3000-01-01 00:00:00", "1969-12-31 23:59:59", "2200-01-01 00:00:00"})
     EXPECT_FALSE(game::parseClockText(bad)) << bad;
   // Answers of texts read a moment ago stay right when they are read again, among others.
   for (int i = 0; i < 3; ++i) {
@@ -523,7 +523,8 @@ TEST(TimeAway, ReEvaluatingTheSpanReplacesTheWaitingEnergy) {
 TEST(TimeAway, AClockThatCannotBeReadCountsAsRestartedNowAndIsRewritten) {
   // Another form, and moments out of the clocks' range (a year-3000 clock once paid out as if the
   // span had wrapped round).
-  for (const char* stored : {"3/14/2026 7:00:00 AM", "3000-01-01 00:00:00", "2200-01-01 00:00:00", "1969-12-31 23:00:00"}) {
+  for (const char* stored :
+       {"3/14/2026 7:00:00 AM", "3000-01-01 00:00:00", "2200-01-01 00:00:00", "1969-12-31 23:00:00"}) {
     SCOPED_TRACE(stored);
     GameRun run;
     run.engine->clock.simulate(kNoon);

@@ -16,7 +16,8 @@ namespace {
 using testing_support::GameRun;
 
 TEST(StoredValues, EnergyThatIsNotAFiniteNumberCountsAsNone) {
-  for (const float stored : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+  for (const float stored :
+       {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
     GameRun run;
     run.engine->store->setFloat("energySave", stored);
     run.load("scene-main");

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-
 #include <string>
 #include <vector>
 
@@ -322,15 +321,16 @@ TEST(Language, OtherLanguagesKeepTheScenesEnglishTexts) {
 namespace {
 
 bool hasLatinLetter(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
 // Under Traditional Chinese the English widgets of the two-widget captions stay in the scene, unshown;
 // the diagnostic lines keep their fixed texts in every language; the city name is the player's.
 bool leftInEnglishOnPurpose(const std::string& path) {
-  for (const char* kept : {"/Canvas-top/info_Box_BG/Text_EQ Degree E", "/Canvas/UI_text/HintE/Text", "/Canvas-top/Text_FPS",
-                           "/Canvas-top/current_level", "/Canvas-top/cumulative_time", "/Canvas-top/oldtime",
-                           "/Canvas/CityName/InputName/cityNameText"})
+  for (const char* kept : {"/Canvas-top/info_Box_BG/Text_EQ Degree E", "/Canvas/UI_text/HintE/Text",
+                           "/Canvas-top/Text_FPS", "/Canvas-top/current_level", "/Canvas-top/cumulative_time",
+                           "/Canvas-top/oldtime", "/Canvas/CityName/InputName/cityNameText"})
     if (path == kept) return true;
   return false;
 }
@@ -353,7 +353,8 @@ TEST(Language, EveryChineseTextIsChinese) {
   const host::StringTable chinese = host::StringTable::load(lang, "zh-TW");
   ASSERT_EQ(chinese.language(), "zh-TW");
   ASSERT_EQ(chinese.texts().size(), english.size());
-  for (const auto& [key, text] : chinese.texts()) EXPECT_TRUE(app::hasChinese(text)) << key << ": \"" << text << "\"";
+  for (const auto& [key, text] : chinese.texts())
+    EXPECT_TRUE(app::hasChinese(text)) << key << ": \"" << text << "\"";
 }
 
 // Every screen a player reaches, in both languages: each text the code asks for is in the tables
@@ -364,10 +365,10 @@ TEST(Language, EveryScreenFindsItsTextsInBothLanguages) {
     run.load("scene-main");
     run.frames(2);
     const std::string gold = run.find("/Canvas-top/gold").get<host::Text>().text;
-    EXPECT_EQ(gold.substr(0, gold.find_last_not_of("0123456789") + 1),
-              run.engine->strings.text("hud.gold")) << lang;
-    for (const char* button : {"Button_auto", "Button_Vocano", "Button_fault", "Button_wave", "Button_addGold",
-                               "Button_addEnergy"}) {
+    EXPECT_EQ(gold.substr(0, gold.find_last_not_of("0123456789") + 1), run.engine->strings.text("hud.gold"))
+        << lang;
+    for (const char* button : {"Button_auto", "Button_Vocano", "Button_fault", "Button_wave",
+                               "Button_addGold", "Button_addEnergy"}) {
       run.click(button);
       run.frames(20);
       run.engine->loadScene("scene-main");

@@ -1,9 +1,10 @@
 // Animators and clip players keep what they found from one frame to the next: the objects a clip
 // keys, the components an enabled flag switches, the parameters and target states of transitions.
 // These tests change what those answers depend on between ticks.
+#include "host/animator.h"
+
 #include <gtest/gtest.h>
 
-#include "host/animator.h"
 #include "host/registry.h"
 #include "host/scene.h"
 #include "host/widgets.h"

@@ -138,8 +138,8 @@ TEST_F(EngineTest, CreationStepsAllRunBeforeAnyStartAndStartBeforeTheFirstFrame)
     {"name": "b", "components": [{"behaviour": "Probe", "fields": {"label": "frame-logger"}}]}]})");
   EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake"}));
   run.frames(1);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake", "a:start", "frame-logger:start",
-                                                 "frame-logger:frame"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:awake", "frame-logger:awake", "a:start",
+                                                 "frame-logger:start", "frame-logger:frame"}));
 }
 
 // Each pass visits the behaviours whose class, or a base of it, has that step, in creation order;
@@ -152,8 +152,8 @@ TEST_F(EngineTest, EachStepRunsOnTheClassesThatHaveIt) {
   run.frames(1);
   journal().clear();
   run.frames(1);
-  EXPECT_EQ(journal(),
-            (std::vector<std::string>{"stepper:frame", "stepper:frame", "frame-logger:frame", "gui-only:gui", "inherited:gui"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"stepper:frame", "stepper:frame", "frame-logger:frame",
+                                                 "gui-only:gui", "inherited:gui"}));
   const host::Scene& scene = run.engine->scene();
   EXPECT_EQ(scene.updating().size(), 3u);
   EXPECT_EQ(scene.drawingGui().size(), 2u);
@@ -339,7 +339,7 @@ TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
   run.send("other", "bumpClassWide");
   run.send("other", "scheduleOnce");
   run.send("other", "reload");
-  run.frames(1);  // the load asked for in this frame takes effect at its end
+  run.frames(1);                   // the load asked for in this frame takes effect at its end
   EXPECT_EQ(count("o:awake"), 2);  // the new scene's creation steps ran at the load
   int kept = 0;
   for (host::GameObject* o : run.engine->scene().allObjects())
@@ -385,7 +385,7 @@ TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
     EXPECT_EQ(stops, 1);  // its looping sound stopped with it
     host::GameObject& next = run.find("crate");
     EXPECT_NE(next.id(), ids.back());
-    EXPECT_EQ(host::ObjectRef(&next).get(), &next);  // handles to the new objects read them
+    EXPECT_EQ(host::ObjectRef(&next).get(), &next);         // handles to the new objects read them
     EXPECT_EQ(run.get<Probe>("other").other.get(), &next);  // and references lead within the new scene
     EXPECT_EQ(run.engine->physics.hitTest(run.engine->scene(), {0, 0.5f}),
               std::vector<host::Collider2D*>{&next.get<host::Collider2D>()});
@@ -413,7 +413,7 @@ TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
   run.frames(1);
   EXPECT_EQ(run.get<Probe>("target").value, 0);
   EXPECT_TRUE(run.engine->input.releasedThisFrame);  // the release still counts as the frame's release
-  run.click("shown/Text");  // a press on the label is the button's
+  run.click("shown/Text");                           // a press on the label is the button's
   run.frames(1);
   EXPECT_EQ(run.get<Probe>("target").value, 1);
 }

@@ -14,8 +14,8 @@ namespace {
 
 using testing_support::GameRun;
 
-// Throws in the step named by `step`, each time it comes: a failed lookup, or another exception when `mode` is
-// "error". Every step it takes is noted first, so a test can see that the failing one was reached.
+// Throws in the step named by `step`, each time it comes: a failed lookup, or another exception when `mode`
+// is "error". Every step it takes is noted first, so a test can see that the failing one was reached.
 class Failer : public host::Behaviour {
  public:
   std::string step;
@@ -76,10 +76,13 @@ std::string sceneFor(const std::string& step, const std::string& mode) {
     "objects": [
     {"name": "Main Camera", "position": [0, 0, -15.48], "components": [{"type": "camera", "size": 5.5}]},
     {"name": "pad", "position": [0, -2],
-     "components": [{"type": "collider", "size": [4, 1]}, )" + failer + R"(, {"behaviour": "Witness"}]},
+     "components": [{"type": "collider", "size": [4, 1]}, )" +
+         failer + R"(, {"behaviour": "Witness"}]},
     {"name": "zone", "position": [0, 1],
-     "components": [{"type": "collider", "size": [1, 1], "trigger": true}, )" + failer + R"(, {"behaviour": "Witness"}]},
-    {"name": "ringer", "components": [{"type": "clipPlayer", "clips": ["ring"]}, )" + failer + R"(]},
+     "components": [{"type": "collider", "size": [1, 1], "trigger": true}, )" +
+         failer + R"(, {"behaviour": "Witness"}]},
+    {"name": "ringer", "components": [{"type": "clipPlayer", "clips": ["ring"]}, )" +
+         failer + R"(]},
     {"name": "crate", "position": [0, 3], "components": [{"type": "body"}, {"type": "collider", "size": [0.5, 0.5]}]},
     {"name": "Canvas", "components": [{"type": "canvas"}, {"type": "scaler"}], "children": [
       {"name": "go", "rect": {"pos": [-500, 300], "size": [100, 50]},
@@ -90,9 +93,9 @@ std::string sceneFor(const std::string& step, const std::string& mode) {
 constexpr float kPadX = 640, kPadY = 360 + 2 * 720 / 11.0f, kOffY = 40;
 
 struct Case {
-  const char* step;       // as the Failer names it
-  const char* logged;     // as the log line names it
-  const char* object;     // whose Failer fails
+  const char* step;    // as the Failer names it
+  const char* logged;  // as the log line names it
+  const char* object;  // whose Failer fails
   std::function<void(GameRun&)> drive;
 };
 
@@ -107,9 +110,16 @@ TEST(FailureRule, EveryStepKindEndsOnlyThatBehavioursStepAndLogsOneLine) {
       {"start", "start", "/pad", [](GameRun& r) { r.frames(1); }},
       {"frame", "frame", "/pad", [](GameRun& r) { r.frames(1); }},
       {"GUI pass", "GUI pass", "/pad", [](GameRun& r) { r.frames(1); }},
-      {"press", "press", "/pad", [](GameRun& r) { pointer(r, K::PointerDown, kPadX, kPadY); r.frames(1); }},
+      {"press", "press", "/pad",
+       [](GameRun& r) {
+         pointer(r, K::PointerDown, kPadX, kPadY);
+         r.frames(1);
+       }},
       {"release", "release", "/pad",
-       [](GameRun& r) { r.tap(kPadX, kPadY); r.frames(1); }},
+       [](GameRun& r) {
+         r.tap(kPadX, kPadY);
+         r.frames(1);
+       }},
       {"drag", "drag", "/pad",
        [](GameRun& r) {
          pointer(r, K::PointerDown, kPadX, kPadY);
@@ -118,7 +128,10 @@ TEST(FailureRule, EveryStepKindEndsOnlyThatBehavioursStepAndLogsOneLine) {
          r.frames(1);
        }},
       {"pointer over", "pointer over", "/pad",
-       [](GameRun& r) { pointer(r, K::PointerMove, kPadX, kPadY); r.frames(1); }},
+       [](GameRun& r) {
+         pointer(r, K::PointerMove, kPadX, kPadY);
+         r.frames(1);
+       }},
       {"pointer exit", "pointer exit", "/pad",
        [](GameRun& r) {
          pointer(r, K::PointerMove, kPadX, kPadY);
@@ -147,9 +160,21 @@ TEST(FailureRule, EveryStepKindEndsOnlyThatBehavioursStepAndLogsOneLine) {
          r.engine->destroy(r.find("pad"));
          r.frames(1);
        }},
-      {"boom", "message boom", "/pad", [](GameRun& r) { r.send("pad", "boom"); r.frames(1); }},
-      {"boom", "press boom", "/pad", [](GameRun& r) { r.click("go"); r.frames(1); }},
-      {"boom", "scheduled call boom", "/pad", [](GameRun& r) { r.send("pad", "later"); r.frames(2); }},
+      {"boom", "message boom", "/pad",
+       [](GameRun& r) {
+         r.send("pad", "boom");
+         r.frames(1);
+       }},
+      {"boom", "press boom", "/pad",
+       [](GameRun& r) {
+         r.click("go");
+         r.frames(1);
+       }},
+      {"boom", "scheduled call boom", "/pad",
+       [](GameRun& r) {
+         r.send("pad", "later");
+         r.frames(2);
+       }},
       {"boom", "animation event boom", "/ringer",
        [](GameRun& r) {
          r.get<host::ClipPlayer>("ringer").play("ring");

@@ -37,11 +37,13 @@ TEST(SceneLoader, ErrorsNameTheFileTheJsonPathAndWhatWasExpected) {
       {R"({"name": "s", "objects": [{"name": "a"}, {"name": "b", "components": [{"type": "sprite", "order": 1.5}]}]})",
        "scenes/bad.json: /objects/1/components/0/order: expected an integer"},
       {R"({"name": "s", "objects": [{"name": "a", "components": [{"behaviour": "NoSuchClass"}]}]})",
-       "scenes/bad.json: /objects/0/components/0/behaviour: expected a behaviour class (no class \"NoSuchClass\")"},
+       "scenes/bad.json: /objects/0/components/0/behaviour: expected a behaviour class (no class "
+       "\"NoSuchClass\")"},
       {R"({"name": "s", "objects": [{"name": "a", "components": [{"type": "button", "onClick": [{"target": "/missing", "method": "m"}]}]}]})",
        "scenes/bad.json: /objects/0/components/0/onClick/0/target: no object at \"/missing\""},
       {R"({"name": "s", "objects": [{"name": "a", "components": [{"type": "animator", "layers": [{"states": [{"name": "x", "clip": "none"}]}]}]}]})",
-       "scenes/bad.json: /objects/0/components/0/layers/0/states/0/clip: expected the name of a clip of this scene (no clip \"none\")"},
+       "scenes/bad.json: /objects/0/components/0/layers/0/states/0/clip: expected the name of a clip of this "
+       "scene (no clip \"none\")"},
       {R"({"name": "s", "objects": [{"name": "a", "components": [{"type": "wobble"}]}]})",
        "scenes/bad.json: /objects/0/components/0/type: expected a component type (\"wobble\" is not one)"},
   };
@@ -52,7 +54,8 @@ TEST(SceneLoader, ErrorsNameTheFileTheJsonPathAndWhatWasExpected) {
 // a SceneError naming the file, the JSON path and the limit, never an exception of the parser, an
 // assertion of the physics or a stack overflow.
 TEST(SceneLoader, FilesBeyondTheLimitsAreRefusedWithFileAndPath) {
-  std::string deepObjects = R"({"name": "s", "objects": [)", deepArray = R"({"name": "s", "objects": [{"name": "a", "position": )";
+  std::string deepObjects = R"({"name": "s", "objects": [)",
+              deepArray = R"({"name": "s", "objects": [{"name": "a", "position": )";
   for (int i = 0; i < 50000; ++i) deepObjects += R"({"name": "a", "children": [)";
   for (int i = 0; i < 50000; ++i) deepObjects += "]}";
   deepObjects += "]}";
@@ -128,14 +131,17 @@ std::vector<std::string> describe(const host::Scene& scene) {
     for (const auto& c : o->components()) {
       line << " | " << c->kindName() << (c->enabled ? "" : " (off)");
       if (const auto* b = dynamic_cast<const host::Behaviour*>(c.get()))
-        for (const host::FieldInfo& f : b->classInfo().fields) line << " " << f.name << "=" << f.get(*b).dump();
+        for (const host::FieldInfo& f : b->classInfo().fields)
+          line << " " << f.name << "=" << f.get(*b).dump();
     }
     lines.push_back(line.str());
   }
   return lines;
 }
 
-bool within(const host::ObjectRef& r, const host::Scene& scene) { return r.get() && &r.get()->scene() == &scene; }
+bool within(const host::ObjectRef& r, const host::Scene& scene) {
+  return r.get() && &r.get()->scene() == &scene;
+}
 
 // An engine parses a file once: each later load builds a scene of its own from what was parsed.
 TEST(SceneLoader, AFileLoadedAgainBuildsTheSameSceneWithReferencesWithinIt) {

@@ -1,6 +1,6 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -86,7 +86,12 @@ TEST(Lookup, ALookupRepeatedAfterAChangeSeesTheChange) {
       {"renamed", [&] { cam.setName("Cam2"); }, [] { return nullptr; }},
       {"another made there", [&] { other = &s.create("Cam", &a); }, [&] { return other; }},
       {"that one given a text", [&] { other->add<Text>(); }, [&] { return other; }},
-      {"that one freed", [&] { s.destroy(*other); s.removeDestroyed(); }, [] { return nullptr; }},
+      {"that one freed",
+       [&] {
+         s.destroy(*other);
+         s.removeDestroyed();
+       },
+       [] { return nullptr; }},
   };
   for (const auto& step : steps) {
     step.apply();
@@ -176,8 +181,9 @@ TEST(Format, ShortestSinglePrecision) {
   const struct {
     float value;
     const char* text;
-  } cases[] = {{0.58f, "0.58"}, {7.0000005f, "7.0000005"}, {7.0f, "7"}, {42, "42"}, {1e-7f, "1e-07"},
-               {0.07f * 100, "7"}, {-0.0f, "0"}, {0.15f, "0.15"}, {2.5f, "2.5"}};
+  } cases[] = {{0.58f, "0.58"}, {7.0000005f, "7.0000005"}, {7.0f, "7"},
+               {42, "42"},      {1e-7f, "1e-07"},          {0.07f * 100, "7"},
+               {-0.0f, "0"},    {0.15f, "0.15"},           {2.5f, "2.5"}};
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
 

@@ -832,9 +832,9 @@ TEST(Physics, FastBodiesDoNotPassThroughAThinDeck) {
     Vec2 velocity;
   };
   static const Body2D::Type dynamic = Body2D::Type::Dynamic;
-  for (const Case& c : {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
-                        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}},
-                        Case{"a rock", {0.15f, 0.15f}, {3, -60}}}) {
+  for (const Case& c :
+       {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
+        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}}, Case{"a rock", {0.15f, 0.15f}, {3, -60}}}) {
     SCOPED_TRACE(c.what);
     Rig rig;
     GameObject& deck = rig.box("deck", {0, 0}, {40, 0.2f});

@@ -1,9 +1,10 @@
+#include "host/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "host/engine.h"
-#include "host/registry.h"
 #include "host/scene.h"
 #include "host/scene_loader.h"
 
@@ -33,8 +34,11 @@ const KindCase kKinds[] = {
     {"image",
      R"({"color": [0.5, 0.25, 1, 0.75], "corner": 4, "shadow": true, "gradient": [1, 1, 1, 0.5], "icon": "?", "raycast": false})",
      "{}"},
-    {"text", R"({"text": "hi", "size": 30, "color": [0, 0, 0, 1], "align": "left", "bold": true, "outline": true})", "{}"},
-    {"button", R"({"interactable": false, "onClick": [{"target": "/b", "method": "m", "arg": 3}, {"method": "n"}]})",
+    {"text",
+     R"({"text": "hi", "size": 30, "color": [0, 0, 0, 1], "align": "left", "bold": true, "outline": true})",
+     "{}"},
+    {"button",
+     R"({"interactable": false, "onClick": [{"target": "/b", "method": "m", "arg": 3}, {"method": "n"}]})",
      R"({"onClick": [{"target": "/b", "method": "m", "arg": 3}, {"target": "/a", "method": "n"}]})"},
     {"input", R"({"text": "name", "limit": 12, "textComponent": "/b"})", "{}"},
     {"animator",
@@ -46,7 +50,8 @@ const KindCase kKinds[] = {
                                  "transitions": [{"to": "idle", "exitTime": 0.5, "when": [["speed", ">", 0.25]]}]}]}]})",
      R"({"params": {"on": true, "speed": 0.5, "go": false}, "states": {"base": "idle"}})"},
     {"clipPlayer", R"({"clips": ["c1", "c2"], "playOnStart": "c2"})", R"({"playing": null})"},
-    {"audio", R"({"clip": "rumble", "volume": 0.5, "loop": true, "playOnAwake": true})", R"({"playing": false})"},
+    {"audio", R"({"clip": "rumble", "volume": 0.5, "loop": true, "playOnAwake": true})",
+     R"({"playing": false})"},
     {"particles",
      R"({"style": "smoke", "playOnAwake": false, "loop": false, "rate": 5, "lifetime": 2, "speed": 1.5, "spread": 30,
          "direction": 45, "gravity": 0.5, "size": 0.25, "duration": 3, "color": [1, 1, 1, 1], "colorEnd": [0, 0, 0, 0]})",
@@ -59,7 +64,8 @@ const KindCase kKinds[] = {
      R"({"shape": "polygon", "size": [2, 3], "offset": [0.5, 0.5], "radius": 0.75, "points": [[0, 0], [1, 0], [0, 1]],
          "trigger": true, "friction": 0.25, "bounciness": 0.5, "categoryBits": 2, "maskBits": 5})",
      "{}"},
-    {"joint", R"({"kind": "distance", "anchor": [1, 0], "otherAnchor": [0, 1], "length": 2.5, "collideConnected": true, "other": "/b"})",
+    {"joint",
+     R"({"kind": "distance", "anchor": [1, 0], "otherAnchor": [0, 1], "length": 2.5, "collideConnected": true, "other": "/b"})",
      "{}"},
 };
 
@@ -133,7 +139,8 @@ TEST(Registry, EveryBuiltInKindReadsBackEachFieldItWasGiven) {
 // A field set again while the game runs, as the inspector does, goes through the component's own
 // setters: an animator's parameter through its setter, a body's flag through the body.
 TEST(Registry, FieldsSetWhileRunningGoThroughTheComponentsSetters) {
-  const auto scene = sceneWith("animator", Json::parse(R"({"params": {"on": false, "go": "trigger", "speed": 1}})"));
+  const auto scene =
+      sceneWith("animator", Json::parse(R"({"params": {"on": false, "go": "trigger", "speed": 1}})"));
   host::Component& animator = *scene->roots().front()->components().front();
   const host::FieldInfo& params = *host::ClassRegistry::instance().kind("animator")->field("params");
   params.set(animator, Json::parse(R"({"on": true, "go": true})"), {});
@@ -166,7 +173,8 @@ TEST(Registry, TheLoaderNamesTheBuiltInFieldAndWhatItExpected) {
       {R"([{"name": "a", "components": [{"type": "sprite", "size": [1]}]}])",
        "/objects/0/components/0/size: expected an array of 2 numbers"},
       {R"([{"name": "a", "components": [{"type": "sprite", "shape": "hexagon"}]}])",
-       "/objects/0/components/0/shape: expected one of \"rect\", \"roundrect\", \"circle\", \"polygon\", \"triangle\""},
+       "/objects/0/components/0/shape: expected one of \"rect\", \"roundrect\", \"circle\", \"polygon\", "
+       "\"triangle\""},
       {R"([{"name": "a", "components": [{"type": "sprite", "shape": "polygon", "points": [[0, 0], [1, 1]]}]}])",
        "/objects/0/components/0: expected at least 3 \"points\""},
       {R"([{"name": "a", "components": [{"type": "sprite", "points": [[0, 0], [1]]}]}])",
@@ -184,7 +192,8 @@ TEST(Registry, TheLoaderNamesTheBuiltInFieldAndWhatItExpected) {
       {R"([{"name": "a", "components": [{"type": "animator", "params": {"p": []}}]}])",
        "/objects/0/components/0/params/p: expected a boolean, a number or \"trigger\""},
       {R"([{"name": "a", "components": [{"type": "animator", "layers": [{"states": [{"name": "x", "transitions": [{"to": "x", "when": [["nope"]]}]}]}]}]}])",
-       "/objects/0/components/0/layers/0/states/0/transitions/0/when/0: expected a parameter of this animator (no \"nope\")"},
+       "/objects/0/components/0/layers/0/states/0/transitions/0/when/0: expected a parameter of this "
+       "animator (no \"nope\")"},
       {R"([{"name": "a", "components": [{"type": "input", "limit": -1}]}])",
        "/objects/0/components/0/limit: expected an integer from 0 to 1048576"},
       {R"([{"name": "a", "components": [{"type": "sprite", "colour": [1, 1, 1]}]}])",
@@ -193,11 +202,13 @@ TEST(Registry, TheLoaderNamesTheBuiltInFieldAndWhatItExpected) {
        "/objects/0/components/0/states: expected a field that a scene sets (\"states\" only reads)"},
       {R"([{"name": "a", "rect": {"pos": "middle"}}])", "/objects/0/rect/pos: expected an array of numbers"},
       {R"([{"name": "a", "components": [{"type": "renderer"}]}])",
-       "/objects/0/components/0/type: expected a class that scenes make (\"renderer\" is only a base of others)"},
+       "/objects/0/components/0/type: expected a class that scenes make (\"renderer\" is only a base of "
+       "others)"},
       {R"([{"name": "a", "components": [{"type": "joint", "other": "/nobody"}]}])",
        "/objects/0/components/0/other: no object at \"/nobody\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(errorOf(c.objects), std::string("scenes/bad.json: ") + c.message) << c.objects;
+  for (const auto& c : cases)
+    EXPECT_EQ(errorOf(c.objects), std::string("scenes/bad.json: ") + c.message) << c.objects;
 }
 
 // ---- inheritance and methods bound as short functions ----
@@ -251,7 +262,8 @@ TEST(Registry, AClassInheritsItsBasesFieldsAndMethodsAndMayReplaceAMethod) {
   EXPECT_EQ(fieldNames(stroller), (std::vector<std::string>{"steps", "pace", "said"}));
   EXPECT_TRUE(runner.isA("RegistryTestWalker"));
   EXPECT_FALSE(runner.isA("RegistryTestStroller"));
-  EXPECT_FALSE(registry.find("RegistryTestWalker")->create) << "a base with a protected constructor is not made";
+  EXPECT_FALSE(registry.find("RegistryTestWalker")->create)
+      << "a base with a protected constructor is not made";
   EXPECT_TRUE(registry.kind("sprite")->isA("renderer"));
   EXPECT_EQ(fieldNames(*registry.kind("sprite")).front(), "order");
 

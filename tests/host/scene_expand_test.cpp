@@ -1,14 +1,15 @@
+#include "host/scene_expand.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "host/scene.h"
-#include "host/scene_expand.h"
 #include "host/scene_loader.h"
 #include "tests/support/game_run.h"
 
@@ -64,7 +65,8 @@ TEST(SceneExpand, InstancesBecomeTheirDefinitionsWithTheirOwnMembersAndOverrides
        R"({"name": "s", "clips": [{"name": "c"}], "objects": [{"name": "a", "children": [{"name": "b"}]}]})",
        R"({"name": "s", "clips": [{"name": "c"}], "objects": [{"name": "a", "children": [{"name": "b"}]}]})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(host::expandInstances(json::parse(c.doc), "s.json"), json::parse(c.expanded)) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(host::expandInstances(json::parse(c.doc), "s.json"), json::parse(c.expanded)) << c.what;
 }
 
 // Definitions d0 .. d(n-1), each using the next; d0 used by the one object.
@@ -90,29 +92,36 @@ TEST(SceneExpand, FaultsInInstancesNameTheFileTheJsonPathAndWhatWasExpected) {
        "s.json: /objects/0/children/0/instance: expected the name of a definition"},
       {R"({"definitions": {"d": {"components": [{"type": "body"}]}},
            "objects": [{"name": "a", "instance": "d", "overrides": {"/components/1/drag": 1}}]})",
-       "s.json: /objects/0/overrides/~1components~11~1drag: expected a path that exists in definition \"d\" (it has no "
+       "s.json: /objects/0/overrides/~1components~11~1drag: expected a path that exists in definition \"d\" "
+       "(it has no "
        "\"/components/1/drag\")"},
       {R"({"definitions": {"d": {"components": [{"type": "body"}]}},
            "objects": [{"name": "a", "instance": "d", "overrides": {"/components/0/drag": 1}}]})",
-       "s.json: /objects/0/overrides/~1components~10~1drag: expected a path that exists in definition \"d\" (it has no "
+       "s.json: /objects/0/overrides/~1components~10~1drag: expected a path that exists in definition \"d\" "
+       "(it has no "
        "\"/components/0/drag\")"},
       {R"({"definitions": {"d": {}}, "objects": [{"name": "a", "instance": "d", "overrides": {"components": 1}}]})",
        "s.json: /objects/0/overrides/components: expected a JSON pointer such as \"/components/0/color\""},
       {R"({"definitions": {"d": {}}, "objects": [{"name": "a", "instance": "d", "overrides": [1]}]})",
        "s.json: /objects/0/overrides: expected an object of JSON pointers and their values"},
       {R"({"definitions": {"d": {}}, "objects": [{"name": "a", "instance": "d", "components": []}]})",
-       "s.json: /objects/0/components: expected only name, tag, active, position, rotation, scale, rect and overrides "
+       "s.json: /objects/0/components: expected only name, tag, active, position, rotation, scale, rect and "
+       "overrides "
        "beside \"instance\""},
       {R"({"definitions": {"a": {"children": [{"name": "x", "instance": "b"}]}, "b": {"children": [{"name": "y", "instance": "a"}]}},
            "objects": []})",
-       "s.json: /definitions/b/children/0/instance: expected definitions that do not use themselves (\"a\" -> \"b\" -> \"a\")"},
+       "s.json: /definitions/b/children/0/instance: expected definitions that do not use themselves (\"a\" "
+       "-> \"b\" -> \"a\")"},
       {R"({"definitions": {"a": {"children": [{"name": "x", "instance": "a"}]}}, "objects": []})",
-       "s.json: /definitions/a/children/0/instance: expected definitions that do not use themselves (\"a\" -> \"a\")"},
+       "s.json: /definitions/a/children/0/instance: expected definitions that do not use themselves (\"a\" "
+       "-> \"a\")"},
       {R"({"definitions": {"unused": {"children": [{"name": "x", "instance": "gone"}]}}, "objects": []})",
-       "s.json: /definitions/unused/children/0/instance: expected the name of a definition (no definition \"gone\")"},
+       "s.json: /definitions/unused/children/0/instance: expected the name of a definition (no definition "
+       "\"gone\")"},
       {R"({"definitions": [], "objects": []})", "s.json: /definitions: expected an object of definitions"},
       {R"({"definitions": {"d": 5}, "objects": []})", "s.json: /definitions/d: expected an object"},
-      {chainOf(host::kMaxInstanceDepth + 1), "s.json: /definitions/d" + std::to_string(host::kMaxInstanceDepth) + ": expected " + deep},
+      {chainOf(host::kMaxInstanceDepth + 1),
+       "s.json: /definitions/d" + std::to_string(host::kMaxInstanceDepth) + ": expected " + deep},
   };
   for (const auto& c : cases) {
     std::string message;
@@ -129,10 +138,13 @@ TEST(SceneExpand, FaultsInInstancesNameTheFileTheJsonPathAndWhatWasExpected) {
 
 TEST(SceneExpand, ALoaderErrorInAnInstanceNamesTheFile) {
   try {
-    host::loadSceneJson(json::parse(R"({"name": "s", "objects": [{"name": "a", "instance": "nope"}]})"), "scenes/bad.json");
+    host::loadSceneJson(json::parse(R"({"name": "s", "objects": [{"name": "a", "instance": "nope"}]})"),
+                        "scenes/bad.json");
     FAIL();
   } catch (const host::SceneError& e) {
-    EXPECT_EQ(std::string(e.what()), "scenes/bad.json: /objects/0/instance: expected the name of a definition (no definition \"nope\")");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "scenes/bad.json: /objects/0/instance: expected the name of a definition (no definition \"nope\")");
   }
 }
 
@@ -155,8 +167,8 @@ std::vector<std::string> pathsInCreationOrder(const host::Scene& scene) {
 TEST(SceneExpand, CommittedScenesExpandToTheGeneratorsTrees) {
   const std::filesystem::path plain =
       std::filesystem::temp_directory_path() / ("tremor-expanded-" + std::to_string(::getpid()));
-  const std::string command =
-      "python3 '" + std::string(TREMOR_SOURCE_DIR) + "/scenes/gen/build.py' --expanded '" + plain.string() + "'";
+  const std::string command = "python3 '" + std::string(TREMOR_SOURCE_DIR) +
+                              "/scenes/gen/build.py' --expanded '" + plain.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : {"scene-main.json", "scene-title.json"}) {
     const std::string file = testing_support::scenesDir() + "/" + name;

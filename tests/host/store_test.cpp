@@ -1,13 +1,15 @@
+#include "host/store.h"
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,7 +17,6 @@
 #include <thread>
 
 #include "host/log.h"
-#include "host/store.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -111,8 +112,8 @@ TEST(Store, ABatchOfReadsSharesASnapshotAndAWriteInItIsDurableAtOnce) {
     EXPECT_TRUE(b.setInt("goldSave", 2));  // another connection writes while the snapshot is held
     EXPECT_EQ(a.getInt("goldSave"), 1);    // the batch still reads its snapshot
     EXPECT_TRUE(a.setInt("scoreSave", 7));
-    EXPECT_EQ(b.getInt("scoreSave"), 7);   // durable when it returns, batch or not
-    EXPECT_EQ(a.getInt("goldSave"), 2);    // the reads after a write take a new snapshot
+    EXPECT_EQ(b.getInt("scoreSave"), 7);  // durable when it returns, batch or not
+    EXPECT_EQ(a.getInt("goldSave"), 2);   // the reads after a write take a new snapshot
     EXPECT_EQ(a.getInt("scoreSave"), 7);
     EXPECT_TRUE(a.setInt("goldSave", 2));  // what is stored already, read from the file
     EXPECT_TRUE(b.setInt("goldSave", 3));
@@ -143,15 +144,16 @@ TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
               SQLITE_OK);
     sqlite3_close(db);
   }
-  const std::vector<std::string> keys = {"int",   "big",       "float",      "negzero", "text", "empty",
-                                         "intAsText", "floatAsInt", "huge", "odd",  "null",  "textAsInt",
-                                         "missing", "written"};
+  const std::vector<std::string> keys = {"int",   "big",       "float",      "negzero", "text",
+                                         "empty", "intAsText", "floatAsInt", "huge",    "odd",
+                                         "null",  "textAsInt", "missing",    "written"};
   const auto readAll = [&] {
     std::vector<std::string> out;
     for (const std::string& k : keys) {
       const auto kind = s.kindOf(k);
       const float f = s.getFloat(k, 0.25f);
-      out.push_back(k + " has=" + std::to_string(s.hasKey(k)) + " kind=" + std::to_string(kind ? int(*kind) : 0) +
+      out.push_back(k + " has=" + std::to_string(s.hasKey(k)) +
+                    " kind=" + std::to_string(kind ? int(*kind) : 0) +
                     " int=" + std::to_string(s.getInt(k, 11)) + " float=" + std::to_string(f) +
                     (std::signbit(f) ? "-" : "+") + " text=" + s.getString(k, "fallback"));
     }
@@ -190,8 +192,8 @@ TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
     }
     const std::vector<std::string> after = readAll();
     EXPECT_EQ(inBatch, after);
-    const auto line =
-        std::find_if(after.begin(), after.end(), [&](const std::string& l) { return l.rfind(w.key + " ", 0) == 0; });
+    const auto line = std::find_if(after.begin(), after.end(),
+                                   [&](const std::string& l) { return l.rfind(w.key + " ", 0) == 0; });
     ASSERT_NE(line, after.end());
     EXPECT_NE((*line + "$").find(w.shows), std::string::npos) << *line << " after writing " << w.key;
   }
@@ -200,8 +202,9 @@ TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir + "/settings.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value=99 WHERE key='big'; DELETE FROM settings WHERE key='text'",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db, "UPDATE settings SET value=99 WHERE key='big'; DELETE FROM settings WHERE key='text'",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
   }
@@ -212,7 +215,8 @@ TEST(Store, ReadsInABatchAnswerAsReadsOutsideOne) {
 
 int asideFiles(const std::string& dir) {
   int aside = 0;
-  for (const auto& e : fs::directory_iterator(dir)) aside += e.path().filename().string().find("unusable") != std::string::npos;
+  for (const auto& e : fs::directory_iterator(dir))
+    aside += e.path().filename().string().find("unusable") != std::string::npos;
   return aside;
 }
 
@@ -234,7 +238,8 @@ TEST(Store, AtTheStartOnlyAFileThatIsNotOursIsMovedAside) {
       {"absent", [](const std::string&) {}, nullptr},
       {"empty", [](const std::string& f) { std::ofstream{f}; }, nullptr},
       {"garbage", [](const std::string& f) { std::ofstream(f) << std::string(5000, 'x'); }, "not a database"},
-      {"folder", [](const std::string& f) { fs::create_directories(f + "/inside"); }, "a folder stands in its place"},
+      {"folder", [](const std::string& f) { fs::create_directories(f + "/inside"); },
+       "a folder stands in its place"},
       {"truncated",
        [](const std::string& f) {
          {
@@ -246,18 +251,22 @@ TEST(Store, AtTheStartOnlyAFileThatIsNotOursIsMovedAside) {
        "malformed"},
       {"another program's", [](const std::string& f) { execSql(f, "CREATE TABLE photos(id INTEGER)"); },
        "table \"photos\""},
-      {"no primary key", [](const std::string& f) { execSql(f, "CREATE TABLE settings(key TEXT, kind INTEGER, value)"); },
+      {"no primary key",
+       [](const std::string& f) { execSql(f, "CREATE TABLE settings(key TEXT, kind INTEGER, value)"); },
        "primary key"},
       {"an extra NOT NULL column",
        [](const std::string& f) {
-         execSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, "
-                    "owner TEXT NOT NULL) WITHOUT ROWID");
+         execSql(f,
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, "
+                 "owner TEXT NOT NULL) WITHOUT ROWID");
        },
        "other columns"},
       {"a trigger that drops writes",
        [](const std::string& f) {
-         execSql(f, "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                    "CREATE TRIGGER keep BEFORE INSERT ON settings BEGIN SELECT RAISE(IGNORE); END");
+         execSql(f,
+                 "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
+                 "ROWID;"
+                 "CREATE TRIGGER keep BEFORE INSERT ON settings BEGIN SELECT RAISE(IGNORE); END");
        },
        "trigger \"keep\""},
   };
@@ -271,7 +280,8 @@ TEST(Store, AtTheStartOnlyAFileThatIsNotOursIsMovedAside) {
       EXPECT_TRUE(s.usable()) << c.name;
       EXPECT_TRUE(s.setInt("goldSave", 7)) << c.name;
     }
-    EXPECT_EQ(host::SettingsStore(file, &testLog()).getInt("goldSave"), 7) << c.name;  // the write is in the file
+    EXPECT_EQ(host::SettingsStore(file, &testLog()).getInt("goldSave"), 7)
+        << c.name;  // the write is in the file
     if (!c.reason) {
       EXPECT_TRUE(testLog().lines().empty()) << c.name << ": " << testLog().lines().front();
       EXPECT_EQ(asideFiles(dir), 0) << c.name;
@@ -301,7 +311,8 @@ TEST(Store, TwoProcessesCreatingOneNewStoreKeepEveryWrite) {
         testLog().clear();
         host::SettingsStore s(file, &testLog());
         bool ok = s.usable();
-        for (int i = 0; i < 5; ++i) ok = s.setInt("key" + std::to_string(c) + "-" + std::to_string(i), i + 1) && ok;
+        for (int i = 0; i < 5; ++i)
+          ok = s.setInt("key" + std::to_string(c) + "-" + std::to_string(i), i + 1) && ok;
         _exit(ok && testLog().lines().empty() ? 0 : 1);
       }
     }
@@ -313,7 +324,8 @@ TEST(Store, TwoProcessesCreatingOneNewStoreKeepEveryWrite) {
     EXPECT_EQ(asideFiles(dir), 0) << "round " << round;
     host::SettingsStore s(file, &testLog());
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 5; ++i) EXPECT_EQ(s.getInt("key" + std::to_string(c) + "-" + std::to_string(i)), i + 1) << round;
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.getInt("key" + std::to_string(c) + "-" + std::to_string(i)), i + 1) << round;
   }
 }
 
@@ -357,7 +369,8 @@ TEST(Store, AStoreThatCannotBeWrittenIsReadAndNothingIsMoved) {
     void (*prepare)(const std::string& dir);
   } cases[] = {
       // The folder and the file belong to another user: neither can be written.
-      {"folder and file not writable", true, -1, [](const std::string& dir) {
+      {"folder and file not writable", true, -1,
+       [](const std::string& dir) {
          fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
          if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
@@ -429,8 +442,9 @@ TEST(Store, AStoreLockedAtTheStartIsWaitedForAndRead) {
   { host::SettingsStore(file, &testLog()).setInt("goldSave", 12345); }
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                "UPDATE settings SET value=value WHERE key='goldSave'",
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "UPDATE settings SET value=value WHERE key='goldSave'",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   std::thread release([&] {
@@ -511,7 +525,8 @@ TEST(Store, ALockedStoreKeepsItsDataAndReportsWritesItCannotMake) {
     EXPECT_EQ(s.getInt("goldSave"), 2);
   }
   sqlite3_close(other);
-  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos);
 }
 
 TEST(Store, AReadOnlyStoreIsReadAndEveryWriteIsReported) {

@@ -1,4 +1,6 @@
 // The string tables: which table a device language gets, and how a bad table stops the game.
+#include "host/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "host/lookup_error.h"
-#include "host/strings.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -29,8 +30,9 @@ TEST(StringTable, TheDeviceLanguagePicksTheTable) {
     const char* tag;
     const char* language;
     const char* gold;
-  } cases[] = {{"en", "en", " Gold: "},           {"zh-TW", "zh-TW", " 資金 : "}, {"zh-Hant", "zh-TW", " 資金 : "},
-               {"zh-HK", "zh-TW", " 資金 : "},     {"zh-CN", "en", " Gold: "},     {"zh-Hans", "en", " Gold: "},
+  } cases[] = {{"en", "en", " Gold: "},          {"zh-TW", "zh-TW", " 資金 : "},
+               {"zh-Hant", "zh-TW", " 資金 : "}, {"zh-HK", "zh-TW", " 資金 : "},
+               {"zh-CN", "en", " Gold: "},       {"zh-Hans", "en", " Gold: "},
                {"ja", "en", " Gold: "}};
   for (const auto& c : cases) {
     const host::StringTable table = host::StringTable::load(dir, c.tag);
@@ -62,9 +64,8 @@ TEST(StringTable, ABadTableStopsTheGameNamingTheFileAndTheKey) {
       {"not-text", R"({"hud.gold": 5})", kChinese, "en.json", "\"hud.gold\": expected a text"},
       {"empty-key", R"({"": "x"})", kChinese, "en.json", "a key is empty"},
       {"chinese-lacks", kEnglish, R"({"hud.gold": " 資金 : "})", "zh-TW.json", "\"video.rewardIn\": missing"},
-      {"chinese-extra", kEnglish,
-       R"({"hud.gold": "a", "video.rewardIn": "b", "hud.energy": "c"})", "zh-TW.json",
-       "\"hud.energy\": not a key of"},
+      {"chinese-extra", kEnglish, R"({"hud.gold": "a", "video.rewardIn": "b", "hud.energy": "c"})",
+       "zh-TW.json", "\"hud.energy\": not a key of"},
   };
   for (const auto& c : cases) {
     const std::string dir = tablesDir(c.name, c.english, c.chinese);

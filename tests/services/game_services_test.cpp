@@ -206,15 +206,18 @@ TEST(LocalGameServices, AnEmptyOrLockedFileKeepsItsPlaceAndItsUser) {
     const std::string dir = freshDir("start-" + kind);
     const std::string file = dir + "/services.db";
     std::string stored;
-    if (kind == "empty") writeFile(file, "");
-    else stored = LocalGameServices(file, true, noScreen(), &testLog()).localUserId();
+    if (kind == "empty")
+      writeFile(file, "");
+    else
+      stored = LocalGameServices(file, true, noScreen(), &testLog()).localUserId();
     sqlite3* other = nullptr;
     std::thread release;
     if (kind == "locked") {
       ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE user SET name=name",
-                             nullptr, nullptr, nullptr),
-                SQLITE_OK);
+      ASSERT_EQ(
+          sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE user SET name=name",
+                       nullptr, nullptr, nullptr),
+          SQLITE_OK);
       release = std::thread([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
@@ -224,25 +227,32 @@ TEST(LocalGameServices, AnEmptyOrLockedFileKeepsItsPlaceAndItsUser) {
     testLog().clear();
     LocalGameServices client(file, true, noScreen(), &testLog());
     if (release.joinable()) release.join();
-    if (kind == "empty") EXPECT_TRUE(testLog().lines().empty()) << testLog().lines().front();
-    else EXPECT_EQ(client.localUserId(), stored);
+    if (kind == "empty")
+      EXPECT_TRUE(testLog().lines().empty()) << testLog().lines().front();
+    else
+      EXPECT_EQ(client.localUserId(), stored);
     if (kind == "locked") {
       ASSERT_EQ(testLog().lines().size(), 1u);
-      EXPECT_NE(testLog().lines()[0].find("waiting until it can be read"), std::string::npos) << testLog().lines()[0];
+      EXPECT_NE(testLog().lines()[0].find("waiting until it can be read"), std::string::npos)
+          << testLog().lines()[0];
     }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find("unusable"), std::string::npos) << kind;
-    EXPECT_EQ(LocalGameServices(file, true, noScreen(), &testLog()).localUserId(), client.localUserId()) << kind;
+    EXPECT_EQ(LocalGameServices(file, true, noScreen(), &testLog()).localUserId(), client.localUserId())
+        << kind;
   }
 }
 
 TEST(LocalGameServices, TheScreenIsShownWithTheScoresInALaterPump) {
   std::vector<ScoreEntry> shown;
   std::string who;
-  LocalGameServices client(":memory:", true, [&](const std::vector<ScoreEntry>& e, const std::string& id) {
-    shown = e;
-    who = id;
-  }, &testLog());
+  LocalGameServices client(
+      ":memory:", true,
+      [&](const std::vector<ScoreEntry>& e, const std::string& id) {
+        shown = e;
+        who = id;
+      },
+      &testLog());
   client.showLeaderboard("board");
   client.pump();
   client.pump();
@@ -350,7 +360,8 @@ TEST(LeaderboardScreen, ListsTheTopRowsAndThePlayerBelowThem) {
 TEST(LeaderboardScreen, SpeaksTheDevicesLanguage) {
   const struct {
     const char *language, *title, *rank, *you, *close;
-  } cases[] = {{"en", "Leaderboard", "Rank", "P1 (you)", "Close"}, {"zh-TW", "排行榜", "排名", "P1（你）", "關閉"}};
+  } cases[] = {{"en", "Leaderboard", "Rank", "P1 (you)", "Close"},
+               {"zh-TW", "排行榜", "排名", "P1（你）", "關閉"}};
   for (const auto& c : cases) {
     testing_support::GameRunOptions options;
     options.language = c.language;

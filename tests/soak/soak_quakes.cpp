@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     if (n >= 6000) {
       ++stuck;
       if (stuck <= 2) {
-        std::printf("stuck quake %d (shake %d, skip %d, buy %s):", q + 1, driver.shakeFrames, driver.skipRepairShow,
-                    driver.buyFirst.c_str());
+        std::printf("stuck quake %d (shake %d, skip %d, buy %s):", q + 1, driver.shakeFrames,
+                    driver.skipRepairShow, driver.buyFirst.c_str());
         for (const char* o : {"Button fix", "Button skip", "Menu02", "Menu03", "switchMenu"})
           if (host::GameObject* g = engine.tryFind(o))
             if (auto* a = g->tryGet<host::Animator>())
@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
     audio.clearCalls();
     if (q == 0) firstKb = residentKb();
     if ((q + 1) % 10 == 0 || q + 1 == quakes)
-      std::printf("quake %d: %ld frames so far, %d failed lookups, %d quakes stuck, RSS %ld kB (after the first: %ld kB)\n",
-                  q + 1, frames, failed, stuck, residentKb(), firstKb);
+      std::printf(
+          "quake %d: %ld frames so far, %d failed lookups, %d quakes stuck, RSS %ld kB (after the first: %ld "
+          "kB)\n",
+          q + 1, frames, failed, stuck, residentKb(), firstKb);
     std::fflush(stdout);  // progress shows as it comes, also when written to a file
   }
   std::filesystem::remove_all(dir);

@@ -29,8 +29,9 @@ class CycleDriver {
     for (int i = 0; i < maxFrames; ++i) {
       if (i < buyFrames) {
         if (i == 0) click(buyFirst);
-        if (i % 10 == 5) pressAnyOf({"Valcano/Button_pay", "Valcano02/Button_ok", "fault/Button_pay",
-                                     "fault 02/Button_ok", "Super Shake/Button_pay", "Super Shake2/Button_ok"});
+        if (i % 10 == 5)
+          pressAnyOf({"Valcano/Button_pay", "Valcano02/Button_ok", "fault/Button_pay", "fault 02/Button_ok",
+                      "Super Shake/Button_pay", "Super Shake2/Button_ok"});
       } else if (i < buyFrames + shakeFrames) {
         engine_.setAcceleration({i % 2 ? 1.2f : -1.2f, 0, 0});
         if (i % 3 == 0) tapSky();

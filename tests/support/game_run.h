@@ -27,10 +27,12 @@ inline std::string freshDataDir(const std::string& name) {
   return dir.string();
 }
 
-inline std::string scenesDir() { return std::string(TREMOR_SOURCE_DIR) + "/scenes"; }
+inline std::string scenesDir() {
+  return std::string(TREMOR_SOURCE_DIR) + "/scenes";
+}
 
 struct GameRunOptions {
-  std::string dataDir;           // empty: a fresh one
+  std::string dataDir;  // empty: a fresh one
   std::string language = "en";
   float battery = 1;
   uint64_t seed = 1;
@@ -40,7 +42,8 @@ struct GameRunOptions {
 
 class GameRun {
  public:
-  explicit GameRun(const GameRunOptions& o = {}) : dataDir(o.dataDir.empty() ? freshDataDir("run") : o.dataDir) {
+  explicit GameRun(const GameRunOptions& o = {})
+      : dataDir(o.dataDir.empty() ? freshDataDir("run") : o.dataDir) {
     host::EngineConfig c;
     c.scenesDir = scenesDir();
     c.dataDir = dataDir;
@@ -57,7 +60,9 @@ class GameRun {
   }
 
   void load(const std::string& scene) { engine->loadSceneNow(scene); }
-  void loadJson(const std::string& json) { engine->startScene(host::loadSceneJson(nlohmann::json::parse(json), "test")); }
+  void loadJson(const std::string& json) {
+    engine->startScene(host::loadSceneJson(nlohmann::json::parse(json), "test"));
+  }
 
   // Runs n frames of 1/30 s (held so that the game reads 30 frames per second).
   void frames(int n, float dt = app::heldFrameTime(1.0 / 30)) {
