@@ -8,7 +8,8 @@
 //   scripts/bench.sh also counts their instructions under callgrind, which collects only inside
 //   measuredPlainFrame and measuredTapFrame.
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
-//   LoadScene       loading "scene-main" against one settled frame of the same scene
+//   LoadScene       loading "scene-main" again (building it, freeing the scene left behind, the
+//                   creation steps) against the budget of one frame at 60 frames per second
 //   BigCityFrame    a city of 1, 2, 4 and 8 times as many buildings, one quake frame, against the
 //                   shipped city's
 //   QuakeCycle      a whole hand-shaken quake, shaking to the next scene, against the cycle's game time
@@ -198,8 +199,9 @@ void DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(DrawFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
 
-// The reference is a settled frame, 60 frames after a load: the frames just after one cost more
-// (every behaviour's start, bodies settling) and are reported beside it.
+// The reference is the budget of one frame at 60 frames per second, 16.7 ms: a reload must not
+// drop a frame. A settled frame, 60 frames after a load, and the frames just after one (every
+// behaviour's start, bodies settling) are reported beside it.
 void LoadScene(benchmark::State& state) {
   Game g;
   g.engine->loadSceneNow("scene-main");
@@ -222,6 +224,7 @@ void LoadScene(benchmark::State& state) {
   state.counters["frame_ms"] = median(settled) * 1e3;
   state.counters["frame_after_load_ms"] = median(afterLoad) * 1e3;
   state.counters["load_in_frames"] = median(loads) / median(settled);
+  state.counters["load_over_60fps_frame"] = median(loads) / (1.0 / 60);
 }
 BENCHMARK(LoadScene)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -131,9 +131,9 @@ c = med(game, "QuakeCycle", "times_real_time")
 row("a whole hand-shaken quake cycle, headless at 1/30 s", "%.0f× real time" % c,
     "%.1f s of game time" % med(game, "QuakeCycle", "game_s_per_quake"), "%.0f×" % c, "≥ 200×", c >= 200)
 lf, ff = med(game, "LoadScene", "load_ms"), med(game, "LoadScene", "frame_ms")
-row("loading and reloading scene-main", "%.2f ms" % lf,
-    "one settled frame %.3f ms (just after a load: %.3f ms)" % (ff, med(game, "LoadScene", "frame_after_load_ms")),
-    "%.0f frames" % (lf / ff), "≤ 10 frames", lf / ff <= 10)
+row("loading and reloading scene-main on the game thread (a settled frame %.3f ms, just after a load %.3f ms)"
+    % (ff, med(game, "LoadScene", "frame_after_load_ms")), "%.2f ms" % lf,
+    "one frame at 60 frames per second, 16.7 ms", "%.2f" % (lf / 16.667), "≤ 1.0", lf / 16.667 <= 1.0)
 small, big = med(game, "BigCityFrame/1/", "frame_us"), med(game, "BigCityFrame/4/", "frame_us")
 row("a city of four times the buildings, one quake frame", "%.0f µs" % big, "shipped city %.0f µs" % small,
     "%.2f×" % (big / small), "≤ 4.5×", big / small <= 4.5)
