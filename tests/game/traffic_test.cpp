@@ -333,19 +333,28 @@ TEST_F(TrainTest, AScoringCarPastTwelveIsRemoved) {
   EXPECT_NE(tryFind("train-02"), nullptr);
 }
 
-TEST_F(TrainTest, APressOnATrainCarKicksOnlyWithSuperShakeDuringAQuake) {
-  struct Case {
-    float level;
-    int superShake;
-    bool stopped, automatic, kicks;
-  };
-  const Case cases[] = {{3, 0, false, false, false},
-                        {2, 1, false, false, false},
-                        {3, 1, true, false, false},
-                        {3, 1, false, true, true},
-                        {3, 1, false, false, true}};
-  for (const Case& c : cases) {
-    SetUp();
+// A quake as a press meets it: its level, Super shake, whether the shaking has stopped or runs by
+// itself, and whether a press kicks (for the scenery, `stopped` is unused).
+struct KickCase {
+  float level;
+  int superShake;
+  bool stopped, automatic, kicks;
+};
+void PrintTo(const KickCase& c, std::ostream* os) {
+  *os << "level " << c.level << " Super shake " << c.superShake << (c.stopped ? " stopped" : "")
+      << (c.automatic ? " automatic" : "");
+}
+const KickCase kKickCases[] = {{3, 0, false, false, false},
+                               {2, 1, false, false, false},
+                               {3, 1, true, false, false},
+                               {3, 1, false, true, true},
+                               {3, 1, false, false, true}};
+
+class TrainKickTest : public TrainTest, public ::testing::WithParamInterface<KickCase> {};
+
+TEST_P(TrainKickTest, APressOnATrainCarKicksOnlyWithSuperShakeDuringAQuake) {
+  const KickCase& c = GetParam();
+  {
     quake(c.level, c.superShake);
     meter->stopShake = c.stopped;
     autoQuake->autoEQing = c.automatic;
@@ -365,6 +374,7 @@ TEST_F(TrainTest, APressOnATrainCarKicksOnlyWithSuperShakeDuringAQuake) {
     EXPECT_EQ(spin != 0, c.kicks) << what;
   }
 }
+INSTANTIATE_TEST_SUITE_P(Cases, TrainKickTest, ::testing::ValuesIn(kKickCases));
 
 // ---- the road ----
 
@@ -538,19 +548,11 @@ TEST_F(RoadTest, AVehicleIsRemovedPastTheScreenEdgeOrBelowFifteenAndItsSpawnerCo
   }
 }
 
-TEST_F(RoadTest, APressOnAVehicleKicksOnlyWithSuperShakeDuringAQuake) {
-  struct Case {
-    float level;
-    int superShake;
-    bool stopped, automatic, kicks;
-  };
-  const Case cases[] = {{3, 0, false, false, false},
-                        {2, 1, false, false, false},
-                        {3, 1, true, false, false},
-                        {3, 1, false, true, true},
-                        {3, 1, false, false, true}};
-  for (const Case& c : cases) {
-    SetUp();
+class RoadKickTest : public RoadTest, public ::testing::WithParamInterface<KickCase> {};
+
+TEST_P(RoadKickTest, APressOnAVehicleKicksOnlyWithSuperShakeDuringAQuake) {
+  const KickCase& c = GetParam();
+  {
     quake(c.level, c.superShake);
     meter->stopShake = c.stopped;
     autoQuake->autoEQing = c.automatic;
@@ -568,6 +570,7 @@ TEST_F(RoadTest, APressOnAVehicleKicksOnlyWithSuperShakeDuringAQuake) {
     EXPECT_EQ(truck.get<host::Body2D>().angularVelocity() != 0, c.kicks) << what;
   }
 }
+INSTANTIATE_TEST_SUITE_P(Cases, RoadKickTest, ::testing::ValuesIn(kKickCases));
 
 TEST_F(RoadTest, CarClickBouncesDuringAnyQuakeWithoutSuperShakeOrSound) {
   auto& van = run.find("van").get<host::Body2D>();
@@ -623,21 +626,22 @@ class TapTest : public TrafficTest {
   void SetUp() override { load(tapWorld(), {rippleTemplate(), rockTemplate()}, rippleClip()); }
 };
 
-TEST_F(TapTest, AReleaseDuringAHandShakenQuakePlaysTheImpactAndWithSuperShakeSpreadsARipple) {
-  struct Case {
-    float level;
-    int superShake;
-    bool stopped, automatic;
-    int impacts;
-    bool ripple;
-  };
-  const Case cases[] = {{2, 1, false, false, 0, false},
-                        {3, 1, true, false, 0, false},
-                        {3, 1, false, true, 0, false},
-                        {3, 0, false, false, 1, false},
-                        {3, 1, false, false, 1, true}};
-  for (const Case& c : cases) {
-    SetUp();
+struct TapCase {
+  float level;
+  int superShake;
+  bool stopped, automatic;
+  int impacts;
+  bool ripple;
+};
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << "level " << c.level << " Super shake " << c.superShake << (c.stopped ? " stopped" : "")
+      << (c.automatic ? " automatic" : "");
+}
+class TapReleaseTest : public TapTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(TapReleaseTest, AReleaseDuringAHandShakenQuakePlaysTheImpactAndWithSuperShakeSpreadsARipple) {
+  const TapCase& c = GetParam();
+  {
     quake(c.level, c.superShake);
     meter->stopShake = c.stopped;
     autoQuake->autoEQing = c.automatic;
@@ -657,6 +661,12 @@ TEST_F(TapTest, AReleaseDuringAHandShakenQuakePlaysTheImpactAndWithSuperShakeSpr
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Cases, TapReleaseTest,
+                         ::testing::Values(TapCase{2, 1, false, false, 0, false},
+                                           TapCase{3, 1, true, false, 0, false},
+                                           TapCase{3, 1, false, true, 0, false},
+                                           TapCase{3, 0, false, false, 1, false},
+                                           TapCase{3, 1, false, false, 1, true}));
 
 TEST_F(TapTest, TheRippleRemovesItselfWhenItsAnimationEnds) {
   quake(3, 1);
@@ -667,15 +677,11 @@ TEST_F(TapTest, TheRippleRemovesItselfWhenItsAnimationEnds) {
   EXPECT_EQ(tryFind("ripple(Clone)"), nullptr);
 }
 
-TEST_F(TapTest, APressOnTheSceneryKicksEveryPartOnlyWithSuperShakeInAHandShakenQuake) {
-  struct Case {
-    float level;
-    int superShake;
-    bool automatic, kicks;
-  };
-  for (const Case c : {Case{3, 0, false, false}, Case{2, 1, false, false}, Case{3, 1, true, false},
-                       Case{3, 1, false, true}}) {
-    SetUp();
+class SceneryKickTest : public TapTest, public ::testing::WithParamInterface<KickCase> {};
+
+TEST_P(SceneryKickTest, APressOnTheSceneryKicksEveryPartOnlyWithSuperShakeInAHandShakenQuake) {
+  const KickCase& c = GetParam();
+  {
     quake(c.level, c.superShake);
     autoQuake->autoEQing = c.automatic;
     run.click("rocks");
@@ -693,6 +699,11 @@ TEST_F(TapTest, APressOnTheSceneryKicksEveryPartOnlyWithSuperShakeInAHandShakenQ
     EXPECT_EQ(sounds->count("sound_impact"), tapImpact + (c.kicks ? 1 : 0)) << what;
   }
 }
+INSTANTIATE_TEST_SUITE_P(Cases, SceneryKickTest,
+                         ::testing::Values(KickCase{3, 0, false, false, false},
+                                           KickCase{2, 1, false, false, false},
+                                           KickCase{3, 1, false, true, false},
+                                           KickCase{3, 1, false, false, true}));
 
 // ---- clouds, sparks and the panel ----
 
