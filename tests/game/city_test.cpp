@@ -192,8 +192,8 @@ TEST(SwayFormula, ThePushFactorIsOneAtFiftyFiveFramesAndTwoPastTen) {
   struct Case {
     float dt, factor;
   };
-  for (const Case c : {Case{1.0f / 55, 1}, Case{1.0f / 30, 1 + (55.0f / 30 - 1) * 0.4f}, Case{0.1f, 2.8f},
-                       Case{0.4f, 9.4f}, Case{0.5f, 2}, Case{3, 2}})
+  for (const Case c : {Case{1.0f / 55, 1}, Case{1.0f / 30, 1.33333f}, Case{0.1f, 2.8f}, Case{0.4f, 9.4f},
+                       Case{0.5f, 2}, Case{3, 2}})
     EXPECT_NEAR(game::sway::frameFactor(c.dt), c.factor, 1e-4f) << "dt " << c.dt;
 }
 
