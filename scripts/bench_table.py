@@ -35,9 +35,10 @@ def time_of(doc, prefix):
     return statistics.median(values) if values else float("nan"), (runs(doc, prefix) or [{"time_unit": "ns"}])[0]["time_unit"]
 
 
-def functions(name):
-    """Instructions by function from callgrind_annotate: inclusive, or the function's own (self)."""
-    path = os.path.join(out, name + ".callgrind.txt")
+def functions(name, kind="callgrind"):
+    """(instructions, function) from callgrind_annotate's table: inclusive ("callgrind") or the
+    functions' own ("callgrind.self")."""
+    path = os.path.join(out, name + "." + kind + ".txt")
     if not os.path.exists(path):
         return []
     table, started = [], False
@@ -86,27 +87,12 @@ def per_frame(name):
 
 
 def top(name, count=8):
-    path = os.path.join(out, name + ".callgrind.self.txt")
-    if not os.path.exists(path):
-        return []
-    table, started = [], False
-    with open(path) as f:
-        for line in f:
-            if "file:function" in line:
-                started = True
-                continue
-            if not started or line.startswith("-"):
-                continue
-            if not line.strip():
-                if table:
-                    break
-                continue
-            m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
-            if m:
-                fn = m.group(2).split(" [")[0]
-                fn = fn.split(":", 1)[1] if ":" in fn else fn
-                table.append("| %s | %.0f k |" % (fn.replace("|", "\\|")[:110], int(m.group(1).replace(",", "")) / 1e3))
-    return table[:count]
+    table = []
+    for instructions, fn in functions(name, "callgrind.self")[:count]:
+        fn = fn.split(" [")[0]
+        fn = fn.split(":", 1)[1] if ":" in fn else fn
+        table.append("| %s | %.0f k |" % (fn.replace("|", "\\|")[:110], instructions / 1e3))
+    return table
 
 
 game, memory, host, physics, render = (load(n) for n in
