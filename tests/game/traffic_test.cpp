@@ -354,25 +354,23 @@ class TrainKickTest : public TrainTest, public ::testing::WithParamInterface<Kic
 
 TEST_P(TrainKickTest, APressOnATrainCarKicksOnlyWithSuperShakeDuringAQuake) {
   const KickCase& c = GetParam();
-  {
-    quake(c.level, c.superShake);
-    meter->stopShake = c.stopped;
-    autoQuake->autoEQing = c.automatic;
-    controller().trainRun = true;
-    run.click("train-01");
-    run.frames(1);
-    const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
-                             std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
-                             (c.automatic ? " automatic" : "");
-    EXPECT_EQ(sounds->count("sound_impact"), c.kicks ? 1 : 0) << what;
-    EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
-    EXPECT_EQ(lampIsRed(), c.kicks) << what;
-    EXPECT_EQ(sounds->count("sound_train_break"), c.kicks ? 1 : 0) << what;
-    EXPECT_EQ(controller().trainRun, !c.kicks) << what;
-    EXPECT_FALSE(controller().trainStop) << what;
-    const float spin = run.find("train-01").get<host::Body2D>().angularVelocity();
-    EXPECT_EQ(spin != 0, c.kicks) << what;
-  }
+  quake(c.level, c.superShake);
+  meter->stopShake = c.stopped;
+  autoQuake->autoEQing = c.automatic;
+  controller().trainRun = true;
+  run.click("train-01");
+  run.frames(1);
+  const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
+                           std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
+                           (c.automatic ? " automatic" : "");
+  EXPECT_EQ(sounds->count("sound_impact"), c.kicks ? 1 : 0) << what;
+  EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
+  EXPECT_EQ(lampIsRed(), c.kicks) << what;
+  EXPECT_EQ(sounds->count("sound_train_break"), c.kicks ? 1 : 0) << what;
+  EXPECT_EQ(controller().trainRun, !c.kicks) << what;
+  EXPECT_FALSE(controller().trainStop) << what;
+  const float spin = run.find("train-01").get<host::Body2D>().angularVelocity();
+  EXPECT_EQ(spin != 0, c.kicks) << what;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, TrainKickTest, ::testing::ValuesIn(kKickCases));
 
@@ -552,23 +550,21 @@ class RoadKickTest : public RoadTest, public ::testing::WithParamInterface<KickC
 
 TEST_P(RoadKickTest, APressOnAVehicleKicksOnlyWithSuperShakeDuringAQuake) {
   const KickCase& c = GetParam();
-  {
-    quake(c.level, c.superShake);
-    meter->stopShake = c.stopped;
-    autoQuake->autoEQing = c.automatic;
-    host::GameObject& truck = spawn("truckB", {0, 0, 0});
-    run.frames(1);
-    run.click("truckB(Clone)");
-    run.frames(1);
-    const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
-                             std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
-                             (c.automatic ? " automatic" : "");
-    EXPECT_EQ(truck.get<game::truck_moveB>().speed == 0, c.kicks) << what;
-    EXPECT_EQ(sounds->count("sound_impact"), c.kicks ? 1 : 0) << what;
-    EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
-    EXPECT_EQ(lampIsRed(), c.kicks) << what;
-    EXPECT_EQ(truck.get<host::Body2D>().angularVelocity() != 0, c.kicks) << what;
-  }
+  quake(c.level, c.superShake);
+  meter->stopShake = c.stopped;
+  autoQuake->autoEQing = c.automatic;
+  host::GameObject& truck = spawn("truckB", {0, 0, 0});
+  run.frames(1);
+  run.click("truckB(Clone)");
+  run.frames(1);
+  const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
+                           std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
+                           (c.automatic ? " automatic" : "");
+  EXPECT_EQ(truck.get<game::truck_moveB>().speed == 0, c.kicks) << what;
+  EXPECT_EQ(sounds->count("sound_impact"), c.kicks ? 1 : 0) << what;
+  EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
+  EXPECT_EQ(lampIsRed(), c.kicks) << what;
+  EXPECT_EQ(truck.get<host::Body2D>().angularVelocity() != 0, c.kicks) << what;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, RoadKickTest, ::testing::ValuesIn(kKickCases));
 
@@ -641,24 +637,22 @@ class TapReleaseTest : public TapTest, public ::testing::WithParamInterface<TapC
 
 TEST_P(TapReleaseTest, AReleaseDuringAHandShakenQuakePlaysTheImpactAndWithSuperShakeSpreadsARipple) {
   const TapCase& c = GetParam();
-  {
-    quake(c.level, c.superShake);
-    meter->stopShake = c.stopped;
-    autoQuake->autoEQing = c.automatic;
-    run.tap(640, 360);
-    run.frames(1);
-    const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
-                             std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
-                             (c.automatic ? " automatic" : "");
-    EXPECT_EQ(sounds->count("sound_impact"), c.impacts) << what;
-    EXPECT_FLOAT_EQ(meter->currentLevel, c.level + (c.ripple ? game::Click::kSuperTapStep : 0)) << what;
-    host::GameObject* ripple = tryFind("ripple(Clone)");
-    ASSERT_EQ(ripple != nullptr, c.ripple) << what;
-    if (ripple) {
-      EXPECT_NEAR(ripple->position().x, 0, 1e-4f);
-      EXPECT_NEAR(ripple->position().y, 0, 1e-4f);
-      EXPECT_NEAR(ripple->position().z, 0, 1e-4f);
-    }
+  quake(c.level, c.superShake);
+  meter->stopShake = c.stopped;
+  autoQuake->autoEQing = c.automatic;
+  run.tap(640, 360);
+  run.frames(1);
+  const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
+                           std::to_string(c.superShake) + (c.stopped ? " stopped" : "") +
+                           (c.automatic ? " automatic" : "");
+  EXPECT_EQ(sounds->count("sound_impact"), c.impacts) << what;
+  EXPECT_FLOAT_EQ(meter->currentLevel, c.level + (c.ripple ? game::Click::kSuperTapStep : 0)) << what;
+  host::GameObject* ripple = tryFind("ripple(Clone)");
+  ASSERT_EQ(ripple != nullptr, c.ripple) << what;
+  if (ripple) {
+    EXPECT_NEAR(ripple->position().x, 0, 1e-4f);
+    EXPECT_NEAR(ripple->position().y, 0, 1e-4f);
+    EXPECT_NEAR(ripple->position().z, 0, 1e-4f);
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, TapReleaseTest,
@@ -681,23 +675,21 @@ class SceneryKickTest : public TapTest, public ::testing::WithParamInterface<Kic
 
 TEST_P(SceneryKickTest, APressOnTheSceneryKicksEveryPartOnlyWithSuperShakeInAHandShakenQuake) {
   const KickCase& c = GetParam();
-  {
-    quake(c.level, c.superShake);
-    autoQuake->autoEQing = c.automatic;
-    run.click("rocks");
-    run.frames(1);
-    const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
-                             std::to_string(c.superShake) + (c.automatic ? " automatic" : "");
-    for (const char* stone : {"rocks/stone-1", "rocks/stone-2"}) {
-      const host::Vec2 v = run.find(stone).get<host::Body2D>().velocity();
-      EXPECT_EQ(v.x != 0 || v.y != 0, c.kicks) << what << " " << stone;
-    }
-    EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
-    EXPECT_EQ(lampIsRed(), c.kicks) << what;
-    // The press's release is a tap as well, which Click answers during a hand-shaken quake.
-    const int tapImpact = c.level > 2 && !c.automatic ? 1 : 0;
-    EXPECT_EQ(sounds->count("sound_impact"), tapImpact + (c.kicks ? 1 : 0)) << what;
+  quake(c.level, c.superShake);
+  autoQuake->autoEQing = c.automatic;
+  run.click("rocks");
+  run.frames(1);
+  const std::string what = "level " + host::formatNumber(c.level) + " Super shake " +
+                           std::to_string(c.superShake) + (c.automatic ? " automatic" : "");
+  for (const char* stone : {"rocks/stone-1", "rocks/stone-2"}) {
+    const host::Vec2 v = run.find(stone).get<host::Body2D>().velocity();
+    EXPECT_EQ(v.x != 0 || v.y != 0, c.kicks) << what << " " << stone;
   }
+  EXPECT_EQ(tryFind("rock(Clone)") != nullptr, c.kicks) << what;
+  EXPECT_EQ(lampIsRed(), c.kicks) << what;
+  // The press's release is a tap as well, which Click answers during a hand-shaken quake.
+  const int tapImpact = c.level > 2 && !c.automatic ? 1 : 0;
+  EXPECT_EQ(sounds->count("sound_impact"), tapImpact + (c.kicks ? 1 : 0)) << what;
 }
 INSTANTIATE_TEST_SUITE_P(Cases, SceneryKickTest,
                          ::testing::Values(KickCase{3, 0, false, false, false},
