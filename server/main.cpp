@@ -91,11 +91,11 @@ Flags parse(int argc, char** argv) {
   return f;
 }
 
-std::unique_ptr<scores::Store> openStore(const std::string& spec) {
-  if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7)
-    return std::make_unique<scores::SqliteStore>(spec.substr(7));
-  if (spec.rfind("redis://", 0) == 0) {
-    const std::string rest = spec.substr(8);
+std::unique_ptr<scores::Store> openStore(const std::string& address) {
+  if (address.rfind("sqlite:", 0) == 0 && address.size() > 7)
+    return std::make_unique<scores::SqliteStore>(address.substr(7));
+  if (address.rfind("redis://", 0) == 0) {
+    const std::string rest = address.substr(8);
     const size_t colon = rest.rfind(':');
     if (colon == std::string::npos || colon == 0) usage("--store: expected redis://HOST:PORT");
     return std::make_unique<scores::RedisStore>(

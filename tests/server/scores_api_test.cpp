@@ -24,7 +24,7 @@ class TempStore {
     remove();
   }
   ~TempStore() { remove(); }
-  std::string spec() const { return "sqlite:" + file_; }
+  std::string address() const { return "sqlite:" + file_; }
 
  private:
   void remove() const {
@@ -138,10 +138,10 @@ const std::vector<std::string> eightDaysOn(std::vector<std::string> flags) {
 TEST(ScoresApi, SqliteKeepsBestsAndRanksInEverySpan) {
   const TempStore store("api");
   {
-    ScoresServer server(store.spec(), kRoomy);
+    ScoresServer server(store.address(), kRoomy);
     playOneDay(server);
   }
-  ScoresServer later(store.spec(), eightDaysOn(kRoomy));
+  ScoresServer later(store.address(), eightDaysOn(kRoomy));
   playEightDaysOn(later);
 }
 
@@ -188,7 +188,7 @@ TEST(ScoresApi, TwoServersOnOneRedisAgreeOnRanks) {
 
 TEST(ScoresApi, BadInputGetsJsonErrors) {
   const TempStore store("errors");
-  ScoresServer server(store.spec(), kRoomy);
+  ScoresServer server(store.address(), kRoomy);
   const Player kobe = makePlayer(server, "Kobe"), lima = makePlayer(server, "Lima");
   ASSERT_EQ(post(server, kobe, 100).status, 200);
   const std::string scores = board("scores");
@@ -245,8 +245,8 @@ TEST(ScoresApi, BadInputGetsJsonErrors) {
 
 TEST(ScoresApi, FloodsGet429WithRetryAfter) {
   const TempStore store("flood");
-  ScoresServer server(store.spec(), {"--address-rate", "2", "--address-burst", "8", "--player-rate", "60",
-                                     "--player-burst", "3"});
+  ScoresServer server(store.address(), {"--address-rate", "2", "--address-burst", "8", "--player-rate", "60",
+                                        "--player-burst", "3"});
   const Player kobe = makePlayer(server, "Kobe");  // two requests of the address's eight
   int accepted = 0;
   Answer limited;
@@ -277,7 +277,7 @@ TEST(ScoresApi, FloodsGet429WithRetryAfter) {
 
 TEST(ScoresApi, BrowsersMayCallIt) {
   const TempStore store("cors");
-  ScoresServer server(store.spec(), kRoomy);
+  ScoresServer server(store.address(), kRoomy);
   const Answer preflight = call(server, "OPTIONS", board("scores"));
   EXPECT_EQ(preflight.status, 204);
   for (const Answer& a : {preflight, call(server, "GET", board("top")), call(server, "GET", "/v1/nothing")}) {
@@ -292,7 +292,7 @@ TEST(ScoresApi, SqliteKeepsEveryAcknowledgedPostThroughSigkill) {
   const TempStore store("kill");
   std::vector<Player> players;
   {
-    ScoresServer server(store.spec(), kRoomy);
+    ScoresServer server(store.address(), kRoomy);
     httplib::Client c = server.client();
     c.set_keep_alive(true);
     for (int i = 0; i < 1000; ++i) {
@@ -307,7 +307,7 @@ TEST(ScoresApi, SqliteKeepsEveryAcknowledgedPostThroughSigkill) {
     }
     server.stop(SIGKILL);
   }
-  ScoresServer again(store.spec(), kRoomy);
+  ScoresServer again(store.address(), kRoomy);
   httplib::Client c = again.client();
   c.set_keep_alive(true);
   int found = 0;
@@ -334,7 +334,7 @@ TEST(ScoresApi, ServesOverTls) {
   ASSERT_EQ(std::system(make.c_str()), 0);
   {
     const TempStore store("tls");
-    ScoresServer server(store.spec(), {"--tls-cert", cert, "--tls-key", key});
+    ScoresServer server(store.address(), {"--tls-cert", cert, "--tls-key", key});
     httplib::SSLClient tls("127.0.0.1", server.port);
     tls.set_ca_cert_path(cert.c_str());
     tls.enable_server_certificate_verification(true);
