@@ -46,7 +46,8 @@ std::string demangledKind(const std::type_info& type) {
 
 GameObject::GameObject(std::string name, Scene* scene)
     : scene_(scene),
-      id_(scene->world().nextId++),
+      objectWorld_(&scene->world()),
+      id_(objectWorld_->nextId++),
       anchor_(new ObjectAnchor{this, 1}),
       name_(std::move(name)) {
   ++world().componentChanges;
@@ -54,10 +55,6 @@ GameObject::GameObject(std::string name, Scene* scene)
 
 Engine* Component::runningEngine() const {
   return owner_ ? owner_->scene().engine() : nullptr;
-}
-
-World& GameObject::world() const {
-  return scene_->world();
 }
 
 GameObject::~GameObject() {

@@ -165,7 +165,7 @@ class GameObject {
   void setParent(GameObject* parent, bool keepWorld = true);
   GameObject* child(const std::string& name) const;
   // The change counters of the object's world (see World).
-  World& world() const;
+  World& world() const { return *objectWorld_; }
   uint64_t treeEpoch() const { return world().treeChanges; }
   uint64_t activationEpoch() const { return world().activationChanges; }
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
@@ -214,6 +214,7 @@ class GameObject {
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;
+  World* objectWorld_;  // its scene's, kept here since every step check reads it
   uint64_t id_;
   ObjectAnchor* anchor_;  // shared with the handles to this object
   bool active_ = true;

@@ -264,7 +264,10 @@ void Scene::joinWorld(World& world, Engine& engine) {
   world.componentChanges = std::max(world.componentChanges, world_->componentChanges) + 1;
   world.physicsChanges = std::max(world.physicsChanges, world_->physicsChanges) + 1;
   world_ = &world;
-  for (const auto& o : owned_) o->id_ = world.nextId++;
+  for (const auto& o : owned_) {
+    o->id_ = world.nextId++;
+    o->objectWorld_ = &world;
+  }
   ownWorld_.reset();
 }
 
@@ -316,6 +319,7 @@ void Scene::adoptRoot(std::unique_ptr<GameObject> root) {
   r.collectInChildren(tree, true);
   for (GameObject* o : tree) {
     o->scene_ = this;
+    o->objectWorld_ = world_;
     order_.push_back(o);
     indexAdd(*o);
     for (Behaviour* b : o->behaviours()) listBehaviour(b);
