@@ -1,5 +1,6 @@
 // The methods the repair animation calls, on each crane: its sounds, the skip button, and at its
-// end the count of the repair and the quake report.
+// end the count of the repair and the quake report. `endWelding` stops the sparks of the crane's
+// repair group when the repair ends, by the animation's end or by the skip button.
 #pragma once
 
 #include "host/registry.h"
@@ -15,6 +16,7 @@ class fixDone : public host::Behaviour {
   void sound_puppy21();
   void openSkipFix();
   void fixEnd();
+  void endWelding();
 };
 
 }  // namespace game

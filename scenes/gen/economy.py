@@ -410,6 +410,15 @@ REPAIR_GROUPS = [
 ]
 
 
+def end_welding_with_repair(scene):
+    """The sparks of the shown repair group stop when the repair ends: at the end of the crane's clip,
+    or when the skip button opens the report early."""
+    scene.clips["craneB"]["events"].append(event(REPAIR_SECONDS, "endWelding"))
+    skip = next(c for c in scene.find(TOP + "/Button skip")["components"] if c.get("type") == "button")
+    for group, crane_name, _, _, _, _ in REPAIR_GROUPS:
+        skip["onClick"].append({"target": "/%s/%s" % (group, crane_name), "method": "endWelding"})
+
+
 def repair_groups(scene):
     crane_clip(scene)
     for group, crane_name, tag, crane_x, mast, scaffolds in REPAIR_GROUPS:
@@ -576,6 +585,7 @@ def build_main(scene):
     menu02(scene)
     leaderboard_manager(scene)
     repair_groups(scene)
+    end_welding_with_repair(scene)
 
 
 def finish_main(scene):

@@ -93,23 +93,41 @@ Session run(const std::string& name, const std::string& script, long frames, uin
 
 const char* const kLevel = "Main Camera:shakeDegreeUI.currentLevel";
 
-// A magnitude-10 quake with the train on the bridge (the seed starts it early), the volcano bought
-// and tapped until it erupts, the repair paid and its show skipped after a while, the report
-// closed, and the first seconds of the next scene.
+// The first 300 frames of the quake sessions: a magnitude-10 quake with the train on the bridge (the
+// seed starts it early), the volcano bought and tapped until it erupts.
+std::string quakeScript() {
+  std::ostringstream script;
+  script << "2 send energy getAdEnergy\n5 click Button_Vocano\n15 click \"Valcano/Button_pay\"\n";
+  for (int f = 120; f < 300; ++f) {
+    script << f << " accel " << (f % 2 ? "1.2" : "-1.2") << "\n";
+    if (f % 3 == 0) script << f << " tap\n";
+    if (f % 6 == 1 && f < 260) script << f << " click volcan\n";
+  }
+  script << "300 accel 0\n1000 send \"Main Camera\" openFixMenu\n1010 send \"Main Camera\" startFix\n";
+  return script.str();
+}
+
+constexpr long kRepairStart = 1010;
+constexpr long kRepairSkipped = 1100;
+
+// The quake, the repair paid and its show skipped after a while, the report closed, and the first
+// seconds of the next scene.
 const Session& quakeSession() {
   static const Session session = [] {
     std::ostringstream script;
-    script << "2 send energy getAdEnergy\n5 click Button_Vocano\n15 click \"Valcano/Button_pay\"\n";
-    for (int f = 120; f < 300; ++f) {
-      script << f << " accel " << (f % 2 ? "1.2" : "-1.2") << "\n";
-      if (f % 3 == 0) script << f << " tap\n";
-      if (f % 6 == 1 && f < 260) script << f << " click volcan\n";
-    }
-    script << "300 accel 0\n1000 send \"Main Camera\" openFixMenu\n1010 send \"Main Camera\" startFix\n"
-              "1100 send \"Main Camera\" skipFix\n1130 send LeaderBoardManager closeReportMenu\n";
+    script << quakeScript() << kRepairSkipped << " click \"Button skip\"\n"
+           << "1130 send LeaderBoardManager closeReportMenu\n";
     return run(
         "quake", script.str(), 1260, 8,
         {kLevel, "Main Camera:UI.maxEQ", "volcan:volcan.volcano_expo", "GameManager:GameManager.fixTimes"});
+  }();
+  return session;
+}
+
+// The same quake with the repair's show watched to its end (8 s) and the report left open.
+const Session& repairSession() {
+  static const Session session = [] {
+    return run("repair", quakeScript(), kRepairStart + 240 + 300, 8, {});
   }();
   return session;
 }
@@ -219,13 +237,25 @@ TEST(SoundMix, TheRebuiltCityFanfareOpensTheSceneAfterAFinishedQuake) {
   EXPECT_LE(fanfares[0]["frame"].get<long>(), reload + 30);
 }
 
-// The sparkles ask for welding for as long as their scene lives; it dies out with the scene.
-TEST(SoundMix, NoWeldingOutlivesTheRepairSceneByTwoSeconds) {
-  const Session& quake = quakeSession();
-  const long reload = quake.sounds("music").back()["frame"].get<long>();
-  for (const json& s : quake.sounds("welding")) {
-    ASSERT_FALSE(s["end"].is_null());
-    EXPECT_LE(s["end"].get<long>(), reload + 60);
+// The sparks weld while the repair runs, and fall silent with its end, whether the show runs to
+// its end or the skip button cuts it short; the report that follows is quiet.
+TEST(SoundMix, TheWeldingStopsWithinTwoSecondsOfTheRepairsEnd) {
+  struct Case {
+    const char* name;
+    const Session& session;
+    long repairEnd;
+  };
+  for (const Case& c : {Case{"skipped", quakeSession(), kRepairSkipped},
+                        Case{"watched", repairSession(), kRepairStart + 240}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<json> welding = c.session.sounds("welding");
+    ASSERT_FALSE(welding.empty());
+    for (const json& s : welding) {
+      EXPECT_GE(s["frame"].get<long>(), kRepairStart);
+      EXPECT_LE(s["frame"].get<long>(), c.repairEnd);
+      ASSERT_FALSE(s["end"].is_null());
+      EXPECT_LE(s["end"].get<long>(), c.repairEnd + 60);
+    }
   }
 }
 
