@@ -140,6 +140,7 @@ void describe(ClassBuilder<Image>& c) {
 void describe(ClassBuilder<Text>& c) {
   using A = Text::Align;
   c.field("text", &Text::text)
+      .field("key", &Text::key)
       .field("size", &Text::fontSize)
       .field("color", &Text::color)
       .choice("align", &Text::align, {{"left", A::Left}, {"center", A::Center}, {"right", A::Right}})

@@ -126,6 +126,10 @@ void Engine::awakeTree(GameObject& root) {
   // plays on load.
   std::erase_if(objects, [](GameObject* o) { return o->woken_; });
   for (GameObject* o : objects) o->woken_ = true;
+  for (GameObject* o : objects)
+    for (const auto& c : o->components())
+      if (auto* t = exactly<Text>(*c); t && !t->key.empty() && strings.has(t->key))
+        t->text = strings.text(t->key);
   // The behaviours each object has when its turn comes (components are never taken off an object).
   for (GameObject* o : objects)
     for (size_t i = 0, n = o->behaviours().size(); i < n; ++i) wake(*o->behaviours()[i]);

@@ -98,6 +98,9 @@ class Text : public Component {
   enum class Align { Left, Center, Right };
   const char* kindName() const override { return "text"; }
   std::string text;
+  // A row of the engine's string table: when the object first appears its text becomes that row in
+  // the device's language, so a scene's own labels need no code to speak Chinese.
+  std::string key;
   float fontSize = 24;
   Color color{1, 1, 1, 1};
   Align align = Align::Center;

@@ -55,6 +55,7 @@ void btn_changeHouse::isChangeHouse() {
 void btn_changeHouse::stopEditHouse() {
   find("Button_move").get<btn_editHouse>().startEditHouse = false;
   find("active_editMode").get<host::Animator>().setBool("isActiv_EditMode", false);
+  find("UI_text").get<host::Animator>().setBool("moveHint", false);
 }
 
 void btn_changeHouse::leaveChangeMode() {

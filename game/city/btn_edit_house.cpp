@@ -38,6 +38,8 @@ void btn_editHouse::isEditHouse() {
   const bool wasOn = startEditHouse;
   startEditHouse = !wasOn;
   find("active_editMode").get<host::Animator>().setBool("isActiv_EditMode", !wasOn);
+  // The prompt that says what the mode does, as change mode has its own.
+  find("UI_text").get<host::Animator>().setBool("moveHint", !wasOn);
   if (wasOn) buildings::setSimulated(*this, true);
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", wasOn);
 }

@@ -9,7 +9,7 @@ import math
 import os
 
 from common import *  # noqa: F401,F403
-from texts import en, zh  # noqa: F401
+from texts import en, keyed, zh  # noqa: F401
 
 SWITCH_MENU = "/Canvas-top/switchMenu"
 
@@ -565,6 +565,33 @@ def hint(name, value, pos):
               children=[caption("Text", value, size=(500, 44), font=24, color=TEXT_LIGHT, bold=True)])
 
 
+def label_mode_buttons(scene):
+    """A name tag on the lower rim of each mode button, so that the round icons explain themselves."""
+    for name, key in (("Button_change", "label.change"), ("Button_move", "label.move")):
+        scene.add(ui("label", anchor=(0.5, 0), pos=(0, 2), size=(86, 24),
+                     comps=[image("#2b2f3add", corner=12, raycast=False)],
+                     children=[keyed(caption("Text", "", size=(84, 22), font=15, color=TEXT_LIGHT, bold=True), key)]),
+                  "/Canvas/" + name)
+
+
+def move_mode_prompt(scene):
+    """Move mode's prompt, where change mode shows its own: one text in the device's language, shown
+    while the mode is on (the bool "moveHint" of "UI_text")."""
+    prompt = hint("MoveHint", "", (0, -205))
+    keyed(prompt["children"][0], "city.moveHint")
+    scene.add(prompt, "/Canvas/UI_text")
+    scene.layer("/Canvas/UI_text", "moveHint", [
+        state("off", scene.clip("city:move_hint_hidden", 0, [track("scale", [[0, 0, 0]], "MoveHint")]),
+              [go("on", [("moveHint",)])]),
+        state("on", scene.clip("city:move_hint_on", 0.25, [track("scale", [[0, 0, 0], [0.18, 1.06, 1.06],
+                                                                           [0.25, 1, 1]], "MoveHint", ease=True)]),
+              [go("out", [("moveHint", "ifnot")])]),
+        state("out", scene.clip("city:move_hint_off", 0.15, [track("scale", [[0, 1, 1], [0.15, 0, 0]], "MoveHint",
+                                                                           ease=True)]),
+              [go("on", [("moveHint",)]), go("off", exit_time=1)]),
+    ], {"moveHint": False})
+
+
 # ---- the module's entry points ----
 
 def build_main(scene):
@@ -660,6 +687,9 @@ def build_main(scene):
             state("on", shown, [go("out", [(param, "ifnot")])]),
             state("out", hidden, [go("on", [(param,)]), go("off", exit_time=1)]),
         ], {param: False})
+
+    label_mode_buttons(scene)
+    move_mode_prompt(scene)
 
     # The city's name, on a sign at the bottom left.
     scene.add(ui("CityName", anchor=(0, 0), pos=(20, 36), size=(330, 50), pivot=(0, 0),

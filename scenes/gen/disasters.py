@@ -6,7 +6,7 @@ Wiring the code leaves to the scene is listed in docs/scene-notes-disasters.md.
 """
 
 from common import *  # noqa: F401,F403
-from texts import en, zh  # noqa: F401
+from texts import en, keyed, zh  # noqa: F401
 
 # ---- names and prices ----
 
@@ -119,6 +119,7 @@ def build_main(scene):
     scene.add(fault_art())
     for b in power_buttons():
         scene.add(b, "/Canvas")
+    label_power_buttons(scene)
     volcano_animation(scene)
     tsunami_animation(scene)
     fault_animation(scene)
@@ -589,6 +590,24 @@ def power_buttons():
         power_button("Button_wave", "btn_wave", BUTTON_BLUE, "≈", [(BUTTON_WAVE, "isOpenMenu")], "WcountText",
                      "#22508a", y=-176, accent=("✧", GOLD, (-24, 24), 24)),
     ]
+
+
+POWER_LABELS = [("Button_auto", "label.auto"), ("Button_Vocano", "label.volcano"), ("Button_fault", "label.fault"),
+                ("Button_wave", "label.superShake")]
+
+
+def label_power_buttons(scene):
+    """A short name under each power button's glyph, so that a new player knows what the button buys
+    without opening it; the glyph moves up to make room."""
+    for name, key in POWER_LABELS:
+        button = scene.find("/Canvas/" + name)
+        for kid in button["children"]:
+            if kid["name"] in ("icon", "accent"):
+                kid["rect"]["pos"][1] += 9
+            if kid["name"] == "icon":
+                kid["components"][1]["size"] = 44
+        button["children"].append(keyed(caption("label", "", anchor=(0.5, 0), pos=(0, 14), size=(92, 20), font=15,
+                                                color=TEXT_LIGHT, bold=True, outline=True), key))
 
 
 # ---- panels ----

@@ -23,3 +23,12 @@ def en(key):
 
 def zh(key):
     return _ZH[key]
+
+
+def keyed(widget, key):
+    """Gives the text widget of `widget` the English text of `key` and the key itself, so that the game
+    shows the row of the device's language."""
+    t = next(c for c in widget["components"] if c.get("type") == "text")
+    t["text"] = en(key)
+    t["key"] = key
+    return widget
