@@ -26,6 +26,7 @@ void btn_auto::registerClass(host::ClassBuilder<btn_auto>& c) {
       .field("autoEQing", &btn_auto::autoEQing);
   c.method("isOpenMenu", &btn_auto::isOpenMenu)
       .method("resetAutoMenu", &btn_auto::resetAutoMenu)
+      .method("refreshAutoMenu", &btn_auto::refreshAutoMenu)
       .method("closeAutoMenu", &btn_auto::closeAutoMenu)
       .method("startAuto", &btn_auto::startAuto)
       .method("turnOff", &btn_auto::turnOff)
@@ -56,7 +57,23 @@ void btn_auto::isOpenMenu() {
   find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
   find("switchMenu").get<host::Animator>().setBool("autoOpen", true);
   find("volcan").get<host::Animator>().setBool("volcan_disable", true);
-  invoke("resetAutoMenu", 1.2f);
+  invoke("refreshAutoMenu", 1.2f);
+}
+
+// The prices are checked again once the menu has opened. A magnitude picked meanwhile stays picked
+// while it is still affordable: the player sees the choice the confirm button buys.
+void btn_auto::refreshAutoMenu() {
+  host::GameObject* chosen = nullptr;
+  for (host::GameObject* choiceObject : findWithTag("autoMenu"))
+    if (choiceObject->get<magnit_choice>().selected) chosen = choiceObject;
+  resetAutoMenu();
+  if (!chosen) return;
+  if (chosen->get<host::Button>().interactable) {
+    chosen->get<magnit_choice>().selected = true;
+    chosen->get<host::Animator>().setBool("choosed", true);
+  } else {
+    find(kOkButton).get<host::Image>().enabled = false;
+  }
 }
 
 void btn_auto::resetAutoMenu() {

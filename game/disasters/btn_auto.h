@@ -17,6 +17,7 @@ class btn_auto : public host::Behaviour {
 
   void isOpenMenu();
   void resetAutoMenu();
+  void refreshAutoMenu();
   void closeAutoMenu();
   void startAuto();
   void turnOff();

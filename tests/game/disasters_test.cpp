@@ -197,6 +197,21 @@ TEST(AutoMenu, ChoosingOneDeselectsTheOtherAndPressingAgainOnlyHidesConfirm) {
   EXPECT_EQ(rig.automatic().autoCost, 200);
 }
 
+// The menu checks its prices again a moment after it opens; a choice made before that stays shown
+// as chosen, since the confirm button buys it.
+TEST(AutoMenu, AQuickChoiceStaysChosenThroughTheRefreshAfterOpening) {
+  Rig rig(499);
+  const std::string five = "AutoMenu/Button_magnitude5", ten = "AutoMenu/Button_magnitude10";
+  rig.send("Button_auto", "isOpenMenu");
+  rig.send(five, "isSelected");
+  rig.run.frames(45);  // past the refresh, 1.2 s after opening
+  EXPECT_TRUE(rig.run.get<game::magnit_choice>(five).selected);
+  EXPECT_TRUE(rig.param(five, "choosed"));
+  EXPECT_TRUE(rig.run.get<host::Image>("/Canvas-top/switchMenu/AutoMenu/ok/OkButton").enabled);
+  EXPECT_FALSE(rig.interactable(ten));  // the refresh still locks what the energy cannot pay
+  EXPECT_EQ(rig.automatic().autoDegree, 5);
+}
+
 TEST(AutoMenu, OpeningCountsAPanelAndClosingReleasesTheGame) {
   Rig rig(1000);
   rig.send("Button_auto", "isOpenMenu");
