@@ -31,7 +31,6 @@ void LocalRewardedAds::initialize(std::function<void(const InitializationStatus&
 }
 
 void LocalRewardedAds::loadAd(const AdRequest&, const std::string& unitId) {
-  unitId_ = unitId;
   if (viewer_ == Viewer::NeverLoads) {
     loadLeft_.reset();
     engine_.log.write("rewarded video: no video to load for unit " + unitId);
@@ -43,8 +42,7 @@ void LocalRewardedAds::loadAd(const AdRequest&, const std::string& unitId) {
 void LocalRewardedAds::show() {
   if (!loaded_ || showing_) return;
   loaded_ = false;
-  const std::string footnote = (appId_.empty() ? std::string("local network") : appId_) + " · " + unitId_;
-  host::GameObject& screen = showRewardedVideoScreen(engine_, rewardedAdsLayer(engine_), footnote);
+  host::GameObject& screen = showRewardedVideoScreen(engine_, rewardedAdsLayer(engine_));
   showing_ = Showing{host::ObjectRef(&screen)};
   drawRewardedVideoScreen(engine_, screen, 0, kVideoSeconds, false);
   playSound(engine_, "BGMstart", 0.7f);

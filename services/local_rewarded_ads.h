@@ -52,7 +52,6 @@ class LocalRewardedAds : public RewardedAds, public RewardedVideo {
   host::Engine& engine_;
   Viewer viewer_;
   std::string appId_;
-  std::string unitId_;
   std::optional<float> loadLeft_;
   bool loaded_ = false;
   std::optional<Showing> showing_;

@@ -41,7 +41,6 @@ constexpr host::Color kPill{0, 0, 0, 0.55f};
 constexpr host::Color kTrack{1, 1, 1, 0.2f};
 constexpr host::Color kInk{1, 1, 1, 1};
 constexpr host::Color kInkDark{0.2f, 0.14f, 0.1f, 1};
-constexpr host::Color kInkFaint{1, 1, 1, 0.45f};
 constexpr host::Color kCard{1, 0.98f, 0.94f, 1};
 constexpr host::Color kEarned{0.36f, 0.72f, 0.36f, 1};
 constexpr host::Color kClose{1, 1, 1, 0.88f};
@@ -137,7 +136,7 @@ void buildStage(const host::Engine& engine, host::Scene& scene, host::GameObject
 }
 
 void buildControls(const host::Engine& engine, host::Scene& scene, host::GameObject& root,
-                   host::GameObject& player, const std::string& footnote) {
+                   host::GameObject& player) {
   host::GameObject& badge = widget(scene, player, "Badge", {0, 1}, {60, -46}, {64, 32});
   paint(badge, kBadge, 8);
   write(widget(scene, badge, "Text", {0.5f, 0.5f}, {0, 0}, {60, 30}), say(engine, "video.badge"), 20,
@@ -156,8 +155,6 @@ void buildControls(const host::Engine& engine, host::Scene& scene, host::GameObj
   host::GameObject& bar = widget(scene, player, "Progress", {0.5f, 0}, {0, 66}, {kBarWidth, 12});
   paint(bar, kTrack, 6);
   paint(widget(scene, bar, "Fill", {0, 0.5f}, {0, 0}, {0, 12}, {0, 0.5f}), kBadge, 6);
-  write(widget(scene, player, "Footnote", {0.5f, 0}, {0, 30}, {kBarWidth, 24}), footnote, 15, kInkFaint,
-        host::Text::Align::Right);
 }
 
 void showEndCard(host::Engine& engine, host::GameObject& player) {
@@ -174,8 +171,7 @@ void showEndCard(host::Engine& engine, host::GameObject& player) {
 
 }  // namespace
 
-host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer,
-                                          const std::string& footnote) {
+host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer) {
   host::Scene& scene = engine.scene();
   host::GameObject& root = scene.create(kRewardedVideoScreenName, &layer);
   root.addComponent(host::ClassRegistry::instance().find("RewardedVideoScreen")->make());
@@ -185,7 +181,7 @@ host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject
   paint(player, kPlayer, 20, true).gradientBottom = kPlayerBottom;
   player.get<host::Image>().shadow = true;
   buildStage(engine, scene, player);
-  buildControls(engine, scene, root, player, footnote);
+  buildControls(engine, scene, root, player);
   return root;
 }
 

@@ -14,9 +14,9 @@ namespace services {
 
 inline constexpr const char* kRewardedVideoScreenName = "RewardedVideoScreen";
 
-// Builds the player under `layer`; `footnote` names the network's application and unit.
-host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer,
-                                          const std::string& footnote);
+// Builds the player under `layer`. It shows the video and its controls, never the network's
+// identifiers.
+host::GameObject& showRewardedVideoScreen(host::Engine& engine, host::GameObject& layer);
 
 // Draws the video at `elapsed` of `length` seconds; once `rewarded`, the end card shows.
 void drawRewardedVideoScreen(host::Engine& engine, host::GameObject& screen, float elapsed, float length,

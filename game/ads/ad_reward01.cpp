@@ -51,7 +51,8 @@ void adReward01::registerClass(host::ClassBuilder<adReward01>& c) {
       .method("OnAdClicked_temp", &adReward01::OnAdClicked_temp)
       .method("OnRewarded_temp", &adReward01::OnRewarded_temp)
       .method("RequestRewardAd", &adReward01::RequestRewardAd)
-      .method("ShowRewardAd", &adReward01::ShowRewardAd);
+      .method("ShowRewardAd", &adReward01::ShowRewardAd)
+      .method("videoTimedOut", &adReward01::videoTimedOut);
 }
 
 void adReward01::awake() {
@@ -72,12 +73,18 @@ void adReward01::request(const std::string& type, bool pay) {
   host::GameObject& button = find(row.button);
   button.get<host::Button>().interactable = false;
   button.get<host::Image>().enabled = false;
-  find(row.loading).get<host::Text>().enabled = true;
+  host::Text& loading = find(row.loading).get<host::Text>();
+  loading.text = engine().strings.text("panel.loading");
+  loading.enabled = true;
   rewardType = row.type;
-  if (pay)
+  if (pay) {
     OnRewarded_temp();
-  else
+  } else {
+    requestedAt_ = engine().time.time;
+    videoArrived_ = false;
     RequestRewardAd();
+    invoke("videoTimedOut", kVideoWaitSeconds);
+  }
   // After a payment at once the type is already cleared, and the status line stays as it was.
   if (const Row* pending = rowOf(rewardType)) adReady->text = pending->ready;
 }
@@ -113,7 +120,22 @@ void adReward01::ShowRewardAd() {
 }
 
 void adReward01::HandleRewardBasedVideoLoaded() {
+  videoArrived_ = true;
   ShowRewardAd();
+}
+
+// Scheduled by every request and never cancelled: only the latest request's own wait counts. A
+// panel closed meanwhile has restored its button already and keeps its text hidden.
+void adReward01::videoTimedOut() {
+  const Row* row = rowOf(rewardType);
+  if (!row || videoArrived_ || engine().time.time - requestedAt_ < kVideoWaitSeconds - 0.01) return;
+  host::GameObject& button = find(row->button);
+  button.get<host::Image>().enabled = true;
+  button.get<host::Button>().interactable = true;
+  host::Text& loading = find(row->loading).get<host::Text>();
+  if (loading.enabled) loading.text = engine().strings.text("panel.videoUnavailable");
+  unsubscribeVideoHandlers(*this, *adReward, "adReward01");
+  rewardType.clear();
 }
 
 // Clearing the type keeps a video that reaches this handler more than once to one payment.

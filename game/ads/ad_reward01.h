@@ -34,6 +34,10 @@ class adReward01 : public host::Behaviour {
   void HandleRewardBasedVideoLoaded();
   void HandleRewardBasedVideoRewarded();
   void HandleRewardBasedVideoClosed();
+  // A video still not loaded this long after its request is given up: its loading text says that
+  // no video is available, and its button can be pressed again.
+  static constexpr float kVideoWaitSeconds = 10;
+  void videoTimedOut();
 
   static void registerClass(host::ClassBuilder<adReward01>& c);
 
@@ -41,6 +45,9 @@ class adReward01 : public host::Behaviour {
   // Locks the button of the type's row, shows its loading text and takes the type; then asks for a
   // video, or with `pay` pays at once.
   void request(const std::string& type, bool pay);
+
+  double requestedAt_ = 0;     // game time of the latest request
+  bool videoArrived_ = false;  // the latest request's video has loaded
 };
 
 }  // namespace game

@@ -438,7 +438,7 @@ def ad_button(name, loading_name, y):
     """The rewarded video's button and its loading text; the video's own behaviour binds the press."""
     return [
         press_button(name, "▶", anchor=(0.5, 1), pos=(0, y), size=(180, 60), color=BUTTON_BLUE, label_size=44),
-        caption(loading_name, en("panel.loading"), anchor=(0.5, 1), pos=(0, y - 50), size=(220, 30), font=18,
+        caption(loading_name, en("panel.loading"), anchor=(0.5, 1), pos=(0, y - 50), size=(440, 30), font=18,
                 color=INK_SOFT, enabled=False),
     ]
 

@@ -282,7 +282,13 @@ TEST_P(AdButtons, WatchedClosedEarlyOrNeverLoaded) {
   EXPECT_FALSE(run.find(c.button).get<host::Image>().enabled);
   EXPECT_TRUE(run.find(c.loading).get<host::Text>().enabled);
 
-  run.frames(10 * 30);
+  run.frames(9 * 30);
+  if (mode == "fail") {
+    // Nothing answers: the button stays locked while the game waits for the video.
+    EXPECT_EQ(ads().rewardType, c.type);
+    EXPECT_FALSE(buttonReady(c));
+  }
+  run.frames(2 * 30);
   const bool paid = mode == "watch";
   EXPECT_EQ(gold().goldInt, goldBefore + (paid && !c.energyReward ? 15000 : 0));
   EXPECT_EQ(energy().energyF, energyBefore + (paid && c.energyReward ? 2000.0f : 0.0f));
@@ -295,10 +301,18 @@ TEST_P(AdButtons, WatchedClosedEarlyOrNeverLoaded) {
   }
   EXPECT_EQ(param("Menu03", c.earnedParam), paid);
   if (mode == "fail") {
-    // Nothing answers: the button stays locked in its open panel.
-    EXPECT_EQ(ads().rewardType, c.type);
+    // Given up after the wait: the panel stays open, its note says that no video is available and
+    // the button takes a new request, which shows the loading text again.
+    EXPECT_TRUE(ads().rewardType.empty());
     EXPECT_TRUE(param(c.panelOwner, c.panelParam));
+    host::GameObject& button = run.find(c.button);
+    EXPECT_TRUE(button.get<host::Button>().interactable);
+    EXPECT_TRUE(button.get<host::Image>().enabled);
+    EXPECT_EQ(run.find(c.loading).get<host::Text>().text, "No video available. Try again later.");
+    pressAd(c);
+    EXPECT_EQ(ads().rewardType, c.type);
     EXPECT_FALSE(buttonReady(c));
+    EXPECT_EQ(run.find(c.loading).get<host::Text>().text, "Loading...");
     if (*c.closeButton) {
       run.click(c.closeButton);
       run.frames(1);
@@ -369,6 +383,22 @@ TEST_F(GoldVideos, TheIdentifiersComeFromTheSettings) {
   EXPECT_EQ(dynamic_cast<services::LocalRewardedAds&>(services::rewardedAds(*run.engine)).appId(),
             settings.adAppId);
   EXPECT_EQ(ads().adReward, &services::rewardedAds(*run.engine).rewardedVideo());
+}
+
+// The player sees the advert, its countdown and its close control, never the network's identifiers.
+TEST_F(GoldVideos, TheVideoShowsNoIdentifiers) {
+  const services::ServiceSettings& settings = services::serviceSettings(*run.engine);
+  run.click("Button_addGold");
+  run.frames(12);
+  run.click("adGold_btn");
+  ASSERT_GT(framesUntil(run, [&] { return run.engine->tryFind(kScreen) != nullptr; }), 0);
+  run.frames(30);
+  const std::vector<host::Text*> texts = run.find(kScreen).getAllInChildren<host::Text>();
+  ASSERT_FALSE(texts.empty());
+  for (const host::Text* t : texts) {
+    EXPECT_EQ(t->text.find(settings.adAppId), std::string::npos) << t->text;
+    EXPECT_EQ(t->text.find(settings.adRewardedUnitId), std::string::npos) << t->text;
+  }
 }
 
 TEST_F(GoldVideos, PayingAtOnceOpensTheEarnedPanelAndLeavesTheStatusLine) {
