@@ -14,6 +14,8 @@ namespace game {
 namespace {
 const host::ClassRegistration<LeaderBoardManager> registration("LeaderBoardManager");
 constexpr const char* kScoreKey = "scoreSave";
+// Ranks count from 1: a rank not found yet (the scene's 0) shows as the report's empty rank does.
+constexpr const char* kNoRank = "-";
 }  // namespace
 
 void LeaderBoardManager::registerClass(host::ClassBuilder<LeaderBoardManager>& c) {
@@ -75,7 +77,7 @@ void LeaderBoardManager::awake() {
 // The texts are written before the client's answers are delivered, so that a posting result shows
 // until the next frame.
 void LeaderBoardManager::update() {
-  infoText->text = host::formatNumber(rank);
+  infoText->text = rank >= 1 ? host::formatNumber(rank) : kNoRank;
   totalScore->text = host::formatNumber(playerScore);
   client().pump();
 }

@@ -499,7 +499,7 @@ def leaderboard_panel():
     w = 520
     return titled_panel("leaderBoard", en("panel.leaderboard"), (w, 420), [
         *row("Text-total", en("report.total"), "Text_total", "0", -100, shift=-40),
-        *row("Text-rank", en("report.rank"), "Text_rank", "0", -150, value_color=RANK_BLUE, shift=-40),
+        *row("Text-rank", en("report.rank"), "Text_rank", "-", -150, value_color=RANK_BLUE, shift=-40),
         press_button("Button_show", "★  ▶", anchor=(0.5, 1), pos=(0, -236), size=(200, 60),
                      color="#8e5cc4", on_click=[(LEADERBOARD, "ShowLeaderboard")], label_size=30),
         press_button("Button_close", "✖", anchor=(0.5, 0), pos=(0, 44), size=(160, 52), color=STEEL,

@@ -680,6 +680,13 @@ TEST(Leaderboard, TheRankIsTheFirstMatchingEntryInListOrder) {
   run.frames(1);
   auto& board = run.get<game::LeaderBoardManager>("/LeaderBoardManager");
   EXPECT_EQ(board.userid, "me");
+  // A rank not found yet reads as the report's empty rank, never as rank 0.
+  board.rank = 0;
+  run.frames(1);
+  EXPECT_EQ(textOf(run, "info"), "-");
+  board.rank = 7;
+  run.frames(1);
+  EXPECT_EQ(textOf(run, "info"), "7");
 
   scripted.entries = {{"rival", "R", 900, 1}};
   run.send("LeaderBoardManager", "preloadRank");
