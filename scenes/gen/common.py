@@ -37,6 +37,7 @@ TEXT_DARK = "#4a3426"
 TEXT_LIGHT = "#ffffff"
 GOLD = "#f5c542"
 ENERGY = "#5ad1f0"
+CORNER_TEXT = "#ffffff80"  # the frame-rate and video status lines: small and faint in the corner
 
 # ---- the world the game's constants imply (world units; camera shows about x -10..10, y -5.5..5.5) ----
 CAMERA_Z = -15.48

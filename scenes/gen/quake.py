@@ -73,8 +73,8 @@ def build_main(scene):
     count_down(scene)
     shake_prompt(scene)
     sound_switch(scene)
-    scene.add(caption("Text_FPS", "FPS:30", anchor=(1, 0), pos=(-60, 14), size=(110, 22), font=14,
-                      color="#ffffffaa", align="right"), "/Canvas-top")
+    scene.add(caption("Text_FPS", "FPS:30", anchor=(1, 0), pos=(-52, 10), size=(90, 16), font=11,
+                      color=CORNER_TEXT, align="right"), "/Canvas-top")
     scene.add(ui("current_level", anchor=(0, 0), pos=(110, 14), size=(200, 22),
                  comps=[clear_image(), text("current_level: 0", 14, "#ffffffaa", "left", enabled=False),
                         behaviour("debug")]),

@@ -322,8 +322,8 @@ def finish_main(scene):
     with the scene. menu01 joins the object that holds "AutoMenu"."""
     scene.add(obj("AdManager", comps=[behaviour("adServiceBoot"),
                                       behaviour("adReward01", adReady="/Canvas-top/adReady")]))
-    scene.add(ui("adReady", anchor=(1, 0), pos=(-240, 14), size=(220, 22),
-                 comps=[image("#00000000", corner=0, raycast=False), text("", 14, "#ffffffaa", "right")]),
+    scene.add(ui("adReady", anchor=(1, 0), pos=(-190, 10), size=(180, 16),
+                 comps=[image("#00000000", corner=0, raycast=False), text("", 11, CORNER_TEXT, "right")]),
               "/Canvas-top")
     for name, method in AD_BUTTONS:
         path = path_of(scene.objects, name)
