@@ -24,8 +24,9 @@ class GameServicesScreen : public host::Behaviour {
 
 const host::ClassRegistration<GameServicesScreen> registration("GameServicesScreen");
 
+// Behind it, the shade of every dialog of the game (#1b1f2a at 0.45).
+constexpr host::Color kShade{0.106f, 0.122f, 0.165f, 0.45f};
 // The client's own look: a dark card with the services' green, unlike the game's warm panels.
-constexpr host::Color kShade{0, 0, 0, 0.55f};
 constexpr host::Color kCard{0.15f, 0.2f, 0.22f, 1};
 constexpr host::Color kBar{0.2f, 0.66f, 0.33f, 1};
 constexpr host::Color kRowEven{0.19f, 0.25f, 0.28f, 1};

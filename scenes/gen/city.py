@@ -602,10 +602,12 @@ def build_main(scene):
     add_shared_clips(scene)
 
     # The building menus, opened by the buildings of each slot group in change mode.
-    shade = ui("MenuShade", size=(2600, 1600), comps=[image("#1b2233", corner=0), group_(False),
-                                                      button([(SWITCH_MENU, "closeMenu")])])
-    # The shade's alpha keys its picture and its hit switch alike, so the two multiply: 0.65 shows as 0.42.
-    shade["components"][0]["color"] = "#1b223300"
+    # A tap on the shade closes the menus. The button draws nothing itself; its child is the dialogs'
+    # shade, which fades with the menus.
+    shade = ui("MenuShade", size=(2600, 1600),
+               comps=[image("#00000000", corner=0), group_(False), button([(SWITCH_MENU, "closeMenu")])],
+               children=[ui("dim", size=(2600, 1600), comps=[image(DIALOG_DIM + "00", corner=0, raycast=False)])])
+    dim = DIALOG_DIM_ALPHA
     towers = [None] * 20
     tower_y = [0.0] * 20
     for t in all_types:
@@ -622,11 +624,12 @@ def build_main(scene):
     scene.add(switch, "/Canvas-top")
     for g in (1, 2, 3):
         scene.panel_layer(SWITCH_MENU, "HouseMenu%d" % g, "menuOpening%d" % g)
-    shade_closed = scene.clip("city:shade_closed", 0, [track("alpha", [[0, 0]], "MenuShade"),
+    shade_closed = scene.clip("city:shade_closed", 0, [track("alpha", [[0, 0]], "MenuShade/dim"),
                                                        track("interactable", [[0, 0]], "MenuShade", step=True)])
-    shade_in = scene.clip("city:shade_in", 0.2, [track("alpha", [[0, 0], [0.2, 0.65]], "MenuShade", ease=True),
+    shade_in = scene.clip("city:shade_in", 0.2, [track("alpha", [[0, 0], [0.2, dim]], "MenuShade/dim", ease=True),
                                                  track("interactable", [[0, 0], [0.2, 1]], "MenuShade", step=True)])
-    shade_out = scene.clip("city:shade_out", 0.16, [track("alpha", [[0, 0.65], [0.16, 0]], "MenuShade", ease=True),
+    shade_out = scene.clip("city:shade_out", 0.16, [track("alpha", [[0, dim], [0.16, 0]], "MenuShade/dim",
+                                                          ease=True),
                                                     track("interactable", [[0, 0]], "MenuShade", step=True)])
     any_open = ["menuOpening", "menuOpening1", "menuOpening2", "menuOpening3"]
     scene.layer(SWITCH_MENU, "MenuShade", [

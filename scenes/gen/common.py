@@ -37,7 +37,9 @@ TEXT_DARK = "#4a3426"
 TEXT_LIGHT = "#ffffff"
 GOLD = "#f5c542"
 ENERGY = "#5ad1f0"
-CORNER_TEXT = "#ffffff80"  # the frame-rate and video status lines: small and faint in the corner
+CORNER_TEXT = "#ffffff80"
+DIALOG_DIM = "#1b1f2a"  # the shade behind every dialog, at DIALOG_DIM_ALPHA
+DIALOG_DIM_ALPHA = 0.45  # the frame-rate and video status lines: small and faint in the corner
 
 # ---- the world the game's constants imply (world units; camera shows about x -10..10, y -5.5..5.5) ----
 CAMERA_Z = -15.48
@@ -419,3 +421,24 @@ def world_canvas(name="Canvas", children=(), order=30, pixels_per_unit=100, pos=
     its widgets' rects are in reference pixels, `pixels_per_unit` of them to a world unit."""
     return obj(name, pos=pos, comps=[{"type": "canvas", "order": order, "world": True,
                                       "pixelsPerUnit": pixels_per_unit}], children=children)
+
+
+def dim_behind(scene, owner, panel_name, layer, takes_presses=True):
+    """The dialog's shade: it fades in behind the panel as the panel opens and out as it closes, the
+    same for every dialog, and takes the presses meant for what lies under it while it shows (unless
+    the dialog leaves what is under it within reach)."""
+    siblings = scene.find(owner)["children"]
+    at = next(i for i, o in enumerate(siblings) if o["name"] == panel_name)
+    shade = panel_name + " shade"
+    siblings.insert(at, ui(shade, size=(4000, 4000), scale=[0, 0],
+                           comps=[image(DIALOG_DIM + "00", corner=0, raycast=takes_presses)]))
+    a = DIALOG_DIM_ALPHA
+    for st in layer["states"]:
+        clip = scene.clips[st["clip"]]
+        end = clip["length"]
+        alpha = {"closed": [[0, 0]], "opening": [[0, 0], [end, a]], "open": [[0, a]],
+                 "closing": [[0, a], [end, 0]]}[st["name"]]
+        scale = {"closed": [[0, 0, 0]], "opening": [[0, 1, 1]], "open": [[0, 1, 1]],
+                 "closing": [[0, 1, 1], [end, 0, 0]]}[st["name"]]
+        clip["tracks"].append(track("alpha", alpha, shade, ease=True))
+        clip["tracks"].append(track("scale", scale, shade, step=True))

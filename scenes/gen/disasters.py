@@ -41,7 +41,6 @@ STONE_DARK = "#6f6a62"
 WOOD = "#8a5a36"
 CRACK = "#24160f"
 CRACK_EDGE = "#c79a66"
-DIM = "#141b28"
 VOLCANO_RED = "#c44a2c"
 FAULT_BROWN = "#a0703e"
 AUTO_ORANGE = "#f08a2c"
@@ -130,7 +129,7 @@ def finish_main(scene):
     if not find_path(scene.objects, "switchMenu"):
         scene.add(ui("switchMenu", size=(1280, 720)), "/Canvas-top")
     scene.add(auto_menu(), switch_menu)
-    scene.panel_layer(switch_menu, AUTO_MENU, "autoOpen")
+    dim_behind(scene, switch_menu, AUTO_MENU, scene.panel_layer(switch_menu, AUTO_MENU, "autoOpen"))
     magnitude_animation(scene, switch_menu + "/" + AUTO_MENU)
 
     menu02 = find_path(scene.objects, "Menu02")
@@ -139,7 +138,7 @@ def finish_main(scene):
         menu02 = "/Canvas-top/Menu02"
     for panel_obj, param in disaster_panels():
         scene.add(panel_obj, menu02)
-        scene.panel_layer(menu02, panel_obj["name"], param)
+        dim_behind(scene, menu02, panel_obj["name"], scene.panel_layer(menu02, panel_obj["name"], param))
 
 
 # ---- the volcano ----
@@ -613,11 +612,10 @@ def label_power_buttons(scene):
 # ---- panels ----
 
 def modal_panel(name, title, size, children, title_color=TITLE_BAR):
-    """A centred panel over a dimmed screen that takes every tap while it shows. The title sits in
-    "Title/Text", where the Chinese texts look for it. It starts closed."""
+    """A centred panel; its layer dims the screen behind it (dim_behind), which takes every tap while it
+    shows. The title sits in "Title/Text", where the Chinese texts look for it. It starts closed."""
     w, h = size
     kids = [
-        ui("backdrop", size=(2600, 1600), comps=[image(DIM + "88", corner=0)]),
         ui("body", size=size, comps=[image(PANEL, corner=22, shadow=True, gradient="#fbf1e0")]),
         ui("Title", anchor=(0.5, 1), pos=(0, -32), size=(w - 28, 52),
            comps=[image(title_color, corner=16, raycast=False, gradient=shade_hex(title_color, 0.85))],

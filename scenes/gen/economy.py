@@ -116,17 +116,10 @@ def path_of(objects, name, prefix=""):
 def modal_layer(scene, owner, panel_name, param, hide_param=None):
     """The panel's open and close layer, with a shade over the screen behind the panel while it shows: the
     shade dims the game and takes the presses meant for what lies under it."""
-    siblings = scene.find(owner)["children"]
-    at = next(i for i, o in enumerate(siblings) if o["name"] == panel_name)
-    shade = panel_name + " shade"
-    siblings.insert(at, ui(shade, size=(4000, 4000), scale=[0, 0], comps=[image("#1b1f2a66", corner=0)]))
     layer = scene.panel_layer(owner, panel_name, param)
     if hide_param:
         hide_with(scene, layer, owner, hide_param)
-    shown = {"closed": [[0, 0, 0]], "opening": [[0, 1, 1]], "open": [[0, 1, 1]],
-             "closing": [[0, 1, 1], [scene.clips[layer["states"][3]["clip"]]["length"], 0, 0]]}
-    for st in layer["states"]:
-        scene.clips[st["clip"]]["tracks"].append(track("scale", shown[st["name"]], shade, step=True))
+    dim_behind(scene, owner, panel_name, layer)
     return layer
 
 
@@ -284,7 +277,8 @@ def report_panel():
 def menu02(scene):
     scene.add(ui("Menu02", size=(1280, 720), comps=[behaviour("menu02")],
                  children=[daily_energy_panel(), daily_gold_panel(), report_panel()]), TOP)
-    modal_layer(scene, MENU02, "DailyE_menu", "dailyE_open")
+    # The time-away energy waits while the city income shows, so that the two panels come one after the other.
+    modal_layer(scene, MENU02, "DailyE_menu", "dailyE_open", hide_param="dailyG_open")
     modal_layer(scene, MENU02, "DailyG_menu", "dailyG_open")
     modal_layer(scene, MENU02, "EQ report", "EQreport_open")
 
@@ -570,9 +564,10 @@ def repair_panels(scene):
     ], title_color=BUTTON_GREEN)
     scene.add(pay, switch)
     scene.add(short, switch)
-    # No shade here: the add-gold button of the HUD stays within reach while a repair is offered.
-    scene.panel_layer(switch, "FixMenu", "FixMenuOpen")
-    scene.panel_layer(switch, "FixMenu02", "FixMenu02_Open")
+    # Their shade lets presses through: the add-gold button of the HUD stays within reach while a repair
+    # is offered.
+    for panel, param in (("FixMenu", "FixMenuOpen"), ("FixMenu02", "FixMenu02_Open")):
+        dim_behind(scene, switch, panel, scene.panel_layer(switch, panel, param), takes_presses=False)
 
 
 # ---- the module's two steps ----

@@ -251,6 +251,7 @@ def low_battery_panel(scene, menu_path, watch_class):
                           children=[ui("Text", size=(w - 40, 44), comps=[text(en("panel.notice"), 28, TEXT_LIGHT, bold=True)])])
     scene.add(p, menu_path)
     layer = scene.panel_layer(menu_path, LOW_BATTERY_PANEL, "lowBattery_open")
+    dim_behind(scene, menu_path, LOW_BATTERY_PANEL, layer)
     # The watcher runs from the moment the panel starts opening until it starts closing.
     active_by_state = {"closed": 0, "opening": 1, "open": 1, "closing": 0}
     for st in layer["states"]:

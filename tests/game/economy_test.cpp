@@ -551,6 +551,32 @@ TEST(TimeAway, ClearDataErasesEveryKeyAndTheNextLoadIsAFirstRun) {
   EXPECT_FALSE(boolOf(run, "Menu02", "dailyG_open"));
 }
 
+// Back after two days, both rewards wait: the city income shows first, and the time-away energy only
+// once it is collected, never half hidden behind it.
+TEST(TimeAway, TheTwoRewardPanelsShowOneAfterTheOther) {
+  GameRun run;
+  run.engine->clock.simulate(kNoon);
+  run.engine->store->setString("OldTime", game::clockText(kNoon - hours(48)));
+  run.engine->store->setString("OldGoldTime", game::clockText(kNoon - hours(48)));
+  run.load("scene-main");
+  const auto scaleOf = [&](const char* panel) {
+    return run.find(std::string("/Canvas-top/Menu02/") + panel).localScale().x;
+  };
+  run.frames(60);  // past the energy panel's second of delay
+  EXPECT_TRUE(boolOf(run, "Menu02", "dailyE_open"));
+  EXPECT_FLOAT_EQ(scaleOf("DailyG_menu"), 1);
+  EXPECT_EQ(scaleOf("DailyE_menu"), 0);
+
+  run.click("/Canvas-top/Menu02/DailyG_menu/Button_collect");
+  run.frames(30);
+  EXPECT_EQ(scaleOf("DailyG_menu"), 0);
+  EXPECT_FLOAT_EQ(scaleOf("DailyE_menu"), 1);
+  run.click("/Canvas-top/Menu02/DailyE_menu/Button_collect");
+  run.frames(30);
+  EXPECT_EQ(scaleOf("DailyE_menu"), 0);
+  EXPECT_EQ(run.failedLookups(), 0);
+}
+
 // ---- the seismogram ----
 
 TEST(Seismogram, TheBandsFollowTheMagnitudeScale) {
