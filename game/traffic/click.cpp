@@ -13,13 +13,14 @@ const host::ClassRegistration<Click> registration("Click");
 }  // namespace
 
 void Click::registerClass(host::ClassBuilder<Click>& c) {
-  c.field("clickwave", &Click::clickwave);
+  c.field("clickwave", &Click::clickwave).field("touchMark", &Click::touchMark);
 }
 
 void Click::update() {
   if (!engine().input.getMouseButtonUp(0)) return;
   if (!quakeRunning(*this) || find("Button_auto").get<btn_auto>().autoEQing) return;
   sendMessage("Button sound", "sound_impact");
+  if (touchMark.get()) spawnAtTouch(*this, touchMark, kRippleDepth, 0);
   if (find("Button_wave").get<btn_wave>().waveCount < 1) return;
   spawnAtTouch(*this, clickwave, kRippleDepth, gameObject().rotation());
   find("Main Camera").get<shakeDegreeUI>().currentLevel += kSuperTapStep;

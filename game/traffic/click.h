@@ -1,5 +1,5 @@
-// Tap releases during a hand-shaken quake: the impact sound and, with Super shake, a ripple at the
-// touch point and a little more shaking.
+// Tap releases during a hand-shaken quake: the impact sound, a small mark where the finger was and,
+// with Super shake, a ripple at the touch point and a little more shaking.
 #pragma once
 
 #include "host/registry.h"
@@ -9,6 +9,8 @@ namespace game {
 class Click : public host::Behaviour {
  public:
   host::ObjectRef clickwave;
+  // The mark of a tap that shakes the city, a template that removes itself; none when not set.
+  host::ObjectRef touchMark;
 
   // Super shake's extra rise of the shake level per tap.
   static constexpr float kSuperTapStep = 0.155f;

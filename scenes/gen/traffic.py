@@ -684,6 +684,25 @@ def ripple_animation(scene):
     return {"type": "animator", "layers": [{"name": "ripple", "states": [state("spread", spread)]}]}
 
 
+TOUCH_MARK_TEMPLATE = "TouchMark"
+
+
+def touch_mark(scene):
+    """The mark of every tap that shakes the city: a small warm dot that pops and fades in a third of a
+    second, smaller and quicker than Super shake's ripple. Its clip ends by calling `destory`."""
+    pop = scene.clip("traffic:touch mark", 0.3, [
+        track("scale", [[0, 0.5, 0.5], [0.12, 1.15, 1.15], [0.3, 1.3, 1.3]], ease=True),
+        track("alpha", [[0, 0.9], [0.3, 0]], ease=True),
+    ], events=[event(0.3, "destory")])
+    scene.template(obj(TOUCH_MARK_TEMPLATE, comps=[
+        sprite("circle", (0.36, 0.36), "#fff1c4", ORDER_EFFECTS + 1, outline="#f5a742", outline_width=0.05),
+        behaviour("Cwave"),
+        {"type": "animator", "layers": [{"name": "mark", "states": [state("pop", pop)]}]},
+    ]))
+    taps = next(c for c in scene.find("/World/TapEffects")["components"] if c.get("behaviour") == "Click")
+    taps["fields"]["touchMark"] = "template:" + TOUCH_MARK_TEMPLATE
+
+
 def screen_shade():
     """A soft shade along the bottom of the screen under the buttons, fitted to the screen's width."""
     return ui("ScreenShade", anchor=(0.5, 0), pos=(0, 0), size=(1280, 170), pivot=(0.5, 0), comps=[
@@ -721,6 +740,7 @@ def build_main(scene):
         signal_blink(scene, "/World/Railway/" + name)
     scene.add(balanced_rocks(), "/World")
     scene.add(obj("TapEffects", comps=[behaviour("Click", clickwave="template:" + RIPPLE_TEMPLATE)]), "/World")
+    touch_mark(scene)
 
 
 def finish_main(scene):

@@ -1,9 +1,11 @@
 // What tells a new player what to do on "scene-main": the names on the icon buttons in the device's
-// language, and the prompt of each mode while it is on.
+// language, the prompt of each mode while it is on, and the mark of a tap that shakes the city.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/disasters/btn_wave.h"
+#include "game/quake/shake_degree_ui.h"
 #include "host/widgets.h"
 #include "tests/support/game_run.h"
 
@@ -68,6 +70,38 @@ TEST(Guidance, MoveModeShowsItsPromptWhileItIsOn) {
   EXPECT_EQ(promptScale(run), 0);
   EXPECT_FLOAT_EQ(run.find("/Canvas/UI_text/HintE").localScale().x, 1);
   EXPECT_EQ(run.failedLookups(), 0);
+}
+
+// A tap during a hand-shaken quake leaves a small mark under the finger that soon goes; Super shake's
+// ripple comes on top of it by its own rule, and a tap before any quake leaves nothing.
+TEST(Guidance, ATapThatShakesTheCityLeavesAShortMark) {
+  struct Case {
+    float level;
+    int superShakes;
+    bool mark, ripple;
+  };
+  for (const Case& c : {Case{0, 0, false, false}, Case{5, 0, true, false}, Case{5, 1, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", super shakes " << c.superShakes);
+    GameRun run;
+    run.load("scene-main");
+    run.frames(5);
+    run.get<game::btn_wave>("Button_wave").waveCount = c.superShakes;
+    run.get<game::shakeDegreeUI>("Main Camera").currentLevel = c.level;
+    run.tap(800, 300);
+    run.frames(1);
+    host::GameObject* mark = run.engine->tryFind("TouchMark(Clone)");
+    ASSERT_EQ(mark != nullptr, c.mark);
+    EXPECT_EQ(run.engine->tryFind("ClickWave(Clone)") != nullptr, c.ripple);
+    if (mark) {
+      // Under the finger: the screen's rows count from the bottom for the projection.
+      const host::Vec3 at = run.engine->screenToWorld({800, 720 - 300, 15.48f});
+      EXPECT_NEAR(mark->position().x, at.x, 0.05f);
+      EXPECT_NEAR(mark->position().y, at.y, 0.05f);
+      run.frames(15);
+      EXPECT_EQ(run.engine->tryFind("TouchMark(Clone)"), nullptr);
+    }
+    EXPECT_EQ(run.failedLookups(), 0);
+  }
 }
 
 }  // namespace
