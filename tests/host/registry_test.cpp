@@ -35,7 +35,8 @@ const KindCase kKinds[] = {
      R"({"color": [0.5, 0.25, 1, 0.75], "corner": 4, "shadow": true, "gradient": [1, 1, 1, 0.5], "icon": "?", "raycast": false})",
      "{}"},
     {"text",
-     R"({"text": "hi", "size": 30, "color": [0, 0, 0, 1], "align": "left", "bold": true, "outline": true})",
+     R"({"text": "hi", "key": "quake.fix", "size": 30, "color": [0, 0, 0, 1], "align": "left",)"
+     R"( "bold": true, "outline": true})",
      "{}"},
     {"button",
      R"({"interactable": false, "onClick": [{"target": "/b", "method": "m", "arg": 3}, {"method": "n"}]})",
