@@ -32,13 +32,12 @@ CLOUD = "#ffffff"
 # ---- the title scene ----
 
 def build_title(scene):
-    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera",
-                  comps=[{"type": "camera", "size": CAMERA_SIZE, "background": SKY_TOP}]))
+    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera", comps=[fitted_camera(SKY_TOP)]))
     scene.add(sky())
     scene.add(earth())
     # The calm music loop from the first moment, ducked by the mix under the title's rumble.
     scene.add(obj("Music", comps=[audio("music", volume=0.6, loop=True, play_on_awake=True)]))
-    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, {"type": "scaler"}],
+    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, screen_scaler()],
                   children=[title_lettering("title-EBig", "title_E", en("title.name"), 176, en("title.slogan"), 40),
                             title_lettering("title-CBig", "title_C", zh("title.name"), 168, zh("title.slogan"), 40),
                             prompt()]))
