@@ -150,20 +150,21 @@ def call_attention_layer(scene, path, param, key):
 # ---- the HUD: energy and gold, their add buttons, the leaderboard, fix and skip ----
 
 def counter(name, y, icon, label_text, value, holder):
-    """A pill with the currency's icon and its own label (" Energy: 300")."""
-    return ui(name, anchor=(0, 1), pos=(150, y), size=(250, 50),
+    """A pill with its own label (" Energy: 300"), its currency's icon set on its left end, so that a
+    long number grows into the pill and never under the icon."""
+    return ui(name, anchor=(0, 1), pos=(163, y), size=(224, 50),
               comps=[image("#2b2f3acc", corner=25, shadow=True, raycast=False),
                      text(label_text + value, 24, TEXT_LIGHT, bold=True), holder],
               children=[icon])
 
 
 def energy_counter():
-    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.energy"),
+    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(0, 0), size=40), en("hud.energy"),
                    str(int(FIRST_ENERGY)), behaviour("energy", energyF=FIRST_ENERGY))
 
 
 def gold_counter():
-    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.gold"), str(FIRST_GOLD),
+    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(0, 0), size=40), en("hud.gold"), str(FIRST_GOLD),
                    behaviour("gold", goldInt=FIRST_GOLD,
                              repairGoldText="/Canvas-top/switchMenu/FixMenu/Text_bill",
                              repairGoldText2="/Canvas-top/switchMenu/FixMenu02/Text_bill",

@@ -24,6 +24,7 @@ SHAKE_AMPLITUDE = 0.2
 
 TITLE_ORANGE = "#ffb03b"
 TITLE_SHADOW = "#7a2e12"
+TITLE_PLATE = "#4a1d0e"
 TITLE_CREAM = "#fff4dc"
 PROMPT_BG = "#2b2f3acc"
 CLOUD = "#ffffff"
@@ -236,6 +237,7 @@ def title_lettering(name, clip_name, title, size, tagline, tagline_size):
     """Big, bold, warm letters with a deep shadow, and a tagline under them; hidden until its clip."""
     o = ui(name, pos=(0, 150), size=(1200, 300), comps=[clip_player([clip_name]), behaviour("Play_titleC")],
            children=[
+               title_plate(),
                ui("shadow", pos=(7, 12), size=(1200, 210),
                   comps=[text(title, size, TITLE_SHADOW, bold=True)]),
                ui("Text", pos=(0, 20), size=(1200, 210), comps=[text(title, size, TITLE_ORANGE, bold=True,
@@ -247,6 +249,11 @@ def title_lettering(name, clip_name, title, size, tagline, tagline_size):
            ])
     o["scale"] = [0, 0]
     return o
+
+
+def title_plate():
+    """A deep warm plate the letters stand on, so that no sky shows between them and their rims."""
+    return ui("plate", pos=(0, 24), size=(790, 200), comps=[image(TITLE_PLATE, corner=60, shadow=True, raycast=False)])
 
 
 def title_clip(scene, clip_name):
