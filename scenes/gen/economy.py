@@ -19,7 +19,7 @@ LEADERBOARD = "/LeaderBoardManager"
 
 # The seismogram of the quake report.
 SEISMO_WIDTH = 600
-SEISMO_HEIGHT = 150
+SEISMO_HEIGHT = 210
 SEISMO_COLUMNS = 120
 
 SHADE = "#fff3df"
@@ -241,11 +241,9 @@ def seismogram_box():
     for m in range(1, 11):
         bands.append(ui("band%d" % m, anchor=(0.5, 0), pos=(0, 0), size=(SEISMO_WIDTH, 10), pivot=(0.5, 0),
                         comps=[image("#f4e4c8" if m % 2 else "#fbf1de", corner=0, raycast=False)],
-                        # Odd bands are labelled on the left, even ones on the right, so that the
-                        # narrow top bands keep their numbers apart.
-                        children=[caption("Label", str(m), anchor=(0 if m % 2 else 1, 0.5),
-                                          pos=(-14 if m % 2 else 14, 0), size=(24, 14), font=12, color=INK_SOFT,
-                                          bold=True)]))
+                        # One magnitude axis, on the left: every band's number beside it.
+                        children=[caption("Label", str(m), anchor=(0, 0.5), pos=(-14, 0), size=(24, 14), font=13,
+                                          color=INK_SOFT, bold=True)]))
     step = SEISMO_WIDTH / SEISMO_COLUMNS
     columns = [ui("c%d" % i, anchor=(0, 0), pos=(round(step * (i + 0.5), 2), 0), size=(round(step - 1.2, 2), 0),
                   pivot=(0.5, 0), comps=[image(BUTTON_GREEN, corner=0, enabled=False, raycast=False)])
