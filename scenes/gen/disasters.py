@@ -745,7 +745,7 @@ def magnitude_button(degree, cost, x, y):
 
 
 def auto_menu():
-    w, h = 780, 520
+    w, h = 780, 490
     buttons = []
     for i, (degree, cost) in enumerate(AUTO_PRICES):
         col, row = i % 5, i // 5
@@ -756,7 +756,7 @@ def auto_menu():
         caption("Text-02", en("auto.choose"), anchor=(0.5, 1), pos=(0, -122), size=(w - 60, 30),
                 font=20, color="#8a6a50"),
     ] + buttons + [
-        ui("ok", anchor=(0.5, 0), pos=(0, 54), size=(200, 64), children=[
+        ui("ok", anchor=(0.5, 0), pos=(0, 46), size=(200, 64), children=[
             # Its look is its image alone, glyph included, so that hiding the image hides the button.
             ui("OkButton", size=(200, 64), comps=[image(BUTTON_GREEN, corner=22, shadow=True, enabled=False,
                                                         icon="✔"),

@@ -435,8 +435,8 @@ def ad_button(name, loading_name, y):
 
 def add_energy_panels():
     w = 520
-    add = titled_panel("addEnergy", en("panel.energy"), (w, 400), [
-        bolt("icon", anchor=(0.5, 1), pos=(-70, -104), size=52),
+    add = titled_panel("addEnergy", en("panel.energy"), (w, 370), [
+        bolt("icon", anchor=(0.5, 1), pos=(-84, -104), size=52),
         caption("Box_energy_text", "300", anchor=(0.5, 1), pos=(30, -104), size=(160, 56), font=42,
                 color="#1f8fb0", bold=True, align="left"),
         caption("Text-T11", en("panel.watchForEnergy"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
@@ -465,8 +465,8 @@ def add_energy_panels():
 
 def add_gold_panels():
     w = 520
-    add = titled_panel("addGold", en("panel.funds"), (w, 400), [
-        coin("icon", anchor=(0.5, 1), pos=(-80, -104), size=52),
+    add = titled_panel("addGold", en("panel.funds"), (w, 370), [
+        coin("icon", anchor=(0.5, 1), pos=(-94, -104), size=52),
         caption("Box_money_text", str(FIRST_GOLD), anchor=(0.5, 1), pos=(30, -104), size=(180, 56), font=42,
                 color="#c08a00", bold=True, align="left"),
         caption("Text-T11", en("panel.watchForFunds"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),

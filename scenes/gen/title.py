@@ -98,7 +98,8 @@ def earth():
         dust("dust_L", -5.0), dust("dust_M", 0.6), dust("dust_R", 6.0),
     ]
     return obj("earth-06", pos=(0, GROUND_TOP, 0),
-               comps=[sprite("rect", (26, 2.4), GROUND, ORDER_ROAD - 1, offset=(0, -1.6), gradient="#6b553b"),
+               # Deep enough that a window taller than 16:9 still shows earth under the road.
+               comps=[sprite("rect", (26, 12), GROUND, ORDER_ROAD - 1, offset=(0, -6.4), gradient="#4f3e2b"),
                       behaviour("opening"),
                       clip_player(["earth_shake"]),
                       audio("title_rumble", volume=1.0)],
