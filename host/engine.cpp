@@ -338,6 +338,13 @@ GameObject* Engine::pressTarget(GameObject* hit) const {
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
+  // The bars at the sides of a screen wider than the camera's view hide the world: nothing there is pressed.
+  if (GameObject* cam = mainCamera()) {
+    const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
+    const Camera& view = cam->get<Camera>();
+    const float drawnHalfWidth = view.halfWidthOn(w, h) * h / (2 * view.halfHeightOn(w, h));  // pixels
+    if (std::fabs(screenBottomLeft.x - w / 2) > drawnHalfWidth) return nullptr;
+  }
   const Vec3 w = screenToWorld({screenBottomLeft.x, screenBottomLeft.y, 0});
   for (Collider2D* c : physics.hitTest(*scene_, w.xy())) {
     const GameObject& o = c->gameObject();

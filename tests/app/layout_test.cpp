@@ -34,6 +34,36 @@ TEST(CameraFit, NarrowScreensShowMoreHeightAndWideOnesStopAtTheBars) {
   }
 }
 
+// Counts the presses its object takes.
+class PressCounter : public host::Behaviour {
+ public:
+  int presses = 0;
+  void onMouseDown() override { ++presses; }
+  static void registerClass(host::ClassBuilder<PressCounter>&) {}
+};
+const host::ClassRegistration<PressCounter> pressCounterRegistration("PressCounter");
+
+TEST(CameraFit, WhatTheBarsHideTakesNoPress) {
+  GameRun game;
+  game.engine->setScreenSize(1280, 548);
+  game.loadJson(R"({"name": "bars", "objects": [
+    {"name": "Main Camera", "position": [0, 0, -15.48],
+     "components": [{"type": "camera", "size": 5.5, "minHalfWidth": 9.78, "maxHalfWidth": 10.8}]},
+    {"name": "shown", "position": [10.5, 0, 0], "components": [{"type": "body", "bodyType": "static"},
+      {"type": "collider", "shape": "box", "size": [0.4, 1]}, {"behaviour": "PressCounter"}]},
+    {"name": "hidden", "position": [11.5, 0, 0], "components": [{"type": "body", "bodyType": "static"},
+      {"type": "collider", "shape": "box", "size": [0.4, 1]}, {"behaviour": "PressCounter"}]}]})");
+  game.frames(1);
+  for (const char* name : {"shown", "hidden"}) {
+    const host::Vec2 at = game.engine->worldToScreen(game.find(name).position().xy());
+    ASSERT_LT(at.x, 1280) << name;
+    game.tap(at.x, 548 - at.y);
+    game.frames(1);
+  }
+  EXPECT_EQ(game.get<PressCounter>("shown").presses, 1);
+  EXPECT_EQ(game.get<PressCounter>("hidden").presses, 0);
+}
+
 struct Shape {
   int width, height;
 };
@@ -79,6 +109,28 @@ class Layout : public ::testing::TestWithParam<Shape> {
     if (font) TTF_SizeUTF8(font, text.c_str(), &size.x, &size.y);
     if (font) TTF_CloseFont(font);
     return size;
+  }
+
+  // Pixels of the sky's colours below the world height y, in a picture of the world alone (the
+  // canvases' buttons would hide what lies behind them).
+  int skyPixelsBelow(float y) {
+    for (host::GameObject* o : game.engine->scene().allObjects())
+      if (auto* c = o->tryGet<host::Canvas>(); c && !c->worldSpace) c->enabled = false;
+    SceneRenderer renderer(GetParam().width, GetParam().height);
+    renderer.draw(*game.engine);
+    SDL_Surface* s = renderer.surface();
+    const int top = static_cast<int>(height() - game.engine->worldToScreen({0, y}).y);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(top, GetParam().height);
+    int sky = 0;
+    for (int row = std::max(top, 0); row < GetParam().height; row += 3)
+      for (int x = 0; x < GetParam().width; x += 3) {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[row * s->pitch / 4 + x], s->format, &r, &g, &b);
+        // The sky's gradient runs from #5fa8e8 to #cfe8f7; the river and the sea are darker blues.
+        sky += b >= 225 && g >= 160 && r >= 90;
+      }
+    return sky;
   }
 
   GameRun game;
@@ -129,24 +181,13 @@ TEST_P(Layout, EveryButtonIsOnTheScreenAndClearOfTheShakeHint) {
 }
 
 TEST_P(Layout, NoSkyShowsUnderTheStreet) {
-  // The world alone: the canvases' buttons would hide what lies behind them.
-  for (host::GameObject* o : game.engine->scene().allObjects())
-    if (auto* c = o->tryGet<host::Canvas>(); c && !c->worldSpace) c->enabled = false;
-  SceneRenderer renderer(GetParam().width, GetParam().height);
-  renderer.draw(*game.engine);
-  SDL_Surface* s = renderer.surface();
-  const int top = static_cast<int>(height() - game.engine->worldToScreen({0, -3.7f}).y);
-  ASSERT_GT(top, 0);
-  ASSERT_LT(top, GetParam().height);
-  int sky = 0;
-  for (int y = top; y < GetParam().height; y += 3)
-    for (int x = 0; x < GetParam().width; x += 3) {
-      Uint8 r = 0, g = 0, b = 0;
-      SDL_GetRGB(static_cast<const Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
-      // The sky's gradient runs from #5fa8e8 to #cfe8f7; the river and the sea are darker blues.
-      sky += b >= 225 && g >= 160 && r >= 90;
-    }
-  EXPECT_EQ(sky, 0);
+  EXPECT_EQ(skyPixelsBelow(-3.7f), 0);
+}
+
+TEST_P(Layout, TheTitleShowsEarthUnderItsRoad) {
+  game.load("scene-title");
+  game.frames(2);
+  EXPECT_EQ(skyPixelsBelow(-4.4f), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout,
