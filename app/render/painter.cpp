@@ -349,7 +349,8 @@ void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL
   fillPolygon(shape_, shapeColors_, feather);
 }
 
-void Painter::fillRoundRectAbove(const SDL_FRect& r, float radius, float cut, SDL_Color top, SDL_Color bottom) {
+void Painter::fillRoundRectAbove(const SDL_FRect& r, float radius, float cut, SDL_Color top,
+                                 SDL_Color bottom) {
   if (r.w <= 0 || r.h <= 0 || cut <= r.y) return;
   const int segments = std::clamp(static_cast<int>(radius * 0.5f), 2, 10);
   roundRectPath(r, radius, segments, path_);

@@ -248,8 +248,8 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
   if (bar > 0.5f) {
     const SDL_Color c = toSdl(withAlpha(camera->bars, 1));
     painter->fillPolygon(std::vector<SDL_FPoint>{{-1, -1}, {bar, -1}, {bar, h + 1}, {-1, h + 1}}, c, 0);
-    painter->fillPolygon(std::vector<SDL_FPoint>{{w - bar, -1}, {w + 1, -1}, {w + 1, h + 1}, {w - bar, h + 1}}, c,
-                         0);
+    painter->fillPolygon(
+        std::vector<SDL_FPoint>{{w - bar, -1}, {w + 1, -1}, {w + 1, h + 1}, {w - bar, h + 1}}, c, 0);
   }
 }
 

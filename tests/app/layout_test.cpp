@@ -26,9 +26,9 @@ TEST(CameraFit, NarrowScreensShowMoreHeightAndWideOnesStopAtTheBars) {
   struct Case {
     float w, h, halfHeight, halfWidth;
   };
-  for (const Case& c : {Case{1280, 720, 5.5f, 9.778f}, Case{960, 720, 7.335f, 9.78f},
-                        Case{2048, 1536, 7.335f, 9.78f}, Case{1280, 548, 5.5f, 10.8f},
-                        Case{1100, 560, 5.5f, 10.8f}, Case{500, 1000, 19.56f, 9.78f}}) {
+  for (const Case& c :
+       {Case{1280, 720, 5.5f, 9.778f}, Case{960, 720, 7.335f, 9.78f}, Case{2048, 1536, 7.335f, 9.78f},
+        Case{1280, 548, 5.5f, 10.8f}, Case{1100, 560, 5.5f, 10.8f}, Case{500, 1000, 19.56f, 9.78f}}) {
     EXPECT_NEAR(camera.halfHeightOn(c.w, c.h), c.halfHeight, 0.01f) << c.w << "x" << c.h;
     EXPECT_NEAR(camera.halfWidthOn(c.w, c.h), c.halfWidth, 0.01f) << c.w << "x" << c.h;
   }
@@ -93,7 +93,8 @@ class Layout : public ::testing::TestWithParam<Shape> {
     std::vector<std::pair<std::string, SDL_FRect>> out;
     for (const host::GameObject* o : game.engine->scene().allObjects()) {
       host::Vec2 min, max;
-      if (o->tryGet<host::Button>() && game.engine->widgetTakesHits(*o) && game.engine->widgetRect(*o, min, max))
+      if (o->tryGet<host::Button>() && game.engine->widgetTakesHits(*o) &&
+          game.engine->widgetRect(*o, min, max))
         out.push_back({o->name(), {min.x, height() - max.y, max.x - min.x, max.y - min.y}});
     }
     return out;
@@ -138,14 +139,15 @@ class Layout : public ::testing::TestWithParam<Shape> {
 
 TEST_P(Layout, TheHarbourAndTheWholeCityAreInView) {
   const host::Vec3 lighthouse = game.find("/Harbour/lighthouse").position();
-  for (const host::Vec2 p : {host::Vec2{lighthouse.x - 0.22f, lighthouse.y}, host::Vec2{lighthouse.x + 0.22f,
-                                                                                        lighthouse.y + 1.9f}})
+  for (const host::Vec2 p : {host::Vec2{lighthouse.x - 0.22f, lighthouse.y},
+                             host::Vec2{lighthouse.x + 0.22f, lighthouse.y + 1.9f}})
     EXPECT_TRUE(inView(p)) << "the lighthouse at " << p.x << "," << p.y;
   EXPECT_TRUE(inView(game.find("/tasumi/wave_base-01/boat").position().xy()));
   // Every building stands in view and right of the power buttons, which cover the far left.
   float buttonsRight = 0;
   for (const auto& [name, box] : buttons())
-    if (name == "Button_auto" || name == "Button_Vocano") buttonsRight = std::max(buttonsRight, box.x + box.w);
+    if (name == "Button_auto" || name == "Button_Vocano")
+      buttonsRight = std::max(buttonsRight, box.x + box.w);
   ASSERT_GT(buttonsRight, 0);
   const auto& city = game.find("/World/City").children();
   ASSERT_GE(city.size(), 12u);
@@ -158,7 +160,8 @@ TEST_P(Layout, TheHarbourAndTheWholeCityAreInView) {
 
 TEST_P(Layout, EveryButtonIsOnTheScreenAndClearOfTheShakeHint) {
   for (const char* language : {"en", "zh-TW"}) {
-    const std::string text = host::StringTable::load(app::langDirectory(), language).text("desktop.shakeHint");
+    const std::string text =
+        host::StringTable::load(app::langDirectory(), language).text("desktop.shakeHint");
     const SDL_Point size = hintText(text);
     ASSERT_GT(size.x, 0) << "no font";
     const HintBox hint = placeShakeHint(*game.engine, static_cast<float>(size.x), static_cast<float>(size.y));
@@ -174,7 +177,8 @@ TEST_P(Layout, EveryButtonIsOnTheScreenAndClearOfTheShakeHint) {
       EXPECT_GE(b.y, 0) << name;
       EXPECT_LE(b.x + b.w, width() + 0.5f) << name;
       EXPECT_LE(b.y + b.h, height() + 0.5f) << name;
-      const bool covered = hint.x < b.x + b.w && b.x < hint.x + hint.w && hint.y < b.y + b.h && b.y < hint.y + hint.h;
+      const bool covered =
+          hint.x < b.x + b.w && b.x < hint.x + hint.w && hint.y < b.y + b.h && b.y < hint.y + hint.h;
       EXPECT_FALSE(covered) << name << " under the " << language << " hint";
     }
   }
@@ -191,7 +195,8 @@ TEST_P(Layout, TheTitleShowsEarthUnderItsRoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Layout,
-                         ::testing::Values(Shape{960, 720}, Shape{1280, 720}, Shape{1280, 548}, Shape{2048, 1536}),
+                         ::testing::Values(Shape{960, 720}, Shape{1280, 720}, Shape{1280, 548},
+                                           Shape{2048, 1536}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

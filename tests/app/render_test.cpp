@@ -276,7 +276,9 @@ TEST_F(RenderTest, ParticlesStayUnderTheScreensPanels) {
   auto& e = smoke.add<host::ParticleEmitter>();
   e.style = host::ParticleEmitter::Style::Sparks;
   e.color = e.colorEnd = {1, 0.3f, 0, 1};
-  for (int i = 0; i < 20; ++i) e.particles.push_back({{0.1f * static_cast<float>(i % 5), 0.1f * static_cast<float>(i / 5)}, {1, 2}, 0.1f, 1, 0.5f});
+  for (int i = 0; i < 20; ++i)
+    e.particles.push_back(
+        {{0.1f * static_cast<float>(i % 5), 0.1f * static_cast<float>(i / 5)}, {1, 2}, 0.1f, 1, 0.5f});
   draw();
   for (int y = kHeight / 2 - 60; y < kHeight / 2 + 60; y += 5)
     for (int x = kWidth / 2 - 60; x < kWidth / 2 + 60; x += 5)
