@@ -152,8 +152,9 @@ def call_attention_layer(scene, path, param, key):
 def counter(name, y, icon, label_text, value, holder):
     """A pill with its own label (" Energy: 300"), its currency's icon set on its left end, so that a
     long number grows into the pill and never under the icon."""
+    # Opaque, so that smoke and sparks rising behind it never show through the figures.
     return ui(name, anchor=(0, 1), pos=(163, y), size=(224, 50),
-              comps=[image("#2b2f3acc", corner=25, shadow=True, raycast=False),
+              comps=[image("#2b2f3a", corner=25, shadow=True, raycast=False),
                      text(label_text + value, 24, TEXT_LIGHT, bold=True), holder],
               children=[icon])
 
