@@ -64,6 +64,23 @@ TEST(CameraFit, WhatTheBarsHideTakesNoPress) {
   EXPECT_EQ(game.get<PressCounter>("hidden").presses, 0);
 }
 
+TEST(CameraFit, ScoreBadgesInTheWorldDrawUnderTheScreensCanvases) {
+  GameRun game;
+  game.load("scene-main");
+  int worldTop = -1000000, screenBottom = 1000000, badges = 0;
+  for (const host::GameObject* o : game.engine->scene().allObjects())
+    if (const auto* c = o->tryGet<host::Canvas>()) {
+      if (c->worldSpace) {
+        worldTop = std::max(worldTop, c->sortingOrder);
+        ++badges;
+      } else {
+        screenBottom = std::min(screenBottom, c->sortingOrder);
+      }
+    }
+  ASSERT_GT(badges, 10);
+  EXPECT_LT(worldTop, screenBottom);
+}
+
 struct Shape {
   int width, height;
 };
