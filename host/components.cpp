@@ -104,7 +104,11 @@ void describe(ClassBuilder<SpriteRenderer>& c) {
 }
 
 void describe(ClassBuilder<Camera>& c) {
-  c.field("size", &Camera::orthographicSize).field("background", &Camera::background);
+  c.field("size", &Camera::orthographicSize)
+      .field("background", &Camera::background)
+      .field("minHalfWidth", &Camera::minHalfWidth)
+      .field("maxHalfWidth", &Camera::maxHalfWidth)
+      .field("bars", &Camera::bars);
 }
 
 void describe(ClassBuilder<RectTransform>& c) {
@@ -121,7 +125,9 @@ void describe(ClassBuilder<Canvas>& c) {
 }
 
 void describe(ClassBuilder<CanvasScaler>& c) {
-  c.field("reference", &CanvasScaler::referenceResolution).field("match", &CanvasScaler::matchWidthOrHeight);
+  c.field("reference", &CanvasScaler::referenceResolution)
+      .field("match", &CanvasScaler::matchWidthOrHeight)
+      .field("expand", &CanvasScaler::expand);
 }
 
 void describe(ClassBuilder<CanvasGroup>& c) {

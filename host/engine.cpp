@@ -342,6 +342,13 @@ GameObject* Engine::pressTarget(GameObject* hit) const {
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
+  // The bars at the sides of a screen wider than the camera's view hide the world: nothing there is pressed.
+  if (GameObject* cam = mainCamera()) {
+    const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
+    const Camera& view = cam->get<Camera>();
+    const float drawnHalfWidth = view.halfWidthOn(w, h) * h / (2 * view.halfHeightOn(w, h));  // pixels
+    if (std::fabs(screenBottomLeft.x - w / 2) > drawnHalfWidth) return nullptr;
+  }
   const Vec3 w = screenToWorld({screenBottomLeft.x, screenBottomLeft.y, 0});
   for (Collider2D* c : physics.hitTest(*scene_, w.xy())) {
     const GameObject& o = c->gameObject();
@@ -500,7 +507,7 @@ Vec3 Engine::screenToWorld(Vec3 screen) const {
   GameObject* cam = mainCamera();
   const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
   const Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
-  const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+  const float half = cam ? cam->get<Camera>().halfHeightOn(w, h) : 5;
   const float unitsPerPixel = 2 * half / h;
   return {c.x + (screen.x - w / 2) * unitsPerPixel, c.y + (screen.y - h / 2) * unitsPerPixel, c.z + screen.z};
 }
@@ -509,7 +516,7 @@ Vec2 Engine::worldToScreen(Vec2 world) const {
   GameObject* cam = mainCamera();
   const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
   const Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
-  const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+  const float half = cam ? cam->get<Camera>().halfHeightOn(w, h) : 5;
   const float pixelsPerUnit = h / (2 * half);
   return {w / 2 + (world.x - c.x) * pixelsPerUnit, h / 2 + (world.y - c.y) * pixelsPerUnit};
 }
@@ -525,7 +532,7 @@ struct WidgetFrame {
 bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
   if (auto* canvas = o.tryGet<Canvas>(); canvas && canvas->worldSpace) {
     GameObject* cam = engine.mainCamera();
-    const float half = cam ? cam->get<Camera>().orthographicSize : 5;
+    const float half = cam ? cam->get<Camera>().halfHeightOn(screenW, screenH) : 5;
     const Vec3 ls = o.lossyScale();
     const float s = screenH / (2 * half) / canvas->pixelsPerUnit;
     out.origin = engine.worldToScreen(o.position().xy());
@@ -534,14 +541,9 @@ bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float
     out.max = {50, 50};
     return true;
   }
-  if (auto* canvas = o.tryGet<Canvas>()) {
-    (void)canvas;
-    float s = screenH / 720.0f;
-    if (auto* scaler = o.tryGet<CanvasScaler>()) {
-      const float m = scaler->matchWidthOrHeight;
-      s = std::exp((1 - m) * std::log(screenW / scaler->referenceResolution.x) +
-                   m * std::log(screenH / scaler->referenceResolution.y));
-    }
+  if (o.tryGet<Canvas>()) {
+    const auto* scaler = o.tryGet<CanvasScaler>();
+    const float s = scaler ? scaler->scaleOn(screenW, screenH) : screenH / 720.0f;
     out.origin = {screenW / 2, screenH / 2};
     out.scale = {s, s};
     out.min = {-screenW / (2 * s), -screenH / (2 * s)};

@@ -1,6 +1,8 @@
 // Drawable components: world sprites drawn as shapes, and the screen-space widgets of the canvases.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,23 @@ class Camera : public Component {
   float orthographicSize = 5.5f;  // half the view height in world units
   Color background{0.45f, 0.7f, 0.95f, 1};
   bool main = true;
+  // The stretch of the world every screen shape shows, either side of the camera: a screen too
+  // narrow to show minHalfWidth at orthographicSize shows more height instead, and a screen wider
+  // than maxHalfWidth allows draws `bars` at its sides. 0 leaves that side unbounded.
+  float minHalfWidth = 0;
+  float maxHalfWidth = 0;
+  Color bars{0.1f, 0.11f, 0.15f, 1};
+
+  // Half the view height on a screen of w x h pixels.
+  float halfHeightOn(float w, float h) const {
+    const float half = std::max(orthographicSize, 1e-3f);
+    return w > 0 && h > 0 ? std::max(half, minHalfWidth * h / w) : half;
+  }
+  // Half the width of the world drawn on that screen; the rest of the screen's width is bars.
+  float halfWidthOn(float w, float h) const {
+    const float shown = h > 0 ? halfHeightOn(w, h) * w / h : 0;
+    return maxHalfWidth > 0 ? std::min(shown, maxHalfWidth) : shown;
+  }
 };
 
 // Screen layout of a widget, in reference pixels of its canvas (1280x720 by default).
@@ -71,6 +90,17 @@ class CanvasScaler : public Component {
   const char* kindName() const override { return "scaler"; }
   Vec2 referenceResolution{1280, 720};
   float matchWidthOrHeight = 1;  // 0 matches width, 1 height
+  // Scales so that the whole reference resolution fits on any screen shape (the smaller of the
+  // width and height ratios), instead of blending the two by matchWidthOrHeight.
+  bool expand = false;
+
+  // Screen pixels per reference pixel on a screen of w x h pixels.
+  float scaleOn(float w, float h) const {
+    const float sx = w / referenceResolution.x, sy = h / referenceResolution.y;
+    if (expand) return std::min(sx, sy);
+    const float m = matchWidthOrHeight;
+    return std::exp((1 - m) * std::log(sx) + m * std::log(sy));
+  }
 };
 
 // A panel's hit switch, keyed by its open and close clips: a closed or closing panel's buttons

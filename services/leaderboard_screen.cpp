@@ -101,7 +101,8 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
 
   host::GameObject& root = scene.create(kLeaderboardScreenName);
   root.add<host::Canvas>().sortingOrder = 100;
-  root.add<host::CanvasScaler>();
+  // The whole card fits on any screen shape, as the game's own canvases do.
+  root.add<host::CanvasScaler>().expand = true;
   root.addComponent(host::ClassRegistry::instance().find("GameServicesScreen")->make());
 
   // The shade takes the presses that would reach the game below.

@@ -35,7 +35,8 @@ struct EngineAds {
     }
     host::GameObject& o = engine.scene().create(kRewardedAdsLayerName);
     o.add<host::Canvas>().sortingOrder = kLayerOrder;
-    o.add<host::CanvasScaler>();
+    // The whole card fits on any screen shape, as the game's own canvases do.
+    o.add<host::CanvasScaler>().expand = true;
     o.addComponent(host::ClassRegistry::instance().find("RewardedAdsPump")->make());
     engine.dontDestroyOnLoad(o);
     layer = host::ObjectRef(&o);

@@ -16,6 +16,7 @@
 #include "app/desktop/imgui_gui.h"
 #include "app/desktop/imgui_renderer.h"
 #include "app/desktop/scene_browser.h"
+#include "app/desktop/shake_hint.h"
 #include "app/desktop/shake_input.h"
 #include "app/render/font_finder.h"
 #include "app/render/scene_renderer.h"
@@ -133,21 +134,23 @@ class Typing {
   host::ObjectRef owner_;
 };
 
-void drawHint(float alpha, const std::string& hint, int width, int height) {
+void drawHint(float alpha, const std::string& hint, host::Engine& engine) {
   if (alpha <= 0.01f) return;
-  // Bottom right, over the harbour, where no panel or button of the game sits.
-  ImGui::SetNextWindowPos({static_cast<float>(width) - 14, static_cast<float>(height) - 34}, ImGuiCond_Always,
-                          {1, 1});
+  const ImVec2 text = ImGui::CalcTextSize(hint.c_str());
+  const HintBox box = placeShakeHint(engine, text.x, text.y);
+  ImGui::SetNextWindowPos({box.x, box.y}, ImGuiCond_Always);
+  ImGui::SetNextWindowSize({box.w, box.h}, ImGuiCond_Always);
   ImGui::SetNextWindowBgAlpha(0.55f * alpha);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12 * box.scale);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kHintPadding * box.scale, kHintPadding * box.scale});
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, alpha);
   ImGui::Begin("##shake hint", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                   ImGuiWindowFlags_NoNav);
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  ImGui::SetWindowFontScale(box.scale);
   ImGui::TextUnformatted(hint.c_str());
   ImGui::End();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
 }
 
 }  // namespace
@@ -423,7 +426,7 @@ bool DesktopSession::frame() {
   inspector_->draw(engine_);
   const bool wantHint = now < kHintFirstShown || now - lastShake_ > kHintAfterIdle;
   hintAlpha_ = std::clamp(hintAlpha_ + (wantHint ? dt : -dt) * 2.5f, 0.0f, 1.0f);
-  drawHint(hintAlpha_, hint_, scene_->width(), scene_->height());
+  drawHint(hintAlpha_, hint_, engine_);
   ImGui::Render();
 
   scene_->draw(engine_);

@@ -253,15 +253,17 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SD
     for (int ch = 0; ch < 4; ++ch) planes[ch] = {channelOf(c[0], ch), 0, 0};
 
   miters(p, true, orientation, normals_);
-  const float half = feather * 0.5f;
+  // An edge's one-pixel rim lies just outside it, so that shapes sharing an edge (tiles of the ground)
+  // cover every pixel along it between them and show no seam; a wider rim (a shadow) straddles it.
+  const float inset = feather > 0 ? std::max(feather - 1, 0.0f) * 0.5f : 0.0f, outset = feather - inset;
   path_.resize(n);
-  for (size_t i = 0; i < n; ++i) path_[i] = {p[i].x - normals_[i].x * half, p[i].y - normals_[i].y * half};
+  for (size_t i = 0; i < n; ++i) path_[i] = {p[i].x - normals_[i].x * inset, p[i].y - normals_[i].y * inset};
   fillInterior(path_, planes);
   if (feather <= 0) return;
   for (size_t i = 0; i < n; ++i) {
     const size_t j = (i + 1) % n;
-    const SDL_FPoint outerI{p[i].x + normals_[i].x * half, p[i].y + normals_[i].y * half};
-    const SDL_FPoint outerJ{p[j].x + normals_[j].x * half, p[j].y + normals_[j].y * half};
+    const SDL_FPoint outerI{p[i].x + normals_[i].x * outset, p[i].y + normals_[i].y * outset};
+    const SDL_FPoint outerJ{p[j].x + normals_[j].x * outset, p[j].y + normals_[j].y * outset};
     const float mx = (p[i].x + p[j].x) * 0.5f, my = (p[i].y + p[j].y) * 0.5f;
     addRim(path_[i], path_[j], outerJ, outerI, edgeNormal(p[i], p[j], orientation), feather, planes,
            std::clamp(planes[3](mx, my), 0.0f, 255.0f));
@@ -345,6 +347,30 @@ void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL
                        mix(top.a, bottom.a)};
   }
   fillPolygon(shape_, shapeColors_, feather);
+}
+
+void Painter::fillRoundRectAbove(const SDL_FRect& r, float radius, float cut, SDL_Color top,
+                                 SDL_Color bottom) {
+  if (r.w <= 0 || r.h <= 0 || cut <= r.y) return;
+  const int segments = std::clamp(static_cast<int>(radius * 0.5f), 2, 10);
+  roundRectPath(r, radius, segments, path_);
+  // The outline is convex, so cutting it with one line keeps it one convex piece.
+  shape_.clear();
+  for (size_t i = 0, n = path_.size(); i < n; ++i) {
+    const SDL_FPoint a = path_[i], b = path_[(i + 1) % n];
+    if (a.y <= cut) shape_.push_back(a);
+    if ((a.y < cut) != (b.y < cut) && a.y != b.y)
+      shape_.push_back({a.x + (b.x - a.x) * (cut - a.y) / (b.y - a.y), cut});
+  }
+  shapeColors_.resize(shape_.size());
+  const float h = cut - r.y;
+  for (size_t i = 0; i < shape_.size(); ++i) {
+    const float t = std::clamp((shape_[i].y - r.y) / h, 0.0f, 1.0f);
+    auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * t)); };
+    shapeColors_[i] = {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
+                       mix(top.a, bottom.a)};
+  }
+  if (shape_.size() >= 3) fillPolygon(shape_, shapeColors_);
 }
 
 void Painter::fillCircle(SDL_FPoint centre, float radius, SDL_Color color, float feather) {

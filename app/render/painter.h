@@ -24,6 +24,8 @@ class Painter {
   // A line of the given width along the points, closed back to the first when asked.
   void strokePath(std::span<const SDL_FPoint> points, bool closed, float width, SDL_Color color);
   void fillRoundRect(const SDL_FRect& rect, float radius, SDL_Color top, SDL_Color bottom, float feather = 1);
+  // The part of a rounded rectangle above the line y = cut, shaded from its top to the cut.
+  void fillRoundRectAbove(const SDL_FRect& rect, float radius, float cut, SDL_Color top, SDL_Color bottom);
   void fillCircle(SDL_FPoint centre, float radius, SDL_Color color, float feather = 1);
   void fillCircle(SDL_FPoint centre, float radius, SDL_Color inner, SDL_Color outer, float feather);
   void ring(SDL_FPoint centre, float radius, float width, SDL_Color color);

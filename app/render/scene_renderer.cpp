@@ -84,15 +84,11 @@ float canvasScaleOf(const host::Engine& engine, const GameObject& canvas, float 
   const auto& c = canvas.get<host::Canvas>();
   if (c.worldSpace) {
     const GameObject* cam = engine.mainCamera();
-    const float half = cam ? cam->get<host::Camera>().orthographicSize : 5;
+    const float half = cam ? cam->get<host::Camera>().halfHeightOn(w, h) : 5;
     const host::Vec3 s = canvas.lossyScale();
     return h / (2 * half) / c.pixelsPerUnit * std::sqrt(std::fabs(s.x * s.y));
   }
-  if (auto* scaler = canvas.tryGet<host::CanvasScaler>()) {
-    const float m = scaler->matchWidthOrHeight;
-    return std::exp((1 - m) * std::log(w / scaler->referenceResolution.x) +
-                    m * std::log(h / scaler->referenceResolution.y));
-  }
+  if (auto* scaler = canvas.tryGet<host::CanvasScaler>()) return scaler->scaleOn(w, h);
   return h / 720.0f;
 }
 
@@ -207,7 +203,8 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
 
   // World to screen: centre on the camera, y up becomes y down, undo the camera's roll.
   const host::Vec3 eye = cameraObject->position();
-  pixelsPerUnit = static_cast<float>(height) / (2 * std::max(camera->orthographicSize, 1e-3f));
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  pixelsPerUnit = h / (2 * camera->halfHeightOn(w, h));
   const float roll = -host::degToRad(cameraObject->rotation()), cs = std::cos(roll), sn = std::sin(roll);
   const float k = pixelsPerUnit;
   const Affine centre{1, 0, 0, 1, -eye.x, -eye.y};
@@ -244,6 +241,16 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
       drawParticles(static_cast<const host::ParticleEmitter&>(*item.component));
   }
   painter->setAdditive(false);
+
+  // A screen wider than the camera's widest view gets bars at its sides, over whatever lies past
+  // the world's edges (spawning traffic, wrapping clouds).
+  const float bar = w / 2 - camera->halfWidthOn(w, h) * pixelsPerUnit;
+  if (bar > 0.5f) {
+    const SDL_Color c = toSdl(withAlpha(camera->bars, 1));
+    painter->fillPolygon(std::vector<SDL_FPoint>{{-1, -1}, {bar, -1}, {bar, h + 1}, {-1, h + 1}}, c, 0);
+    painter->fillPolygon(
+        std::vector<SDL_FPoint>{{w - bar, -1}, {w + 1, -1}, {w + 1, h + 1}, {w - bar, h + 1}}, c, 0);
+  }
 }
 
 void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const Affine& m) {
@@ -473,9 +480,12 @@ void SceneRenderer::Impl::drawImage(const host::Image& image, const host::Button
   }
   painter->fillRoundRect(body, radius, toSdl(top), toSdl(bottom));
   if (button && !locked && body.h > 8) {
-    const SDL_FRect gloss{body.x + 3 * s, body.y + 2 * s, body.w - 6 * s, body.h * 0.42f};
-    painter->fillRoundRect(gloss, std::max(radius - 2 * s, 0.0f), toSdl({1, 1, 1, 0.22f * face.a}),
-                           toSdl({1, 1, 1, 0.04f * face.a}));
+    // The gloss is the face's own outline drawn 3 pixels in and cut at 42 % of its height, so that
+    // it stays inside a round face as inside a square one.
+    const float in = 3 * s;
+    const SDL_FRect inner{body.x + in, body.y + in, body.w - 2 * in, body.h - 2 * in};
+    painter->fillRoundRectAbove(inner, std::max(radius - in, 0.0f), body.y + body.h * 0.42f,
+                                toSdl({1, 1, 1, 0.22f * face.a}), toSdl({1, 1, 1, 0.04f * face.a}));
   }
   if (!image.icon.empty()) {
     const int pixels = std::max(static_cast<int>(std::lround(std::min(body.w, body.h) * 0.55f)), 1);

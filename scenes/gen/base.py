@@ -8,11 +8,10 @@ from common import *  # noqa: F401,F403
 
 
 def build_main(scene):
-    scene.add(obj("Canvas-top", comps=[{"type": "canvas", "order": 20}, {"type": "scaler"}]))
-    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera",
-                  comps=[{"type": "camera", "size": CAMERA_SIZE, "background": SKY_TOP}]))
+    scene.add(obj("Canvas-top", comps=[{"type": "canvas", "order": 20}, screen_scaler()]))
+    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera", comps=[fitted_camera(SKY_TOP)]))
     scene.add(landscape())
-    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, {"type": "scaler"}]))
+    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, screen_scaler()]))
 
 
 def landscape():
@@ -33,4 +32,15 @@ def landscape():
             children=[obj("Grass", pos=(0, 3.93, 0),
                           comps=[sprite("rect", (BRIDGE_X[0] - CITY_X[0] + 4.6, 0.14), GRASS,
                                         ORDER_BUILDINGS - 1)])]),
+        bedrock(),
     ])
+
+
+def bedrock():
+    """The rock under the gorge's floor and the harbour, across every screen's width: a window taller
+    than 16:9 looks deeper into the ground, and what falls past the gorge's floor goes out of view
+    behind it."""
+    height = BEDROCK_TOP - BEDROCK_BOTTOM
+    return obj("Bedrock", pos=(0, BEDROCK_TOP - height / 2, 0),
+               comps=[sprite("rect", (2 * MAX_HALF_WIDTH + 8, height), "#5e4a33", ORDER_TRAIN + 1,
+                             gradient="#3b2e20")])

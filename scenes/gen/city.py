@@ -358,7 +358,8 @@ def badge(height):
                children=[obj("star", pos=(-0.24, 0, 0), comps=[sprite("polygon", color=GOLD, order=ORDER_EFFECTS + 1,
                                                                        points=star, outline="#c98a1a",
                                                                        outline_width=0.015)]),
-                         world_canvas("Canvas", order=30, pixels_per_unit=100, pos=(0.1, 0, 0), children=[
+                         # Its figure is drawn below the screen's canvases, so never over a counter or a dialog.
+                         world_canvas("Canvas", order=5, pixels_per_unit=100, pos=(0.1, 0, 0), children=[
                              ui("Text", size=(56, 36), comps=[image("#00000000", corner=0, raycast=False),
                                                               text("+0", 28, TEXT_DARK, bold=True)])])])
 

@@ -52,6 +52,29 @@ BRIDGE_X = (3.2, 7.2)  # the gorge the bridge spans
 HARBOUR_X = (7.4, 10.5)
 CITY_X = (-9.6, 3.0)
 
+# ---- every screen shape from 4:3 to 21:9 (and any window) shows the whole city ----
+# A screen narrower than 16:9 shows more height, so that x -9.78..9.78 (the 16:9 view) stays in view;
+# a wider one shows up to x +-10.8 and bars beyond, where the clouds wrap and the traffic appears.
+FIT_HALF_WIDTH = round(CAMERA_SIZE * 16 / 9, 3)
+MAX_HALF_WIDTH = 10.8
+SCREEN_BARS = "#1c2230"
+# Deep enough under the street that the tallest window still shows rock, not sky.
+BEDROCK_TOP = -5.78
+BEDROCK_BOTTOM = -40.0
+
+
+def fitted_camera(background):
+    """The orthographic camera at half height 5.5, fitted to the screen's shape."""
+    return {"type": "camera", "size": CAMERA_SIZE, "background": background, "minHalfWidth": FIT_HALF_WIDTH,
+            "maxHalfWidth": MAX_HALF_WIDTH, "bars": SCREEN_BARS}
+
+
+def screen_scaler():
+    """Scales a screen canvas so that its whole 1280 x 720 layout fits on any screen shape, as the
+    fitted camera keeps the world's width in view."""
+    return {"type": "scaler", "expand": True}
+
+
 # ---- drawing order bands (sprite "order") ----
 ORDER_SKY = 0
 ORDER_HILLS = 10

@@ -556,12 +556,15 @@ def fault_animation(scene):
 
 # ---- the power buttons ----
 
-def power_button(name, cls, face, icon, press, count_name=None, count_color=None, y=0, accent=None):
-    """A square button with a glyph for an icon (no words, so that both languages read it), an optional
-    small accent glyph and an optional count badge."""
+def power_button(name, cls, face, icon, press, count_name=None, count_color=None, y=0, accent=None, art=(),
+                 glyph=(52, TEXT_LIGHT, -2)):
+    """A square button with a glyph for an icon (no words, so that both languages read it; `glyph` is its
+    size, colour and height), an optional small accent glyph, optional pieces of art drawn over the glyph
+    and an optional count badge."""
     size = 96
-    kids = [caption("icon", icon, pos=(0, -2), size=(size, size - 8), font=52, color=TEXT_LIGHT, bold=True,
-                    outline=True)]
+    font, colour, lift = glyph
+    kids = [caption("icon", icon, pos=(0, lift), size=(size, size - 8), font=font, color=colour, bold=True,
+                    outline=True)] + list(art)
     if accent:
         glyph, color, at, font = accent
         kids.append(caption("accent", glyph, pos=at, size=(40, 40), font=font, color=color, bold=True,
@@ -574,6 +577,16 @@ def power_button(name, cls, face, icon, press, count_name=None, count_color=None
               comps=[image(face, corner=24, shadow=True), button(press), behaviour(cls)], children=kids)
 
 
+def volcano_art():
+    """Over the cone glyph: a glowing crater on its top and smoke puffing from it, so that the button
+    reads as a volcano."""
+    def blob(name, colour, at, size):
+        return ui(name, pos=at, size=size, comps=[image(colour, corner=min(size) / 2, raycast=False)])
+    return [blob("crater", "#ff7a2a", (0, 9), (24, 11)), blob("lava", LAVA_HOT, (0, 10), (12, 5)),
+            blob("smoke1", "#f4efe8ee", (-4, 22), (13, 13)), blob("smoke2", "#f4efe8dd", (-14, 31), (17, 17)),
+            blob("smoke3", "#f4efe8bb", (-28, 34), (12, 12))]
+
+
 def power_buttons():
     """The four buttons down the left edge of the screen: automatic quake, volcano, fault, Super shake.
     A locked button greys out; the badge counts the quakes a bought power still lasts."""
@@ -583,7 +596,7 @@ def power_buttons():
     return [
         power_button("Button_auto", "btn_auto", AUTO_ORANGE, "↻", [(BUTTON_AUTO, "isOpenMenu")] + checks, y=160),
         power_button("Button_Vocano", "btn_volcano", VOLCANO_RED, "▲", [(BUTTON_VOLCANO, "isOpenMenu")],
-                     "VcountText", "#7a1f12", y=48, accent=("●", LAVA_HOT, (0, 26), 20)),
+                     "VcountText", "#7a1f12", y=48, art=volcano_art(), glyph=(80, "#6e3a24", -10)),
         power_button("Button_fault", "btn_fault", FAULT_BROWN, "↯", [(BUTTON_FAULT, "isOpenMenu")], "FcountText",
                      "#5a3a1a", y=-64),
         power_button("Button_wave", "btn_wave", BUTTON_BLUE, "≈", [(BUTTON_WAVE, "isOpenMenu")], "WcountText",
@@ -749,7 +762,7 @@ def magnitude_button(degree, cost, x, y):
 
 
 def auto_menu():
-    w, h = 780, 520
+    w, h = 780, 490
     buttons = []
     for i, (degree, cost) in enumerate(AUTO_PRICES):
         col, row = i % 5, i // 5
@@ -760,7 +773,7 @@ def auto_menu():
         caption("Text-02", en("auto.choose"), anchor=(0.5, 1), pos=(0, -122), size=(w - 60, 30),
                 font=20, color="#8a6a50"),
     ] + buttons + [
-        ui("ok", anchor=(0.5, 0), pos=(0, 54), size=(200, 64), children=[
+        ui("ok", anchor=(0.5, 0), pos=(0, 46), size=(200, 64), children=[
             # Its look is its image alone, glyph included, so that hiding the image hides the button.
             ui("OkButton", size=(200, 64), comps=[image(BUTTON_GREEN, corner=22, shadow=True, enabled=False,
                                                         icon="✔"),

@@ -19,7 +19,7 @@ LEADERBOARD = "/LeaderBoardManager"
 
 # The seismogram of the quake report.
 SEISMO_WIDTH = 600
-SEISMO_HEIGHT = 150
+SEISMO_HEIGHT = 210
 SEISMO_COLUMNS = 120
 
 SHADE = "#fff3df"
@@ -143,20 +143,22 @@ def call_attention_layer(scene, path, param, key):
 # ---- the HUD: energy and gold, their add buttons, the leaderboard, fix and skip ----
 
 def counter(name, y, icon, label_text, value, holder):
-    """A pill with the currency's icon and its own label (" Energy: 300")."""
-    return ui(name, anchor=(0, 1), pos=(150, y), size=(250, 50),
-              comps=[image("#2b2f3acc", corner=25, shadow=True, raycast=False),
+    """A pill with its own label (" Energy: 300"), its currency's icon set on its left end, so that a
+    long number grows into the pill and never under the icon."""
+    # Opaque, so that smoke and sparks rising behind it never show through the figures.
+    return ui(name, anchor=(0, 1), pos=(163, y), size=(224, 50),
+              comps=[image("#2b2f3a", corner=25, shadow=True, raycast=False),
                      text(label_text + value, 24, TEXT_LIGHT, bold=True), holder],
               children=[icon])
 
 
 def energy_counter():
-    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.energy"),
+    return counter("energy", -40, bolt("icon", anchor=(0, 0.5), pos=(0, 0), size=40), en("hud.energy"),
                    str(int(FIRST_ENERGY)), behaviour("energy", energyF=FIRST_ENERGY))
 
 
 def gold_counter():
-    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(26, 0), size=40), en("hud.gold"), str(FIRST_GOLD),
+    return counter("gold", -100, coin("icon", anchor=(0, 0.5), pos=(0, 0), size=40), en("hud.gold"), str(FIRST_GOLD),
                    behaviour("gold", goldInt=FIRST_GOLD,
                              repairGoldText="/Canvas-top/switchMenu/FixMenu/Text_bill",
                              repairGoldText2="/Canvas-top/switchMenu/FixMenu02/Text_bill",
@@ -233,11 +235,9 @@ def seismogram_box():
     for m in range(1, 11):
         bands.append(ui("band%d" % m, anchor=(0.5, 0), pos=(0, 0), size=(SEISMO_WIDTH, 10), pivot=(0.5, 0),
                         comps=[image("#f4e4c8" if m % 2 else "#fbf1de", corner=0, raycast=False)],
-                        # Odd bands are labelled on the left, even ones on the right, so that the
-                        # narrow top bands keep their numbers apart.
-                        children=[caption("Label", str(m), anchor=(0 if m % 2 else 1, 0.5),
-                                          pos=(-14 if m % 2 else 14, 0), size=(24, 14), font=12, color=INK_SOFT,
-                                          bold=True)]))
+                        # One magnitude axis, on the left: every band's number beside it.
+                        children=[caption("Label", str(m), anchor=(0, 0.5), pos=(-14, 0), size=(24, 14), font=13,
+                                          color=INK_SOFT, bold=True)]))
     step = SEISMO_WIDTH / SEISMO_COLUMNS
     columns = [ui("c%d" % i, anchor=(0, 0), pos=(round(step * (i + 0.5), 2), 0), size=(round(step - 1.2, 2), 0),
                   pivot=(0.5, 0), comps=[image(BUTTON_GREEN, corner=0, enabled=False, raycast=False)])
@@ -439,8 +439,8 @@ def ad_button(name, loading_name, y):
 
 def add_energy_panels():
     w = 520
-    add = titled_panel("addEnergy", en("panel.energy"), (w, 400), [
-        bolt("icon", anchor=(0.5, 1), pos=(-70, -104), size=52),
+    add = titled_panel("addEnergy", en("panel.energy"), (w, 370), [
+        bolt("icon", anchor=(0.5, 1), pos=(-84, -104), size=52),
         caption("Box_energy_text", "300", anchor=(0.5, 1), pos=(30, -104), size=(160, 56), font=42,
                 color="#1f8fb0", bold=True, align="left"),
         caption("Text-T11", en("panel.watchForEnergy"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),
@@ -469,8 +469,8 @@ def add_energy_panels():
 
 def add_gold_panels():
     w = 520
-    add = titled_panel("addGold", en("panel.funds"), (w, 400), [
-        coin("icon", anchor=(0.5, 1), pos=(-80, -104), size=52),
+    add = titled_panel("addGold", en("panel.funds"), (w, 370), [
+        coin("icon", anchor=(0.5, 1), pos=(-94, -104), size=52),
         caption("Box_money_text", str(FIRST_GOLD), anchor=(0.5, 1), pos=(30, -104), size=(180, 56), font=42,
                 color="#c08a00", bold=True, align="left"),
         caption("Text-T11", en("panel.watchForFunds"), anchor=(0.5, 1), pos=(0, -164), size=(w - 60, 36),

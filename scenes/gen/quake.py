@@ -101,7 +101,7 @@ if os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), "titl
         made here too: the title is the app's first scene, so this is the one kept across loads."""
         scene.add(obj("GameManager", comps=[
             behaviour("GameManager", batteryText="/Canvas-notice/Menu03/" + LOW_BATTERY_PANEL + "/batteryText")]))
-        scene.add(obj("Canvas-notice", comps=[{"type": "canvas", "order": 40}, {"type": "scaler"}],
+        scene.add(obj("Canvas-notice", comps=[{"type": "canvas", "order": 40}, screen_scaler()],
                       children=[ui("Menu03", size=(1280, 720))]))
         low_battery_panel(scene, "/Canvas-notice/Menu03", "BatteryMenu_open")
 

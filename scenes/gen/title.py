@@ -24,6 +24,7 @@ SHAKE_AMPLITUDE = 0.2
 
 TITLE_ORANGE = "#ffb03b"
 TITLE_SHADOW = "#7a2e12"
+TITLE_PLATE = "#4a1d0e"
 TITLE_CREAM = "#fff4dc"
 PROMPT_BG = "#2b2f3acc"
 CLOUD = "#ffffff"
@@ -32,13 +33,12 @@ CLOUD = "#ffffff"
 # ---- the title scene ----
 
 def build_title(scene):
-    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera",
-                  comps=[{"type": "camera", "size": CAMERA_SIZE, "background": SKY_TOP}]))
+    scene.add(obj("Main Camera", pos=(0, 0, CAMERA_Z), tag="MainCamera", comps=[fitted_camera(SKY_TOP)]))
     scene.add(sky())
     scene.add(earth())
     # The calm music loop from the first moment, ducked by the mix under the title's rumble.
     scene.add(obj("Music", comps=[audio("music", volume=0.6, loop=True, play_on_awake=True)]))
-    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, {"type": "scaler"}],
+    scene.add(obj("Canvas", comps=[{"type": "canvas", "order": 10}, screen_scaler()],
                   children=[title_lettering("title-EBig", "title_E", en("title.name"), 176, en("title.slogan"), 40),
                             title_lettering("title-CBig", "title_C", zh("title.name"), 168, zh("title.slogan"), 40),
                             prompt()]))
@@ -98,7 +98,8 @@ def earth():
         dust("dust_L", -5.0), dust("dust_M", 0.6), dust("dust_R", 6.0),
     ]
     return obj("earth-06", pos=(0, GROUND_TOP, 0),
-               comps=[sprite("rect", (26, 2.4), GROUND, ORDER_ROAD - 1, offset=(0, -1.6), gradient="#6b553b"),
+               # Deep enough that a window taller than 16:9 still shows earth under the road.
+               comps=[sprite("rect", (26, 12), GROUND, ORDER_ROAD - 1, offset=(0, -6.4), gradient="#4f3e2b"),
                       behaviour("opening"),
                       clip_player(["earth_shake"]),
                       audio("title_rumble", volume=1.0)],
@@ -237,6 +238,7 @@ def title_lettering(name, clip_name, title, size, tagline, tagline_size):
     """Big, bold, warm letters with a deep shadow, and a tagline under them; hidden until its clip."""
     o = ui(name, pos=(0, 150), size=(1200, 300), comps=[clip_player([clip_name]), behaviour("Play_titleC")],
            children=[
+               title_plate(),
                ui("shadow", pos=(7, 12), size=(1200, 210),
                   comps=[text(title, size, TITLE_SHADOW, bold=True)]),
                ui("Text", pos=(0, 20), size=(1200, 210), comps=[text(title, size, TITLE_ORANGE, bold=True,
@@ -248,6 +250,11 @@ def title_lettering(name, clip_name, title, size, tagline, tagline_size):
            ])
     o["scale"] = [0, 0]
     return o
+
+
+def title_plate():
+    """A deep warm plate the letters stand on, so that no sky shows between them and their rims."""
+    return ui("plate", pos=(0, 24), size=(790, 200), comps=[image(TITLE_PLATE, corner=60, shadow=True, raycast=False)])
 
 
 def title_clip(scene, clip_name):

@@ -457,9 +457,19 @@ def bridge_piece(name, x0, x1, collider_y, collider_h, category, art):
     ] + art)
 
 
+def asphalt_at(y):
+    """The road's colour at height y: its shade runs from the kerb to the railway, so that the bridge's
+    lane pieces continue the road's shading instead of each starting it again."""
+    t = min(max((ROAD_TOP - y) / (ROAD_TOP - ROAD_BOTTOM), 0.0), 1.0)
+    a, b = ASPHALT.lstrip("#"), ASPHALT_DARK.lstrip("#")
+    return "#" + "".join("%02x" % round(int(a[i:i + 2], 16) + (int(b[i:i + 2], 16) - int(a[i:i + 2], 16)) * t)
+                         for i in (0, 2, 4))
+
+
 def lane_deck_art(x0, x1, lane_y, top, bottom, railing):
     w = x1 - x0
-    art = [rect_sprite(w, top - bottom, ASPHALT, ORDER_ROAD, (0, (top + bottom) / 2 - lane_y), gradient=ASPHALT_DARK)]
+    art = [rect_sprite(w, top - bottom, asphalt_at(top), ORDER_ROAD, (0, (top + bottom) / 2 - lane_y),
+                       gradient=asphalt_at(bottom))]
     if railing:
         art.append(rect_sprite(w, 0.08, KERB_STONE, ORDER_ROAD + 1, (0, top + 0.02 - lane_y)))
         art.append(rect_sprite(w, 0.04, GIRDER, ORDER_ROAD + 1, (0, top + 0.26 - lane_y)))
@@ -705,7 +715,9 @@ def touch_mark(scene):
 
 def screen_shade():
     """A soft shade along the bottom of the screen under the buttons, fitted to the screen's width."""
-    return ui("ScreenShade", anchor=(0.5, 0), pos=(0, 0), size=(1280, 170), pivot=(0.5, 0), comps=[
+    # Far wider than the canvas: `resize` narrows it on screens narrower than 16:9, where the canvas
+    # keeps its full width, and its sides lie off the screen on every other shape.
+    return ui("ScreenShade", anchor=(0.5, 0), pos=(0, 0), size=(4096, 170), pivot=(0.5, 0), comps=[
         {"type": "scaler", "reference": [1280, 720]},
         image("#1a1e2a03", corner=0, gradient="#1a1e2a66", raycast=False),
         behaviour("resize"),

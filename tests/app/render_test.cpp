@@ -228,6 +228,63 @@ TEST_F(RenderTest, RoundEndedPanelsCastNoSpikesSideways) {
   EXPECT_TRUE(near(pixel(kWidth / 2 + 95, kHeight / 2), {51, 51, 77}));
 }
 
+TEST_F(RenderTest, TilesSharingAnEdgeShowNoSeam) {
+  // Ground tiles side by side and stacked, meeting between pixel centres and on them; the sky
+  // must not show through along any shared edge.
+  const Color earth{0.55f, 0.43f, 0.3f, 1};
+  const float ppu = kHeight / 11.0f;
+  for (const float edge : {0.0f, 0.37f / ppu, 0.5f / ppu}) {
+    for (GameObject* o : std::vector<GameObject*>(scene().roots()))
+      if (o->name() != "Main Camera") scene().destroy(*o);
+    scene().removeDestroyed();
+    sprite("west", {edge - 2, 0, 0}, earth).size = {4, 4};
+    sprite("east", {edge + 2, 0, 0}, earth).size = {4, 4};
+    sprite("below", {edge - 2, -4, 0}, earth).size = {4, 4};
+    draw();
+    for (int y = kHeight / 2 - 60; y < kHeight / 2 + 60; ++y)
+      for (int x = kWidth / 2 - 4; x <= kWidth / 2 + 4; ++x)
+        ASSERT_TRUE(near(pixel(x, y), {140, 110, 77})) << "edge " << edge << " at " << x << "," << y;
+    const int shared = kHeight / 2 + static_cast<int>(2 * ppu);
+    for (int x = kWidth / 2 - 100; x < kWidth / 2 - 20; ++x)
+      for (int y = shared - 3; y <= shared + 3; ++y)
+        ASSERT_TRUE(near(pixel(x, y), {140, 110, 77})) << "edge " << edge << " at " << x << "," << y;
+  }
+}
+
+TEST_F(RenderTest, ARoundButtonShowsNothingOutsideItsCircle) {
+  // The corners of a round button's square are background: its gloss and lip keep to the circle.
+  canvas().add<host::CanvasScaler>().referenceResolution = {kWidth, kHeight};
+  GameObject& b = widget("Round", canvas(), {120, 120});
+  auto& image = b.add<host::Image>();
+  image.color = {0.96f, 0.62f, 0.26f, 1};
+  image.corner = 60;
+  b.add<host::Button>();
+  draw();
+  const Rgb sky{51, 102, 204};
+  for (const int dx : {-56, -50, 50, 56})
+    for (const int dy : {-56, -50, -40})
+      EXPECT_TRUE(near(pixel(kWidth / 2 + dx, kHeight / 2 + dy), sky, 2)) << dx << "," << dy;
+  EXPECT_FALSE(near(pixel(kWidth / 2, kHeight / 2 - 40), sky, 40));
+}
+
+TEST_F(RenderTest, ParticlesStayUnderTheScreensPanels) {
+  canvas().add<host::CanvasScaler>().referenceResolution = {kWidth, kHeight};
+  GameObject& panel = widget("Panel", canvas(), {200, 200});
+  panel.add<host::Image>().color = {1, 0.98f, 0.94f, 1};
+  GameObject& smoke = scene().create("smoke");
+  smoke.add<host::SpriteRenderer>().sortingOrder = 1000;
+  auto& e = smoke.add<host::ParticleEmitter>();
+  e.style = host::ParticleEmitter::Style::Sparks;
+  e.color = e.colorEnd = {1, 0.3f, 0, 1};
+  for (int i = 0; i < 20; ++i)
+    e.particles.push_back(
+        {{0.1f * static_cast<float>(i % 5), 0.1f * static_cast<float>(i / 5)}, {1, 2}, 0.1f, 1, 0.5f});
+  draw();
+  for (int y = kHeight / 2 - 60; y < kHeight / 2 + 60; y += 5)
+    for (int x = kWidth / 2 - 60; x < kWidth / 2 + 60; x += 5)
+      EXPECT_TRUE(near(pixel(x, y), {255, 250, 240})) << x << "," << y;
+}
+
 TEST_F(RenderTest, ButtonsLookDifferentWhenPressedAndWhenLocked) {
   GameObject& b = widget("Button", canvas(), {300, 200});
   b.add<host::Image>().color = {0.2f, 0.7f, 0.3f, 1};
