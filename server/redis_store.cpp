@@ -94,13 +94,20 @@ redis.call('HSET', KEYS[1], 'name', ARGV[1])
 return 1
 )lua";
 
-std::string sha1Hex(const char* text) {
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
-  char out[2 * SHA_DIGEST_LENGTH + 1];
-  for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
-  return out;
-}
+// A Lua script with its SHA-1, which EVALSHA names it by, worked out once.
+struct Script {
+  explicit Script(const char* text) : body(text) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+    char hex[2 * SHA_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    sha1 = hex;
+  }
+  const char* body;
+  std::string sha1;
+};
+
+const Script kPostScript(kPost), kWindowScript(kWindow), kRankScript(kRank), kNameScript(kName);
 
 struct ReplyFree {
   void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -160,14 +167,14 @@ class RedisStore::Connection {
   }
 
   // Runs a script by its hash, sending its text only when Redis has not seen it yet.
-  Reply script(const char* body, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
-    std::vector<std::string> call{"EVALSHA", sha1Hex(body), std::to_string(keys.size())};
+  Reply script(const Script& s, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
+    std::vector<std::string> call{"EVALSHA", s.sha1, std::to_string(keys.size())};
     call.insert(call.end(), keys.begin(), keys.end());
     call.insert(call.end(), args.begin(), args.end());
     Reply r = command(call);
     if (r->type != REDIS_REPLY_ERROR) return r;
     call[0] = "EVAL";
-    call[1] = body;
+    call[1] = s.body;
     r = command(call);
     if (r->type == REDIS_REPLY_ERROR) throw StoreError("redis: " + text(r.get()));
     return r;
@@ -214,7 +221,7 @@ std::optional<std::string> RedisStore::tokenHash(const std::string& id) {
 
 bool RedisStore::setName(const std::string& id, const std::string& name) {
   Connection c(*this);
-  return integer(c.script(kName, {"tremor:player:" + id}, {name}).get()) == 1;
+  return integer(c.script(kNameScript, {"tremor:player:" + id}, {name}).get()) == 1;
 }
 
 PostResult RedisStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
@@ -228,7 +235,7 @@ PostResult RedisStore::post(const std::string& board, const std::string& id, int
   std::snprintf(seconds, sizeof seconds, "%.17g", rule.minQuakeSeconds);
   Connection c(*this);
   const Reply r =
-      c.script(kPost, keys,
+      c.script(kPostScript, keys,
                {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
   const int64_t status = integer(r->element[0]);
@@ -252,7 +259,7 @@ std::vector<Entry> windowOf(const redisReply* r) {
 
 std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t period, int limit) {
   Connection c(*this);
-  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
+  return windowOf(c.script(kWindowScript, {boardKey(board, span, period), memberKey(board, span, period)},
                            {"", std::to_string(limit)})
                       .get());
 }
@@ -260,7 +267,7 @@ std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t 
 std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
                                       int64_t period, int limit) {
   Connection c(*this);
-  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
+  return windowOf(c.script(kWindowScript, {boardKey(board, span, period), memberKey(board, span, period)},
                            {id, std::to_string(limit)})
                       .get());
 }
@@ -268,7 +275,8 @@ std::vector<Entry> RedisStore::around(const std::string& board, const std::strin
 std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
                                       int64_t period) {
   Connection c(*this);
-  const Reply r = c.script(kRank, {boardKey(board, span, period), memberKey(board, span, period)}, {id});
+  const Reply r =
+      c.script(kRankScript, {boardKey(board, span, period), memberKey(board, span, period)}, {id});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;
   return Entry{integer(r->element[0]), id, "", integer(r->element[1])};
 }
