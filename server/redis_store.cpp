@@ -24,11 +24,16 @@ std::string memberKey(const std::string& board, Span span, int64_t period) {
 }
 
 // KEYS: player, post, seq, then board and member keys of all, day and week.
-// ARGV: id, score, now, gain per quake, least seconds per quake.
-// Answers {0} unknown player, {1, best} implausible, {2, best, rank} stored.
+// ARGV: id, score, now, gain per quake, least seconds per quake, the presented token's hash.
+// Answers {0} unknown player or not its token, {1, best} implausible, {2, best, rank} stored.
+// The hashes are compared in constant time: every byte, with no early exit.
 constexpr const char* kPost = R"lua(
 local id, score, now = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
-if redis.call('EXISTS', KEYS[1]) == 0 then return {0} end
+local stored, given = redis.call('HGET', KEYS[1], 'token'), ARGV[6]
+if not stored or #stored ~= #given then return {0} end
+local a, b, diff = {string.byte(stored, 1, -1)}, {string.byte(given, 1, -1)}, 0
+for i = 1, #a do diff = bit.bor(diff, bit.bxor(a[i], b[i])) end
+if diff ~= 0 then return {0} end
 local best = score
 local last = redis.call('HGET', KEYS[2], id)
 if last then
@@ -43,17 +48,20 @@ if last then
 end
 local seq = redis.call('INCR', KEYS[3])
 local member = string.format('%016d', 9007199254740992 - seq) .. ':' .. id
+local mine
 for i = 4, 8, 2 do
   local old = redis.call('HGET', KEYS[i + 1], id)
   local oldScore = old and tonumber(redis.call('ZSCORE', KEYS[i], old))
+  local kept = old
   if not oldScore or score > oldScore then
     if old then redis.call('ZREM', KEYS[i], old) end
     redis.call('ZADD', KEYS[i], score, member)
     redis.call('HSET', KEYS[i + 1], id, member)
+    kept = member
   end
+  if i == 4 then mine = kept end
 end
 redis.call('HSET', KEYS[2], id, best .. ' ' .. now)
-local mine = redis.call('HGET', KEYS[5], id)
 return {2, best, redis.call('ZREVRANK', KEYS[4], mine) + 1}
 )lua";
 
@@ -224,8 +232,8 @@ bool RedisStore::setName(const std::string& id, const std::string& name) {
   return integer(c.script(kNameScript, {"tremor:player:" + id}, {name}).get()) == 1;
 }
 
-PostResult RedisStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                            const GainRule& rule) {
+PostResult RedisStore::post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                            int64_t score, int64_t now, const GainRule& rule) {
   std::vector<std::string> keys{"tremor:player:" + id, "tremor:post:" + board, "tremor:seq"};
   for (const Span span : {Span::All, Span::Day, Span::Week}) {
     keys.push_back(boardKey(board, span, periodOf(span, now)));
@@ -236,7 +244,8 @@ PostResult RedisStore::post(const std::string& board, const std::string& id, int
   Connection c(*this);
   const Reply r =
       c.script(kPostScript, keys,
-               {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
+               {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds,
+                tokenHash});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
   const int64_t status = integer(r->element[0]);
   if (status == 0) return {PostResult::Status::UnknownPlayer};

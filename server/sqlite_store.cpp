@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "server/token.h"
+
 namespace scores {
 
 namespace {
@@ -310,18 +312,20 @@ bool SqliteStore::setName(const std::string& id, const std::string& name) {
   return named;
 }
 
-PostResult SqliteStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                             const GainRule& rule) {
+PostResult SqliteStore::post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                             int64_t score, int64_t now, const GainRule& rule) {
   PostResult result;
-  write([&](SqliteConnection& c) { result = postIn(c, board, id, score, now, rule); });
+  write([&](SqliteConnection& c) { result = postIn(c, board, id, tokenHash, score, now, rule); });
   return result;
 }
 
 PostResult SqliteStore::postIn(SqliteConnection& c, const std::string& board, const std::string& id,
-                               int64_t score, int64_t now, const GainRule& rule) {
+                               const std::string& tokenHash, int64_t score, int64_t now,
+                               const GainRule& rule) {
   {
-    Stmt known(c, "SELECT 1 FROM players WHERE id = ?1");
-    if (!known.bind(1, id).step()) return {PostResult::Status::UnknownPlayer};
+    Stmt known(c, "SELECT token_hash FROM players WHERE id = ?1");
+    if (!known.bind(1, id).step() || !sameInConstantTime(tokenHash, known.text(0)))
+      return {PostResult::Status::UnknownPlayer};
   }
   {
     Stmt last(

@@ -39,8 +39,8 @@ class SqliteStore : public Store {
   bool addPlayer(const std::string& id, const std::string& tokenHash) override;
   std::optional<std::string> tokenHash(const std::string& id) override;
   bool setName(const std::string& id, const std::string& name) override;
-  PostResult post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                  const GainRule& rule) override;
+  PostResult post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                  int64_t score, int64_t now, const GainRule& rule) override;
   std::vector<Entry> top(const std::string& board, Span span, int64_t period, int limit) override;
   std::vector<Entry> around(const std::string& board, const std::string& id, Span span, int64_t period,
                             int limit) override;
@@ -55,8 +55,8 @@ class SqliteStore : public Store {
   // durable; rethrows what `apply` or the commit threw.
   void write(std::function<void(SqliteConnection&)> apply);
   void commitGroup(const std::vector<Write*>& group);
-  PostResult postIn(SqliteConnection& c, const std::string& board, const std::string& id, int64_t score,
-                    int64_t now, const GainRule& rule);
+  PostResult postIn(SqliteConnection& c, const std::string& board, const std::string& id,
+                    const std::string& tokenHash, int64_t score, int64_t now, const GainRule& rule);
 
   std::string file_;
   // Only the thread that runs a group commit touches these two.

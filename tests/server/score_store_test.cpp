@@ -30,12 +30,18 @@ void checkRanksAgainstASort(scores::Store& store) {
     const std::string id = "p" + std::to_string(random() % 120);
     // Few distinct scores, so that ties are common, across about ten bands.
     const int64_t score = static_cast<int64_t>(random() % 40) * 251;
-    const scores::PostResult r = store.post("b", id, score, now, anything);
+    const scores::PostResult r = store.post("b", id, "hash", score, now, anything);
     ASSERT_EQ(r.status, scores::PostResult::Status::Stored);
     Best& b = bests[id];
     if (score > b.score) b = {score, post};
     ASSERT_EQ(r.best, b.score);
   }
+  // A post with a token that is not the player's changes nothing.
+  for (const auto& [id, hash] : std::vector<std::pair<std::string, std::string>>{
+           {"p0", "hasH"}, {"p0", "has"}, {"p0", "hash!"}, {"p0", ""}, {"nobody", "hash"}})
+    EXPECT_EQ(store.post("b", id, hash, 1 << 20, now, anything).status,
+              scores::PostResult::Status::UnknownPlayer)
+        << id << " " << hash;
   std::vector<std::pair<std::string, Best>> sorted(bests.begin(), bests.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return a.second.score != b.second.score ? a.second.score > b.second.score
@@ -95,7 +101,7 @@ TEST(ScoreStores, SqliteAnswersEveryPostOfAGroupCommit) {
         if (!store.addPlayer(id, "hash")) failures[t] = "not added";
         for (int k = 1; k <= kPosts && failures[t].empty(); ++k) {
           const int64_t score = t * 1000 + k;
-          const scores::PostResult r = store.post("b", id, score, 1767225600, anything);
+          const scores::PostResult r = store.post("b", id, "hash", score, 1767225600, anything);
           if (r.status != scores::PostResult::Status::Stored || r.best != score || r.rank < 1 ||
               r.rank > kThreads)
             failures[t] = "post " + std::to_string(k) + ": best " + std::to_string(r.best) + ", rank " +
