@@ -327,20 +327,22 @@ PostResult SqliteStore::postIn(SqliteConnection& c, const std::string& board, co
     if (!known.bind(1, id).step() || !sameInConstantTime(tokenHash, known.text(0)))
       return {PostResult::Status::UnknownPlayer};
   }
+  // The player's all-time row holds the best so far, when it was reached, and the last post's time.
+  std::optional<Position> allTime;
   {
-    Stmt last(
-        c,
-        "SELECT score, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND player = ?2");
+    Stmt last(c,
+              "SELECT score, reached, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND "
+              "player = ?2");
     if (last.bind(1, board).bind(2, id).step()) {
-      const int64_t best = last.integer(0);
-      if (score > best && score - best > rule.allowedRise(now - last.integer(1)))
-        return {PostResult::Status::Implausible, best};
+      allTime = Position{last.integer(0), last.integer(1)};
+      if (score > allTime->score && score - allTime->score > rule.allowedRise(now - last.integer(2)))
+        return {PostResult::Status::Implausible, allTime->score};
     }
   }
   const int64_t reached = ++lastReached_;
   for (const Span span : {Span::All, Span::Day, Span::Week}) {
     const int64_t period = periodOf(span, now);
-    const std::optional<Position> was = positionOf(c, board, id, span, period);
+    const std::optional<Position> was = span == Span::All ? allTime : positionOf(c, board, id, span, period);
     if (!was || score > was->score) {
       if (was) countInBand(c, board, span, period, was->score, -1);
       countInBand(c, board, span, period, score, +1);
@@ -354,7 +356,7 @@ PostResult SqliteStore::postIn(SqliteConnection& c, const std::string& board, co
     up.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
     up.bind(5, score).bind(6, reached).bind(7, now).step();
   }
-  const Position at = *positionOf(c, board, id, Span::All, 0);
+  const Position at = !allTime || score > allTime->score ? Position{score, reached} : *allTime;
   return {PostResult::Status::Stored, at.score, rankAt(c, board, Span::All, 0, at)};
 }
 
