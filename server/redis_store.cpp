@@ -31,14 +31,18 @@ std::string playerKey(const std::string& id) {
 // ARGV: id, score, now, gain per quake, least seconds per quake, the presented token's hash, the
 // player's best field, then its member fields of all, day and week.
 // Answers {0} unknown player or not its token, {1, best} implausible, {2, best, rank} stored.
-// The hashes are compared in constant time: every byte, with no early exit.
+// The hashes are compared in constant time: every byte, with no early exit, in plain arithmetic (a
+// sum of squared differences, zero only when every byte is equal) rather than a call per byte.
 constexpr const char* kPost = R"lua(
 local id, score, now = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
 local mine = redis.call('HMGET', KEYS[1], 'token', ARGV[7], ARGV[8], ARGV[9], ARGV[10])
 local stored, given = mine[1], ARGV[6]
 if not stored or #stored ~= #given then return {0} end
 local a, b, diff = {string.byte(stored, 1, -1)}, {string.byte(given, 1, -1)}, 0
-for i = 1, #a do diff = bit.bor(diff, bit.bxor(a[i], b[i])) end
+for i = 1, #a do
+  local d = a[i] - b[i]
+  diff = diff + d * d
+end
 if diff ~= 0 then return {0} end
 local best = score
 local last = mine[2]
