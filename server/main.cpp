@@ -20,7 +20,9 @@ struct Flags {
   int port = 8787;
   std::string store = "sqlite:scores.db";
   std::string tlsCert, tlsKey;
-  int threads = 32;
+  // A keep-alive connection holds its request thread until it closes: with fewer threads than
+  // connected clients, the others wait for seconds.
+  int threads = 256;
   scores::ApiOptions api;
 };
 
