@@ -63,13 +63,13 @@ struct RedisBoard {
   RedisBoard() {
     redisContext* c = redisConnect("127.0.0.1", server.port);
     const std::string board = std::string("tremor:board:") + kBoard + ":0:0";
-    const std::string members = std::string("tremor:member:") + kBoard + ":0:0";
+    const std::string field = std::string("member:") + kBoard + ":0:0";
     for (int i = 0; i < kPlayers; ++i) {
       const std::string id = idOf(i);
       char member[64];
       std::snprintf(member, sizeof member, "%016lld:%s", 9007199254740992LL - (i + 1), id.c_str());
       redisAppendCommand(c, "ZADD %s %d %s", board.c_str(), i / 3, member);
-      redisAppendCommand(c, "HSET %s %s %s", members.c_str(), id.c_str(), member);
+      redisAppendCommand(c, "HSET tremor:player:%s %s %s", id.c_str(), field.c_str(), member);
       if (i % 10000 == 9999 || i == kPlayers - 1) {
         for (int k = 0; k < 2 * (i % 10000 + 1); ++k) {
           void* reply = nullptr;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -28,6 +29,7 @@ struct Totals {
   std::mutex mutex;
   std::vector<double> latenciesMs;
   long errors = 0;
+  std::map<std::string, long> errorKinds;  // "HTTP 503", "no answer: Read" and so on
 };
 
 void player(int port, Clock::time_point until, std::atomic<long>& budget, Totals& totals) {
@@ -37,12 +39,16 @@ void player(int port, Clock::time_point until, std::atomic<long>& budget, Totals
   http.set_connection_timeout(2);
   http.set_read_timeout(5);
   std::vector<double> mine;
-  long errors = 0;
+  std::map<std::string, long> errors;
   std::string token, id;
-  if (const httplib::Result r = http.Post("/v1/players", "", "application/json"); r && r->status == 201) {
-    const nlohmann::json body = nlohmann::json::parse(r->body);
-    token = body["token"];
-    id = body["id"];
+  // 200 clients connecting at once overflow the server's short accept queue; like the game, a
+  // client that could not connect tries again.
+  for (int attempt = 0; attempt < 3 && token.empty(); ++attempt) {
+    if (const httplib::Result r = http.Post("/v1/players", "", "application/json"); r && r->status == 201) {
+      const nlohmann::json body = nlohmann::json::parse(r->body);
+      token = body["token"];
+      id = body["id"];
+    }
   }
   const httplib::Headers auth{{"Authorization", "Bearer " + token}};
   const std::string scores = std::string("/v1/leaderboards/") + kBoard + "/scores";
@@ -54,12 +60,19 @@ void player(int port, Clock::time_point until, std::atomic<long>& budget, Totals
           read ? http.Get(rank)
                : http.Post(scores, auth, "{\"score\": " + std::to_string(score) + "}", "application/json");
       mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (!r || r->status != 200) ++errors;
+      if (!r)
+        ++errors["no answer: " + httplib::to_string(r.error())];
+      else if (r->status != 200)
+        ++errors["HTTP " + std::to_string(r->status)];
     }
   }
   std::lock_guard lock(totals.mutex);
   totals.latenciesMs.insert(totals.latenciesMs.end(), mine.begin(), mine.end());
-  totals.errors += errors + (token.empty() ? 1 : 0);
+  if (token.empty()) ++errors["no player made"];
+  for (const auto& [kind, count] : errors) {
+    totals.errorKinds[kind] += count;
+    totals.errors += count;
+  }
 }
 
 }  // namespace
@@ -95,5 +108,6 @@ int main(int argc, char** argv) {
       "max %.2f ms, %ld errors\n",
       l.size(), elapsed, clients, ports.size(), l.size() / elapsed, at(0.5), at(0.99),
       l.empty() ? 0.0 : l.back(), totals.errors);
+  for (const auto& [kind, count] : totals.errorKinds) std::printf("  %ld x %s\n", count, kind.c_str());
   return totals.errors == 0 ? 0 : 1;
 }

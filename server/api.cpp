@@ -117,19 +117,33 @@ void Api::mount(httplib::Server& server) {
       }
     };
   };
-  // The player a write is for: the token must be the player's own, and within its rate limit.
-  const auto authorised = [this](const httplib::Request& req) {
+  // The player a write claims to be, from the form of its token, and the token's hash.
+  struct Claim {
+    std::string id, tokenHash;
+  };
+  const auto claimed = [](const httplib::Request& req) {
     const std::string header = req.get_header_value("Authorization");
     const std::string prefix = "Bearer ";
     if (header.compare(0, prefix.size(), prefix) != 0) throw Reject{401, "a Bearer token is needed"};
     const std::string token = header.substr(prefix.size());
     const std::string id = playerOfToken(token);
-    const std::string given = sha256Hex(token);
-    const std::optional<std::string> stored = id.empty() ? std::nullopt : store_.tokenHash(id);
-    if (!stored || !sameInConstantTime(given, *stored)) throw Reject{401, "the token is not valid"};
-    if (const int wait = byPlayer_.take(id, std::chrono::steady_clock::now()))
+    if (id.empty()) throw Reject{401, "the token is not valid"};
+    return Claim{id, sha256Hex(token)};
+  };
+  // The writes of one token share a rate limit: one player's, as a token is one player's. Keyed by
+  // the token rather than the identifier, so that requests with a wrong token never spend the
+  // player's writes, even where the store checks the token only later, with the write.
+  const auto withinPlayerLimit = [this](const Claim& who) {
+    if (const int wait = byPlayer_.take(who.tokenHash, std::chrono::steady_clock::now()))
       throw Reject{429, "too many writes by this player", wait};
-    return id;
+  };
+  // A write whose token is checked here, before the handler goes on.
+  const auto authorised = [this, claimed, withinPlayerLimit](const httplib::Request& req) {
+    const Claim who = claimed(req);
+    const std::optional<std::string> stored = store_.tokenHash(who.id);
+    if (!stored || !sameInConstantTime(who.tokenHash, *stored)) throw Reject{401, "the token is not valid"};
+    withinPlayerLimit(who);
+    return who.id;
   };
 
   server.set_payload_max_length(kMaxBody);
@@ -179,7 +193,9 @@ void Api::mount(httplib::Server& server) {
 
   server.Post(R"(/v1/leaderboards/([A-Za-z0-9._-]{1,64})/scores)",
               guarded([=, this](const httplib::Request& req, httplib::Response& res) {
-                const std::string id = authorised(req);
+                // The store checks the token with the post itself.
+                const Claim who = claimed(req);
+                withinPlayerLimit(who);
                 const json body = parseBody(req);
                 const auto score = body.find("score");
                 if (score == body.end() || !score->is_number_integer())
@@ -188,8 +204,8 @@ void Api::mount(httplib::Server& server) {
                         ? score->get<uint64_t>() > static_cast<uint64_t>(kMaxScore)
                         : score->get<int64_t>() < 0 || score->get<int64_t>() > kMaxScore)
                   throw Reject{400, "score must be from 0 to 2147483647"};
-                const PostResult r =
-                    store_.post(req.matches[1].str(), id, score->get<int64_t>(), now(), options_.gain);
+                const PostResult r = store_.post(req.matches[1].str(), who.id, who.tokenHash,
+                                                 score->get<int64_t>(), now(), options_.gain);
                 if (r.status == PostResult::Status::UnknownPlayer)
                   throw Reject{401, "the token is not valid"};
                 if (r.status == PostResult::Status::Implausible)

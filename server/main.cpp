@@ -1,6 +1,7 @@
 // tremor-scores: the shared leaderboard server of the game. See the README for the API and flags.
 #include <httplib.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -19,7 +20,9 @@ struct Flags {
   int port = 8787;
   std::string store = "sqlite:scores.db";
   std::string tlsCert, tlsKey;
-  int threads = 32;
+  // A keep-alive connection holds its request thread until it closes: with fewer threads than
+  // connected clients, the others wait for seconds.
+  int threads = 256;
   scores::ApiOptions api;
 };
 
@@ -116,6 +119,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // No statistics of SQLite's memory use: they take one lock around every allocation of every
+  // connection. Set before SQLite starts.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   std::unique_ptr<scores::Store> store;
   try {
     store = openStore(flags.store);

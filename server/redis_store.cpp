@@ -11,26 +11,41 @@ namespace scores {
 
 namespace {
 
-// Keys: "tremor:player:ID" (hash: token, name), "tremor:post:BOARD" (hash: ID -> "BEST TIME" of the
-// last post), "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:member:BOARD:SPAN:
-// PERIOD" (hash: ID -> member), "tremor:seq" (the order in which bests were reached).
+// Keys: "tremor:player:ID" (hash: token, name, and on each board "best:BOARD" -> "BEST TIME" of the
+// last post and "member:BOARD:SPAN:PERIOD" -> the player's member in that board's set),
+// "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:seq" (the order in which bests
+// were reached). What a post reads and writes of the player is in the player's own small hash:
+// one HMGET and one HSET, never a look-up in a hash as large as the board.
 std::string boardKey(const std::string& board, Span span, int64_t period) {
   return "tremor:board:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
          std::to_string(period);
 }
-std::string memberKey(const std::string& board, Span span, int64_t period) {
-  return "tremor:member:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
-         std::to_string(period);
+std::string memberField(const std::string& board, Span span, int64_t period) {
+  return "member:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" + std::to_string(period);
+}
+std::string playerKey(const std::string& id) {
+  return "tremor:player:" + id;
 }
 
-// KEYS: player, post, seq, then board and member keys of all, day and week.
-// ARGV: id, score, now, gain per quake, least seconds per quake.
-// Answers {0} unknown player, {1, best} implausible, {2, best, rank} stored.
+// KEYS: player, seq, then the boards of all, day and week.
+// ARGV: id, score, now, gain per quake, least seconds per quake, the presented token's hash, the
+// player's best field, then its member fields of all, day and week.
+// Answers {0} unknown player or not its token, {1, best} implausible, {2, best, rank} stored.
+// The hashes are compared in constant time: every byte, with no early exit, in plain arithmetic (a
+// sum of squared differences, zero only when every byte is equal) rather than a call per byte.
 constexpr const char* kPost = R"lua(
 local id, score, now = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
-if redis.call('EXISTS', KEYS[1]) == 0 then return {0} end
+local mine = redis.call('HMGET', KEYS[1], 'token', ARGV[7], ARGV[8], ARGV[9], ARGV[10])
+local stored, given = mine[1], ARGV[6]
+if not stored or #stored ~= #given then return {0} end
+local a, b, diff = {string.byte(stored, 1, -1)}, {string.byte(given, 1, -1)}, 0
+for i = 1, #a do
+  local d = a[i] - b[i]
+  diff = diff + d * d
+end
+if diff ~= 0 then return {0} end
 local best = score
-local last = redis.call('HGET', KEYS[2], id)
+local last = mine[2]
 if last then
   local space = string.find(last, ' ')
   local was, at = tonumber(string.sub(last, 1, space - 1)), tonumber(string.sub(last, space + 1))
@@ -41,29 +56,34 @@ if last then
     best = was
   end
 end
-local seq = redis.call('INCR', KEYS[3])
+local seq = redis.call('INCR', KEYS[2])
 local member = string.format('%016d', 9007199254740992 - seq) .. ':' .. id
-for i = 4, 8, 2 do
-  local old = redis.call('HGET', KEYS[i + 1], id)
-  local oldScore = old and tonumber(redis.call('ZSCORE', KEYS[i], old))
+local fields = {ARGV[7], best .. ' ' .. now}
+local inAll
+for s = 1, 3 do
+  local old = mine[2 + s]
+  local oldScore = old and tonumber(redis.call('ZSCORE', KEYS[2 + s], old))
+  local kept = old
   if not oldScore or score > oldScore then
-    if old then redis.call('ZREM', KEYS[i], old) end
-    redis.call('ZADD', KEYS[i], score, member)
-    redis.call('HSET', KEYS[i + 1], id, member)
+    if old then redis.call('ZREM', KEYS[2 + s], old) end
+    redis.call('ZADD', KEYS[2 + s], score, member)
+    fields[#fields + 1] = ARGV[7 + s]
+    fields[#fields + 1] = member
+    kept = member
   end
+  if s == 1 then inAll = kept end
 end
-redis.call('HSET', KEYS[2], id, best .. ' ' .. now)
-local mine = redis.call('HGET', KEYS[5], id)
-return {2, best, redis.call('ZREVRANK', KEYS[4], mine) + 1}
+redis.call('HSET', KEYS[1], unpack(fields))
+return {2, best, redis.call('ZREVRANK', KEYS[3], inAll) + 1}
 )lua";
 
-// KEYS: board, member. ARGV: id, limit (0 for the top). Answers {first rank, id, score, name, ...},
-// or {} when the player has no score.
+// KEYS: board, the player (any key for the top). ARGV: id ('' for the top), limit, the player's
+// member field. Answers {first rank, id, score, name, ...}, or {} when the player has no score.
 constexpr const char* kWindow = R"lua(
 local start = 0
 local limit = tonumber(ARGV[2])
 if ARGV[1] ~= '' then
-  local mine = redis.call('HGET', KEYS[2], ARGV[1])
+  local mine = redis.call('HGET', KEYS[2], ARGV[3])
   if not mine then return {} end
   local r = redis.call('ZREVRANK', KEYS[1], mine)
   local count = redis.call('ZCARD', KEYS[1])
@@ -80,7 +100,7 @@ end
 return out
 )lua";
 
-// KEYS: board, member. ARGV: id. Answers {rank, score} or {}.
+// KEYS: board, player. ARGV: the player's member field. Answers {rank, score} or {}.
 constexpr const char* kRank = R"lua(
 local mine = redis.call('HGET', KEYS[2], ARGV[1])
 if not mine then return {} end
@@ -94,13 +114,20 @@ redis.call('HSET', KEYS[1], 'name', ARGV[1])
 return 1
 )lua";
 
-std::string sha1Hex(const char* text) {
-  unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
-  char out[2 * SHA_DIGEST_LENGTH + 1];
-  for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(out + 2 * i, 3, "%02x", digest[i]);
-  return out;
-}
+// A Lua script with its SHA-1, which EVALSHA names it by, worked out once.
+struct Script {
+  explicit Script(const char* text) : body(text) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+    char hex[2 * SHA_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    sha1 = hex;
+  }
+  const char* body;
+  std::string sha1;
+};
+
+const Script kPostScript(kPost), kWindowScript(kWindow), kRankScript(kRank), kNameScript(kName);
 
 struct ReplyFree {
   void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -160,14 +187,14 @@ class RedisStore::Connection {
   }
 
   // Runs a script by its hash, sending its text only when Redis has not seen it yet.
-  Reply script(const char* body, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
-    std::vector<std::string> call{"EVALSHA", sha1Hex(body), std::to_string(keys.size())};
+  Reply script(const Script& s, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
+    std::vector<std::string> call{"EVALSHA", s.sha1, std::to_string(keys.size())};
     call.insert(call.end(), keys.begin(), keys.end());
     call.insert(call.end(), args.begin(), args.end());
     Reply r = command(call);
     if (r->type != REDIS_REPLY_ERROR) return r;
     call[0] = "EVAL";
-    call[1] = body;
+    call[1] = s.body;
     r = command(call);
     if (r->type == REDIS_REPLY_ERROR) throw StoreError("redis: " + text(r.get()));
     return r;
@@ -202,34 +229,35 @@ redisContext* RedisStore::connect() const {
 
 bool RedisStore::addPlayer(const std::string& id, const std::string& tokenHash) {
   Connection c(*this);
-  return c.command({"HSETNX", "tremor:player:" + id, "token", tokenHash})->integer == 1;
+  return c.command({"HSETNX", playerKey(id), "token", tokenHash})->integer == 1;
 }
 
 std::optional<std::string> RedisStore::tokenHash(const std::string& id) {
   Connection c(*this);
-  const Reply r = c.command({"HGET", "tremor:player:" + id, "token"});
+  const Reply r = c.command({"HGET", playerKey(id), "token"});
   if (r->type != REDIS_REPLY_STRING) return std::nullopt;
   return text(r.get());
 }
 
 bool RedisStore::setName(const std::string& id, const std::string& name) {
   Connection c(*this);
-  return integer(c.script(kName, {"tremor:player:" + id}, {name}).get()) == 1;
+  return integer(c.script(kNameScript, {playerKey(id)}, {name}).get()) == 1;
 }
 
-PostResult RedisStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                            const GainRule& rule) {
-  std::vector<std::string> keys{"tremor:player:" + id, "tremor:post:" + board, "tremor:seq"};
-  for (const Span span : {Span::All, Span::Day, Span::Week}) {
-    keys.push_back(boardKey(board, span, periodOf(span, now)));
-    keys.push_back(memberKey(board, span, periodOf(span, now)));
-  }
+PostResult RedisStore::post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                            int64_t score, int64_t now, const GainRule& rule) {
+  std::vector<std::string> keys{playerKey(id), "tremor:seq"};
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.17g", rule.minQuakeSeconds);
+  std::vector<std::string> args{
+      id,        std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds,
+      tokenHash, "best:" + board};
+  for (const Span span : {Span::All, Span::Day, Span::Week}) {
+    keys.push_back(boardKey(board, span, periodOf(span, now)));
+    args.push_back(memberField(board, span, periodOf(span, now)));
+  }
   Connection c(*this);
-  const Reply r =
-      c.script(kPost, keys,
-               {id, std::to_string(score), std::to_string(now), std::to_string(rule.gainPerQuake), seconds});
+  const Reply r = c.script(kPostScript, keys, args);
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
   const int64_t status = integer(r->element[0]);
   if (status == 0) return {PostResult::Status::UnknownPlayer};
@@ -252,23 +280,24 @@ std::vector<Entry> windowOf(const redisReply* r) {
 
 std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t period, int limit) {
   Connection c(*this);
-  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
-                           {"", std::to_string(limit)})
-                      .get());
+  return windowOf(
+      c.script(kWindowScript, {boardKey(board, span, period), playerKey("")}, {"", std::to_string(limit), ""})
+          .get());
 }
 
 std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
                                       int64_t period, int limit) {
   Connection c(*this);
-  return windowOf(c.script(kWindow, {boardKey(board, span, period), memberKey(board, span, period)},
-                           {id, std::to_string(limit)})
+  return windowOf(c.script(kWindowScript, {boardKey(board, span, period), playerKey(id)},
+                           {id, std::to_string(limit), memberField(board, span, period)})
                       .get());
 }
 
 std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
                                       int64_t period) {
   Connection c(*this);
-  const Reply r = c.script(kRank, {boardKey(board, span, period), memberKey(board, span, period)}, {id});
+  const Reply r = c.script(kRankScript, {boardKey(board, span, period), playerKey(id)},
+                           {memberField(board, span, period)});
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;
   return Entry{integer(r->element[0]), id, "", integer(r->element[1])};
 }

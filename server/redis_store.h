@@ -28,8 +28,8 @@ class RedisStore : public Store {
   bool addPlayer(const std::string& id, const std::string& tokenHash) override;
   std::optional<std::string> tokenHash(const std::string& id) override;
   bool setName(const std::string& id, const std::string& name) override;
-  PostResult post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                  const GainRule& rule) override;
+  PostResult post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                  int64_t score, int64_t now, const GainRule& rule) override;
   std::vector<Entry> top(const std::string& board, Span span, int64_t period, int limit) override;
   std::vector<Entry> around(const std::string& board, const std::string& id, Span span, int64_t period,
                             int limit) override;

@@ -2,19 +2,57 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
 #include <utility>
+
+#include "server/token.h"
 
 namespace scores {
 
 namespace {
+[[noreturn]] void failWith(sqlite3* db) {
+  throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+}
+}  // namespace
 
-// One prepared statement with bound values; it throws StoreError for anything but a row or done.
+// One open database with the statements prepared on it so far, each kept for the connection's
+// life. Statements are looked up by the address of their text: every text is a constant.
+class SqliteConnection {
+ public:
+  explicit SqliteConnection(sqlite3* db) : db(db) {}
+  ~SqliteConnection() {
+    for (const auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+  }
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  sqlite3_stmt* prepared(const char* sql) {
+    sqlite3_stmt*& stmt = statements_[sql];
+    if (!stmt && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      statements_.erase(sql);
+      failWith(db);
+    }
+    return stmt;
+  }
+
+  sqlite3* const db;
+
+ private:
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+namespace {
+
+// One use of a connection's prepared statement with bound values; it throws StoreError for anything
+// but a row or done, and resets the statement when it goes, so that no read stays open.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail();
+  Stmt(SqliteConnection& c, const char* sql) : db_(c.db), stmt_(c.prepared(sql)) {}
+  ~Stmt() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
   }
-  ~Stmt() { sqlite3_finalize(stmt_); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
@@ -31,8 +69,7 @@ class Stmt {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    fail();
-    return false;
+    failWith(db_);
   }
   int64_t integer(int col) const { return sqlite3_column_int64(stmt_, col); }
   std::string text(int col) const {
@@ -41,9 +78,8 @@ class Stmt {
   }
 
  private:
-  [[noreturn]] void fail() const { throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db_)); }
   sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* stmt_;
 };
 
 void exec(sqlite3* db, const char* sql) {
@@ -93,7 +129,7 @@ int64_t bandOf(int64_t score) {
 }
 
 // Moves one player into the band of `score` (by +1) or out of it (by -1).
-void countInBand(sqlite3* db, const std::string& board, Span span, int64_t period, int64_t score,
+void countInBand(SqliteConnection& db, const std::string& board, Span span, int64_t period, int64_t score,
                  int64_t by) {
   Stmt s(db,
          "INSERT INTO score_bands(board, span, period, band, players) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -106,8 +142,8 @@ void countInBand(sqlite3* db, const std::string& board, Span span, int64_t perio
       .step();
 }
 
-std::optional<Position> positionOf(sqlite3* db, const std::string& board, const std::string& id, Span span,
-                                   int64_t period) {
+std::optional<Position> positionOf(SqliteConnection& db, const std::string& board, const std::string& id,
+                                   Span span, int64_t period) {
   Stmt s(db,
          "SELECT score, reached FROM scores WHERE board = ?1 AND span = ?2 AND period = ?3 AND player = ?4");
   s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
@@ -117,7 +153,7 @@ std::optional<Position> positionOf(sqlite3* db, const std::string& board, const 
 
 // 1 + the entries ahead: the players of the higher bands, those of the player's own band with a
 // higher score, and those with the same score reached earlier.
-int64_t rankAt(sqlite3* db, const std::string& board, Span span, int64_t period, Position at) {
+int64_t rankAt(SqliteConnection& db, const std::string& board, Span span, int64_t period, Position at) {
   Stmt s(db,
          "SELECT (SELECT coalesce(sum(players), 0) FROM score_bands WHERE board = ?1 AND span = ?2 AND "
          "period = ?3"
@@ -147,39 +183,44 @@ class SqliteStore::Reader {
     {
       std::lock_guard lock(store_.poolMutex_);
       if (!store_.readers_.empty()) {
-        db = store_.readers_.back();
+        db_ = std::move(store_.readers_.back());
         store_.readers_.pop_back();
       }
     }
-    if (!db) db = store_.openConnection();
+    if (!db_) db_ = store_.openConnection();
   }
   ~Reader() {
     std::lock_guard lock(store_.poolMutex_);
-    store_.readers_.push_back(db);
+    store_.readers_.push_back(std::move(db_));
   }
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
-  sqlite3* db = nullptr;
+  SqliteConnection& db() { return *db_; }
 
  private:
   SqliteStore& store_;
+  std::unique_ptr<SqliteConnection> db_;
+};
+
+// A write waiting in the queue; its thread sleeps until `done`.
+struct SqliteStore::Write {
+  std::function<void(SqliteConnection&)> apply;
+  std::exception_ptr error;
+  bool done = false;
 };
 
 SqliteStore::SqliteStore(const std::string& file) : file_(file) {
   writer_ = openConnection();
-  exec(writer_, "PRAGMA journal_mode=WAL");
-  exec(writer_, kSchema);
-  Stmt last(writer_, "SELECT coalesce(max(reached), 0) FROM scores");
+  exec(writer_->db, "PRAGMA journal_mode=WAL");
+  exec(writer_->db, kSchema);
+  Stmt last(*writer_, "SELECT coalesce(max(reached), 0) FROM scores");
   last.step();
   lastReached_ = last.integer(0);
 }
 
-SqliteStore::~SqliteStore() {
-  for (sqlite3* db : readers_) sqlite3_close_v2(db);
-  sqlite3_close_v2(writer_);
-}
+SqliteStore::~SqliteStore() = default;
 
-sqlite3* SqliteStore::openConnection() const {
+std::unique_ptr<SqliteConnection> SqliteStore::openConnection() const {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -187,66 +228,127 @@ sqlite3* SqliteStore::openConnection() const {
     sqlite3_close_v2(db);
     throw StoreError("sqlite: cannot open " + file_ + ": " + why);
   }
+  auto c = std::make_unique<SqliteConnection>(db);
   sqlite3_busy_timeout(db, 5000);
-  try {
-    exec(db, "PRAGMA synchronous=FULL");
-  } catch (...) {
-    sqlite3_close_v2(db);
-    throw;
+  exec(db, "PRAGMA synchronous=FULL");
+  return c;
+}
+
+// The first writer to find no commit under way leads: it takes every queued write, its own among
+// them, commits them together and wakes the others. A writer whose write was not in that group
+// leads the next one. The group is bounded by the request threads, one write each.
+void SqliteStore::write(std::function<void(SqliteConnection&)> apply) {
+  Write mine{std::move(apply), nullptr, false};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&mine);
+  while (!mine.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<Write*> group;
+    group.swap(queue_);
+    lock.unlock();
+    commitGroup(group);
+    lock.lock();
+    for (Write* w : group) w->done = true;
+    committing_ = false;
+    committed_.notify_all();
   }
-  return db;
+  if (mine.error) std::rethrow_exception(mine.error);
+}
+
+// One transaction for the group. Each write runs in a savepoint of its own, so one that fails is
+// undone alone and the others still commit; if the commit fails, every write of the group fails.
+void SqliteStore::commitGroup(const std::vector<Write*>& group) {
+  sqlite3* db = writer_->db;
+  try {
+    Transaction tx(db);
+    for (Write* w : group) {
+      exec(db, "SAVEPOINT one_write");
+      try {
+        w->apply(*writer_);
+        exec(db, "RELEASE one_write");
+      } catch (...) {
+        w->error = std::current_exception();
+        // Some errors end the whole transaction: then the group fails as one.
+        if (sqlite3_get_autocommit(db)) throw;
+        sqlite3_exec(db, "ROLLBACK TO one_write; RELEASE one_write", nullptr, nullptr, nullptr);
+      }
+    }
+    tx.commit();
+  } catch (...) {
+    for (Write* w : group)
+      if (!w->error) w->error = std::current_exception();
+  }
 }
 
 bool SqliteStore::addPlayer(const std::string& id, const std::string& tokenHash) {
-  std::lock_guard lock(writeMutex_);
-  Stmt s(writer_, "INSERT INTO players(id, token_hash) VALUES(?1, ?2) ON CONFLICT(id) DO NOTHING");
-  s.bind(1, id).bind(2, tokenHash).step();
-  return sqlite3_changes(writer_) == 1;
+  bool added = false;
+  write([&](SqliteConnection& c) {
+    Stmt s(c, "INSERT INTO players(id, token_hash) VALUES(?1, ?2) ON CONFLICT(id) DO NOTHING");
+    s.bind(1, id).bind(2, tokenHash).step();
+    added = sqlite3_changes(c.db) == 1;
+  });
+  return added;
 }
 
 std::optional<std::string> SqliteStore::tokenHash(const std::string& id) {
   Reader r(*this);
-  Stmt s(r.db, "SELECT token_hash FROM players WHERE id = ?1");
+  Stmt s(r.db(), "SELECT token_hash FROM players WHERE id = ?1");
   s.bind(1, id);
   if (!s.step()) return std::nullopt;
   return s.text(0);
 }
 
 bool SqliteStore::setName(const std::string& id, const std::string& name) {
-  std::lock_guard lock(writeMutex_);
-  Stmt s(writer_, "UPDATE players SET name = ?2 WHERE id = ?1");
-  s.bind(1, id).bind(2, name).step();
-  return sqlite3_changes(writer_) == 1;
+  bool named = false;
+  write([&](SqliteConnection& c) {
+    Stmt s(c, "UPDATE players SET name = ?2 WHERE id = ?1");
+    s.bind(1, id).bind(2, name).step();
+    named = sqlite3_changes(c.db) == 1;
+  });
+  return named;
 }
 
-PostResult SqliteStore::post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                             const GainRule& rule) {
-  std::lock_guard lock(writeMutex_);
-  Transaction tx(writer_);
+PostResult SqliteStore::post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                             int64_t score, int64_t now, const GainRule& rule) {
+  PostResult result;
+  write([&](SqliteConnection& c) { result = postIn(c, board, id, tokenHash, score, now, rule); });
+  return result;
+}
+
+PostResult SqliteStore::postIn(SqliteConnection& c, const std::string& board, const std::string& id,
+                               const std::string& tokenHash, int64_t score, int64_t now,
+                               const GainRule& rule) {
   {
-    Stmt known(writer_, "SELECT 1 FROM players WHERE id = ?1");
-    if (!known.bind(1, id).step()) return {PostResult::Status::UnknownPlayer};
+    Stmt known(c, "SELECT token_hash FROM players WHERE id = ?1");
+    if (!known.bind(1, id).step() || !sameInConstantTime(tokenHash, known.text(0)))
+      return {PostResult::Status::UnknownPlayer};
   }
+  // The player's all-time row holds the best so far, when it was reached, and the last post's time.
+  std::optional<Position> allTime;
   {
-    Stmt last(
-        writer_,
-        "SELECT score, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND player = ?2");
+    Stmt last(c,
+              "SELECT score, reached, posted_at FROM scores WHERE board = ?1 AND span = 0 AND period = 0 AND "
+              "player = ?2");
     if (last.bind(1, board).bind(2, id).step()) {
-      const int64_t best = last.integer(0);
-      if (score > best && score - best > rule.allowedRise(now - last.integer(1)))
-        return {PostResult::Status::Implausible, best};
+      allTime = Position{last.integer(0), last.integer(1)};
+      if (score > allTime->score && score - allTime->score > rule.allowedRise(now - last.integer(2)))
+        return {PostResult::Status::Implausible, allTime->score};
     }
   }
   const int64_t reached = ++lastReached_;
   for (const Span span : {Span::All, Span::Day, Span::Week}) {
     const int64_t period = periodOf(span, now);
-    const std::optional<Position> was = positionOf(writer_, board, id, span, period);
+    const std::optional<Position> was = span == Span::All ? allTime : positionOf(c, board, id, span, period);
     if (!was || score > was->score) {
-      if (was) countInBand(writer_, board, span, period, was->score, -1);
-      countInBand(writer_, board, span, period, score, +1);
+      if (was) countInBand(c, board, span, period, was->score, -1);
+      countInBand(c, board, span, period, score, +1);
     }
     // The SET expressions read the row as it was, so `reached` moves only with a new best.
-    Stmt up(writer_,
+    Stmt up(c,
             "INSERT INTO scores(board, span, period, player, score, reached, posted_at)"
             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(board, span, period, player) DO UPDATE SET"
             " reached = CASE WHEN excluded.score > score THEN excluded.reached ELSE reached END,"
@@ -254,15 +356,13 @@ PostResult SqliteStore::post(const std::string& board, const std::string& id, in
     up.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, id);
     up.bind(5, score).bind(6, reached).bind(7, now).step();
   }
-  const Position at = *positionOf(writer_, board, id, Span::All, 0);
-  const int64_t rank = rankAt(writer_, board, Span::All, 0, at);
-  tx.commit();
-  return {PostResult::Status::Stored, at.score, rank};
+  const Position at = !allTime || score > allTime->score ? Position{score, reached} : *allTime;
+  return {PostResult::Status::Stored, at.score, rankAt(c, board, Span::All, 0, at)};
 }
 
 std::vector<Entry> SqliteStore::top(const std::string& board, Span span, int64_t period, int limit) {
   Reader r(*this);
-  Stmt s(r.db,
+  Stmt s(r.db(),
          "SELECT s.player, p.name, s.score FROM scores s JOIN players p ON p.id = s.player"
          " WHERE s.board = ?1 AND s.span = ?2 AND s.period = ?3 ORDER BY s.score DESC, s.reached LIMIT ?4");
   s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, static_cast<int64_t>(limit));
@@ -274,11 +374,11 @@ std::vector<Entry> SqliteStore::top(const std::string& board, Span span, int64_t
 std::vector<Entry> SqliteStore::around(const std::string& board, const std::string& id, Span span,
                                        int64_t period, int limit) {
   Reader r(*this);
-  const std::optional<Position> at = positionOf(r.db, board, id, span, period);
+  const std::optional<Position> at = positionOf(r.db(), board, id, span, period);
   if (!at) return {};
-  const int64_t myRank = rankAt(r.db, board, span, period, *at);
+  const int64_t myRank = rankAt(r.db(), board, span, period, *at);
   const auto neighbours = [&](const char* sql) {
-    Stmt s(r.db, sql);
+    Stmt s(r.db(), sql);
     s.bind(1, board).bind(2, static_cast<int64_t>(span)).bind(3, period).bind(4, at->score);
     s.bind(5, at->reached).bind(6, static_cast<int64_t>(limit - 1));
     return readEntries(s);
@@ -304,7 +404,7 @@ std::vector<Entry> SqliteStore::around(const std::string& board, const std::stri
     out.push_back(std::move(ahead[i]));
     out.back().rank = myRank - static_cast<int64_t>(i) - 1;
   }
-  Stmt name(r.db, "SELECT name FROM players WHERE id = ?1");
+  Stmt name(r.db(), "SELECT name FROM players WHERE id = ?1");
   name.bind(1, id).step();
   out.push_back({myRank, id, name.text(0), at->score});
   for (size_t i = 0; i < behind.size(); ++i) {
@@ -317,9 +417,9 @@ std::vector<Entry> SqliteStore::around(const std::string& board, const std::stri
 std::optional<Entry> SqliteStore::rank(const std::string& board, const std::string& id, Span span,
                                        int64_t period) {
   Reader r(*this);
-  const std::optional<Position> at = positionOf(r.db, board, id, span, period);
+  const std::optional<Position> at = positionOf(r.db(), board, id, span, period);
   if (!at) return std::nullopt;
-  return Entry{rankAt(r.db, board, span, period, *at), id, "", at->score};
+  return Entry{rankAt(r.db(), board, span, period, *at), id, "", at->score};
 }
 
 }  // namespace scores

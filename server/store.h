@@ -33,6 +33,7 @@ struct GainRule {
 };
 
 struct PostResult {
+  // UnknownPlayer: no such player, or the token presented is not the player's.
   enum class Status { Stored, Implausible, UnknownPlayer } status = Status::Stored;
   int64_t best = 0;  // the all-time best after the post
   int64_t rank = 0;  // its all-time rank
@@ -51,9 +52,11 @@ class Store {
   virtual bool addPlayer(const std::string& id, const std::string& tokenHash) = 0;
   virtual std::optional<std::string> tokenHash(const std::string& id) = 0;
   virtual bool setName(const std::string& id, const std::string& name) = 0;
-  // Keeps the best score of the player in every span; `now` in unix seconds.
-  virtual PostResult post(const std::string& board, const std::string& id, int64_t score, int64_t now,
-                          const GainRule& rule) = 0;
+  // Keeps the best score of the player in every span; `now` in unix seconds. `tokenHash` is the hash
+  // of the token the request presented, compared with the player's in constant time in the same
+  // call, so that a post takes one trip to the store.
+  virtual PostResult post(const std::string& board, const std::string& id, const std::string& tokenHash,
+                          int64_t score, int64_t now, const GainRule& rule) = 0;
   virtual std::vector<Entry> top(const std::string& board, Span span, int64_t period, int limit) = 0;
   // Up to `limit` entries with the player's in the middle; empty when the player has no score.
   virtual std::vector<Entry> around(const std::string& board, const std::string& id, Span span,

@@ -39,7 +39,9 @@ std::string randomHex(size_t bytes) {
 std::string sha256Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+  // Fetched once: an implicit fetch on every digest takes a lock that all request threads share.
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  if (!sha256 || EVP_Digest(text.data(), text.size(), digest, &size, sha256, nullptr) != 1)
     throw std::runtime_error("sha256 failed");
   return hex(digest, size);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "server/redis_store.h"
 #include "server/sqlite_store.h"
@@ -29,12 +30,18 @@ void checkRanksAgainstASort(scores::Store& store) {
     const std::string id = "p" + std::to_string(random() % 120);
     // Few distinct scores, so that ties are common, across about ten bands.
     const int64_t score = static_cast<int64_t>(random() % 40) * 251;
-    const scores::PostResult r = store.post("b", id, score, now, anything);
+    const scores::PostResult r = store.post("b", id, "hash", score, now, anything);
     ASSERT_EQ(r.status, scores::PostResult::Status::Stored);
     Best& b = bests[id];
     if (score > b.score) b = {score, post};
     ASSERT_EQ(r.best, b.score);
   }
+  // A post with a token that is not the player's changes nothing.
+  for (const auto& [id, hash] : std::vector<std::pair<std::string, std::string>>{
+           {"p0", "hasH"}, {"p0", "has"}, {"p0", "hash!"}, {"p0", ""}, {"nobody", "hash"}})
+    EXPECT_EQ(store.post("b", id, hash, 1 << 20, now, anything).status,
+              scores::PostResult::Status::UnknownPlayer)
+        << id << " " << hash;
   std::vector<std::pair<std::string, Best>> sorted(bests.begin(), bests.end());
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return a.second.score != b.second.score ? a.second.score > b.second.score
@@ -74,6 +81,44 @@ TEST(ScoreStores, RedisRanksMatchASort) {
   testserver::RedisServer redis;
   scores::RedisStore store("127.0.0.1", redis.port);
   checkRanksAgainstASort(store);
+}
+
+// Posts from many threads at once are committed in groups: every post gets its own answer, and
+// every one is stored. Each thread is one player with scores of its own, so the final order is
+// known whatever the order of the commits.
+TEST(ScoreStores, SqliteAnswersEveryPostOfAGroupCommit) {
+  const std::string file = testing::TempDir() + "tremor-store-group-" + std::to_string(getpid()) + ".db";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  {
+    scores::SqliteStore store(file);
+    const scores::GainRule anything{1 << 30, 1};
+    constexpr int kThreads = 24, kPosts = 40;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        const std::string id = "p" + std::to_string(t);
+        if (!store.addPlayer(id, "hash")) failures[t] = "not added";
+        for (int k = 1; k <= kPosts && failures[t].empty(); ++k) {
+          const int64_t score = t * 1000 + k;
+          const scores::PostResult r = store.post("b", id, "hash", score, 1767225600, anything);
+          if (r.status != scores::PostResult::Status::Stored || r.best != score || r.rank < 1 ||
+              r.rank > kThreads)
+            failures[t] = "post " + std::to_string(k) + ": best " + std::to_string(r.best) + ", rank " +
+                          std::to_string(r.rank);
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(failures[t], "") << "thread " << t;
+      const auto e = store.rank("b", "p" + std::to_string(t), Span::All, 0);
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->score, t * 1000 + kPosts);
+      EXPECT_EQ(e->rank, kThreads - t);
+    }
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
 }
 
 }  // namespace

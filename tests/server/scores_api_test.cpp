@@ -1,7 +1,9 @@
 // The score server end to end: a real tremor-scores process on loopback, over each store.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "tests/server/server_process.h"
 
@@ -316,6 +318,54 @@ TEST(ScoresApi, SqliteKeepsEveryAcknowledgedPostThroughSigkill) {
     if (r && r->status == 200 && json::parse(r->body) == json{{"rank", 1000 - i}, {"score", i}}) ++found;
   }
   EXPECT_EQ(found, 1000);
+}
+
+// The same with posts that arrive together and are committed in groups: SIGKILL while they are
+// still coming; every player's last acknowledged score is on disk after the restart.
+TEST(ScoresApi, SqliteKeepsGroupCommittedPostsThroughSigkill) {
+  const TempStore store("kill-group");
+  constexpr int kClients = 16;
+  std::vector<Player> players;
+  std::vector<int> acknowledged(kClients, -1);
+  {
+    ScoresServer server(store.address(), kRoomy);
+    for (int i = 0; i < kClients; ++i) players.push_back(makePlayer(server, "P" + std::to_string(i)));
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&, i] {
+        httplib::Client c = server.client();
+        c.set_keep_alive(true);
+        const httplib::Headers auth{{"Authorization", "Bearer " + players[static_cast<size_t>(i)].token}};
+        for (int score = 0; score < 100000; ++score) {
+          const httplib::Result r =
+              c.Post(board("scores"), auth, json{{"score", score}}.dump(), "application/json");
+          if (!r || r->status != 200) return;
+          acknowledged[static_cast<size_t>(i)] = score;
+          ++answered;
+        }
+      });
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answered < 2000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server.stop(SIGKILL);
+    for (std::thread& t : clients) t.join();
+    ASSERT_GE(answered, 2000);
+  }
+  ScoresServer again(store.address(), kRoomy);
+  for (int i = 0; i < kClients; ++i) {
+    const int last = acknowledged[static_cast<size_t>(i)];
+    const Answer r = call(again, "GET", board("rank/" + players[static_cast<size_t>(i)].id));
+    // A post in flight at the kill may have been stored without its answer arriving.
+    if (r.status == 404) {
+      EXPECT_EQ(last, -1) << i;
+      continue;
+    }
+    ASSERT_EQ(r.status, 200) << i;
+    EXPECT_GE(r.body["score"].get<int>(), last) << i;
+    EXPECT_LE(r.body["score"].get<int>(), last + 1) << i;
+  }
 }
 
 }  // namespace
