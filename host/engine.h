@@ -25,7 +25,6 @@
 #include "host/store.h"
 #include "host/strings.h"
 #include "host/timing.h"
-#include "host/widget_index.h"
 
 namespace host {
 
@@ -185,7 +184,6 @@ class Engine {
   Vec2 lastPointer_;
   bool pointerMoved_ = false;
   NullGui nullGui_;
-  mutable WidgetIndex widgetIndex_;  // what widgetAt looks at
   std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> parts_;
 };
 

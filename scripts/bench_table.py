@@ -124,7 +124,7 @@ small, big = med(game, "BigCityFrame/1/", "frame_us"), med(game, "BigCityFrame/4
 row("a city of four times the buildings, one quake frame", "%.0f µs" % big, "shipped city %.0f µs" % small,
     "%.2f×" % (big / small), "≤ 4.5×", big / small <= 4.5)
 pt, pp = med(game, "PlayerQuakeFrame/0/", "tap_frame_us"), med(game, "PlayerQuakeFrame/0/", "plain_frame_us")
-row("a tap frame of a player's quake (a tap every third frame)", "%.0f µs" % pt, "a plain frame %.0f µs" % pp,
+row("a tap frame of a player's quake (a tap every fifth frame)", "%.0f µs" % pt, "a plain frame %.0f µs" % pp,
     "%.2f×" % (pt / pp), "≤ 1.2×", pt / pp <= 1.2)
 pf, old_step = med(game, "PlayerQuakeFrame/0/", "frame_us"), med(game, "PlayerQuakeFrame/1/", "box2d_us")
 row("a player's magnitude-10 quake frame, no drawing", "%.0f µs" % pf,
@@ -193,7 +193,7 @@ times vary from run to run. Medians of the runs.
 ## Instructions
 
 Counted by callgrind over the measured frames only (150 frames after the quake reached magnitude 10;
-the player's quake taps every third frame), per frame, in thousands. "Full physics" is Box2D's usual
+the player's quake taps every fifth frame), per frame, in thousands. "Full physics" is Box2D's usual
 settings for every body with every body kept (`PhysicsWorld::Tuning::full()`, benchmark argument 1),
 run from the same build in the same run.
 
