@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <typeinfo>
 
 #include "host/animator.h"
 #include "host/audio.h"
@@ -208,6 +209,7 @@ void Engine::applyInput() {
   input.releasedThisFrame = false;
   input.pressedThisFrame = false;
   pointerMoved_ = false;
+  pointerHits_.valid = false;
   while (!pending_.empty()) {
     InputEvent e = std::move(pending_.front());
     pending_.pop_front();
@@ -263,12 +265,12 @@ void Engine::routePointerDown(Vec2 screenTopLeft) {
   input.pointerDown = true;
   input.pressedThisFrame = true;
   lastPointer_ = p;
-  if (GameObject* w = pressTarget(widgetAt(p))) {
+  if (GameObject* w = pressTarget(widgetHit(p))) {
     pressedWidget_ = ObjectRef(w);
     if (auto* b = w->tryGet<Button>(); b && b->interactable) b->pressed = true;
     return;
   }
-  if (Collider2D* c = colliderAt(p)) {
+  if (Collider2D* c = colliderHit(p)) {
     pressedObject_ = ObjectRef(&c->gameObject());
     toBehaviours(c->gameObject(), "press", [](Behaviour& b) { b.onMouseDown(); });
   }
@@ -290,7 +292,7 @@ void Engine::routePointerUp(Vec2 screenTopLeft) {
     pressedWidget_ = {};
     if (auto* b = w->tryGet<Button>()) {
       b->pressed = false;
-      if (b->interactable && pressTarget(widgetAt(p)) == w && widgetTakesHits(*w)) runPressList(*b);
+      if (b->interactable && pressTarget(widgetHit(p)) == w && widgetTakesHits(*w)) runPressList(*b);
     }
   }
   if (GameObject* o = pressedObject_.get()) {
@@ -322,8 +324,8 @@ void Engine::runPressList(Button& button) {
 
 void Engine::updateHover() {
   GameObject* now = nullptr;
-  if (!widgetAt(input.pointerPosition))
-    if (Collider2D* c = colliderAt(input.pointerPosition)) now = &c->gameObject();
+  if (!widgetHit(input.pointerPosition))
+    if (Collider2D* c = colliderHit(input.pointerPosition)) now = &c->gameObject();
   GameObject* before = hoverObject_.get();
   if (before && before != now) toBehaviours(*before, "pointer exit", [](Behaviour& b) { b.onMouseExit(); });
   hoverObject_ = ObjectRef(now);
@@ -335,6 +337,23 @@ GameObject* Engine::pressTarget(GameObject* hit) const {
   for (GameObject* o = hit; o && !o->tryGet<Canvas>(); o = o->parent())
     if (o->tryGet<Button>()) return widgetTakesHits(*o) ? o : nullptr;
   return hit;
+}
+
+GameObject* Engine::widgetHit(Vec2 p) {
+  PointerHits& h = pointerHits_;
+  if (!h.valid || !(h.at == p) || h.steps != world_.stepsRun)
+    h = {true, p, world_.stepsRun, widgetAt(p), false, nullptr};
+  return h.widget;
+}
+
+Collider2D* Engine::colliderHit(Vec2 p) {
+  widgetHit(p);
+  PointerHits& h = pointerHits_;
+  if (!h.colliderTested) {
+    h.collider = colliderAt(p);
+    h.colliderTested = true;
+  }
+  return h.collider;
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
@@ -519,8 +538,8 @@ struct WidgetFrame {
 };
 
 // The frame of a canvas's own object.
-WidgetFrame canvasFrame(const Engine& engine, const GameObject& o, const Canvas& canvas, const CanvasScaler* scaler,
-                        float screenW, float screenH) {
+WidgetFrame canvasFrame(const Engine& engine, const GameObject& o, const Canvas& canvas,
+                        const CanvasScaler* scaler, float screenW, float screenH) {
   WidgetFrame out;
   if (canvas.worldSpace) {
     GameObject* cam = engine.mainCamera();
@@ -554,7 +573,8 @@ WidgetFrame childFrame(const GameObject& o, const RectTransform* r, const Widget
     const Vec2 psize = parent.max - parent.min;
     const Vec2 pivotPos{parent.min.x + r->anchor.x * psize.x + r->anchoredPosition.x,
                         parent.min.y + r->anchor.y * psize.y + r->anchoredPosition.y};
-    out.origin = {parent.origin.x + parent.scale.x * pivotPos.x, parent.origin.y + parent.scale.y * pivotPos.y};
+    out.origin = {parent.origin.x + parent.scale.x * pivotPos.x,
+                  parent.origin.y + parent.scale.y * pivotPos.y};
     out.scale = {parent.scale.x * ls.x, parent.scale.y * ls.y};
     out.min = {-r->pivot.x * r->size.x, -r->pivot.y * r->size.y};
     out.max = {(1 - r->pivot.x) * r->size.x, (1 - r->pivot.y) * r->size.y};
@@ -612,7 +632,8 @@ bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
 }
 
 bool Engine::widgetTakesHits(const GameObject& o) const {
-  if (!o.activeInHierarchy() || o.destroyed() || !drawnForHits(o.tryGet<Image>(), o.tryGet<Text>())) return false;
+  if (!o.activeInHierarchy() || o.destroyed() || !drawnForHits(o.tryGet<Image>(), o.tryGet<Text>()))
+    return false;
   for (const GameObject* p = &o; p; p = p->parent())
     if (!letsHitsThrough(*p, p->tryGet<CanvasGroup>())) return false;
   Vec2 min, max;
@@ -633,19 +654,27 @@ struct WidgetParts {
 };
 
 template <class T>
-void take(const Component& c, const T*& slot) {
-  if (!slot && c.isExactly<T>()) slot = static_cast<const T*>(&c);
+void keepFirst(const T*& slot, const Component& c) {
+  if (!slot) slot = static_cast<const T*>(&c);
 }
 
 WidgetParts partsOf(const GameObject& o) {
   WidgetParts p;
   for (const auto& c : o.components()) {
-    take(*c, p.canvas);
-    take(*c, p.scaler);
-    take(*c, p.group);
-    take(*c, p.rect);
-    take(*c, p.image);
-    take(*c, p.text);
+    // One look at each component's class, the kinds most common below a canvas first.
+    const std::type_info* kind = &typeid(*c);
+    if (kind == &typeid(RectTransform))
+      keepFirst(p.rect, *c);
+    else if (kind == &typeid(Image))
+      keepFirst(p.image, *c);
+    else if (kind == &typeid(Text))
+      keepFirst(p.text, *c);
+    else if (kind == &typeid(CanvasGroup))
+      keepFirst(p.group, *c);
+    else if (kind == &typeid(Canvas))
+      keepFirst(p.canvas, *c);
+    else if (kind == &typeid(CanvasScaler))
+      keepFirst(p.scaler, *c);
   }
   return p;
 }

@@ -266,6 +266,7 @@ void Scene::joinWorld(World& world, Engine& engine) {
   world.activationChanges = std::max(world.activationChanges, world_->activationChanges) + 1;
   world.componentChanges = std::max(world.componentChanges, world_->componentChanges) + 1;
   world.physicsChanges = std::max(world.physicsChanges, world_->physicsChanges) + 1;
+  world.stepsRun = std::max(world.stepsRun, world_->stepsRun) + 1;
   world_ = &world;
   for (const auto& o : owned_) {
     o->id_ = world.nextId++;

@@ -1,4 +1,8 @@
-"""Turns the benchmark JSON files of scripts/bench.sh into the table of bench/README.md."""
+"""Turns the benchmark JSON files of scripts/bench.sh into the tables of bench/README.md.
+
+Usage: bench_table.py RESULTS_DIR [README]. With README, rewrites only the part of it between the
+markers BEGIN and END below, so that the sections others write by hand survive; without, prints it.
+"""
 
 import datetime
 import json
@@ -9,6 +13,8 @@ import statistics
 import sys
 
 out = sys.argv[1]
+BEGIN = "<!-- Written by scripts/bench.sh from here to the end marker: edits here are lost. -->"
+END = "<!-- End of what scripts/bench.sh writes. -->"
 
 
 def load(name):
@@ -89,8 +95,10 @@ def per_frame(name):
 def top(name, count=8):
     table = []
     for instructions, fn in functions(name, "callgrind.self")[:count]:
-        fn = fn.split(" [")[0]
+        fn, _, library = fn.partition(" [")
         fn = fn.split(":", 1)[1] if ":" in fn else fn
+        if fn.startswith("0x"):  # a function of a library without symbols: name the library
+            fn = "%s in %s" % (fn, os.path.basename(library.rstrip("]")))
         table.append("| %s | %.0f k |" % (fn.replace("|", "\\|")[:110], instructions / 1e3))
     return table
 
@@ -175,9 +183,9 @@ for name in ("BM_LookupByName", "BM_LookupByPath", "BM_LookupByTag", "BM_Message
 virtual, unit = time_of(host, "BM_DirectVirtualCall")
 message, _ = time_of(host, "BM_MessageByName/20")
 
-print("""# Benchmarks
+section = ("""# Benchmarks
 
-Run `./scripts/bench.sh` (it builds the optimised preset, runs every benchmark and rewrites this file).
+Run `./scripts/bench.sh` (it builds the optimised preset, runs every benchmark and rewrites this part of the file).
 Each figure is measured beside its reference in the same run, and quoted as a ratio, since absolute
 times vary from run to run. Medians of the runs.
 
@@ -241,3 +249,15 @@ own step (target ≤ 25 %%). Drawing 500 shapes and 50 texts at 1280x720: %.2f m
          for a in (0, 1)], "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
        "\n".join(top("PlayerQuakeFrame-1")), "\n".join(host_rows), message, unit, virtual, unit, message / virtual,
        med(physics, "TowerSettles", "host_pct_of_step"), time_of(render, "BM_DrawCityFrame")[0]))
+
+
+if len(sys.argv) < 3:
+    print(section)
+    sys.exit(0)
+with open(sys.argv[2]) as f:
+    readme = f.read()
+start, end = readme.find(BEGIN), readme.find(END)
+if start < 0 or end < start:
+    sys.exit("%s: the markers of the part scripts/bench.sh writes are missing:\n%s\n%s" % (sys.argv[2], BEGIN, END))
+with open(sys.argv[2], "w") as f:
+    f.write(readme[:start] + BEGIN + "\n" + section.rstrip("\n") + "\n" + readme[end:])
