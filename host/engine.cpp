@@ -251,7 +251,10 @@ void Engine::applyInput() {
 namespace {
 template <class F>
 void toBehaviours(GameObject& o, const char* step, F&& f) {
-  for (Behaviour* b : o.getAll<Behaviour>()) {
+  // By index up to the count at the start: one added during the step has not started.
+  const std::vector<Behaviour*>& list = o.behaviours();
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Behaviour* b = list[i];
     if (!b->steppable() || !b->started()) continue;
     runStep(*b, step, [&] { f(*b); });
     if (o.destroyed()) return;
