@@ -190,7 +190,8 @@ Each figure is measured beside its reference in the same run, and quoted as a ra
 times vary from run to run. Medians of the runs.
 
 - Machine: %s, %s CPUs at %s MHz (%s)
-- Date: %s
+- Date: %s; load average when the tables were written %.1f (times on a loaded machine vary; the
+  instruction counts do not)
 
 ## The whole game
 
@@ -244,6 +245,7 @@ Physics: a tower of 200 boxes settling for 300 frames, the host's work around Bo
 own step (target ≤ 25 %%). Drawing 500 shapes and 50 texts at 1280x720: %.2f ms (target ≤ 8.3 ms).
 """ % (platform.node() or "this machine", ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", "?"),
        ctx.get("library_build_type", "release") + " benchmark library", datetime.date.today().isoformat(),
+       os.getloadavg()[0],
        "\n".join(rows), "\n".join(counted),
        *["%.0f" % med(game, "QuakeFrame/%d/" % a, k) for k in ("experience", "pieces_awake", "bodies_retired")
          for a in (0, 1)], "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
