@@ -663,21 +663,22 @@ void keepFirst(const T*& slot, const Component& c) {
 
 WidgetParts partsOf(const GameObject& o) {
   WidgetParts p;
-  for (const auto& c : o.components()) {
+  for (const auto& owned : o.components()) {
     // One look at each component's class, the kinds most common below a canvas first.
-    const std::type_info* kind = &typeid(*c);
+    const Component& c = *owned;
+    const std::type_info* kind = &typeid(c);
     if (kind == &typeid(RectTransform))
-      keepFirst(p.rect, *c);
+      keepFirst(p.rect, c);
     else if (kind == &typeid(Image))
-      keepFirst(p.image, *c);
+      keepFirst(p.image, c);
     else if (kind == &typeid(Text))
-      keepFirst(p.text, *c);
+      keepFirst(p.text, c);
     else if (kind == &typeid(CanvasGroup))
-      keepFirst(p.group, *c);
+      keepFirst(p.group, c);
     else if (kind == &typeid(Canvas))
-      keepFirst(p.canvas, *c);
+      keepFirst(p.canvas, c);
     else if (kind == &typeid(CanvasScaler))
-      keepFirst(p.scaler, *c);
+      keepFirst(p.scaler, c);
   }
   return p;
 }
