@@ -1,8 +1,8 @@
 // The whole game measured against its references in the same run (results: bench/README.md).
 //   QuakeFrame      one frame of "scene-main" in a magnitude-10 quake (every behaviour, physics,
 //                   animators, no drawing) against Box2D's own steps of the same bodies in that frame
-//   PlayerQuakeFrame the same with a tap every third frame, as a player shakes; tap frames and
-//                   plain frames are reported apart
+//   PlayerQuakeFrame the same with a tap every fifth frame (six a second), as a player shakes; tap
+//                   frames and plain frames are reported apart
 //   The argument of both picks the physics: 0 the game's, 1 Box2D's full settings with every body
 //   kept (PhysicsWorld::Tuning::full), the reference the game's physics is measured against.
 //   scripts/bench.sh also counts their instructions under callgrind, which collects only inside
@@ -173,11 +173,15 @@ void QuakeFrame(benchmark::State& state) {
 }
 BENCHMARK(QuakeFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
+// At 1/30 s every three frames take five 50 Hz steps: one frame takes one, the other two take two.
+// A tap every fifth frame lands on each place of that cycle equally often over the 150 frames, as
+// the plain frames do, so tap frames are compared with plain frames of the same physics (with a tap
+// every third frame, every tap frame would be a two-step frame).
 void PlayerQuakeFrame(benchmark::State& state) {
   Game g;
   pickPhysics(g, state);
   g.engine->loadSceneNow("scene-main");
-  measureQuake(state, g, 3);
+  measureQuake(state, g, 5);
 }
 BENCHMARK(PlayerQuakeFrame)->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMicrosecond);
 

@@ -113,6 +113,7 @@ void reportFailedStep(const GameObject& o, std::string_view who, std::string_vie
                       std::exception_ptr failure) noexcept;
 template <class F>
 void runStep(const GameObject& o, std::string_view who, std::string_view step, F&& f) noexcept {
+  ++o.world().stepsRun;
   try {
     f();
   } catch (...) {

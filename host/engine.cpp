@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <typeinfo>
 
 #include "host/animator.h"
 #include "host/audio.h"
@@ -212,6 +213,7 @@ void Engine::applyInput() {
   input.releasedThisFrame = false;
   input.pressedThisFrame = false;
   pointerMoved_ = false;
+  pointerHits_.valid = false;
   while (!pending_.empty()) {
     InputEvent e = std::move(pending_.front());
     pending_.pop_front();
@@ -253,7 +255,10 @@ void Engine::applyInput() {
 namespace {
 template <class F>
 void toBehaviours(GameObject& o, const char* step, F&& f) {
-  for (Behaviour* b : o.getAll<Behaviour>()) {
+  // By index up to the count at the start: one added during the step has not started.
+  const std::vector<Behaviour*>& list = o.behaviours();
+  for (size_t i = 0, n = list.size(); i < n; ++i) {
+    Behaviour* b = list[i];
     if (!b->steppable() || !b->started()) continue;
     runStep(*b, step, [&] { f(*b); });
     if (o.destroyed()) return;
@@ -267,12 +272,12 @@ void Engine::routePointerDown(Vec2 screenTopLeft) {
   input.pointerDown = true;
   input.pressedThisFrame = true;
   lastPointer_ = p;
-  if (GameObject* w = pressTarget(widgetAt(p))) {
+  if (GameObject* w = pressTarget(widgetHit(p))) {
     pressedWidget_ = ObjectRef(w);
     if (auto* b = w->tryGet<Button>(); b && b->interactable) b->pressed = true;
     return;
   }
-  if (Collider2D* c = colliderAt(p)) {
+  if (Collider2D* c = colliderHit(p)) {
     pressedObject_ = ObjectRef(&c->gameObject());
     toBehaviours(c->gameObject(), "press", [](Behaviour& b) { b.onMouseDown(); });
   }
@@ -294,7 +299,7 @@ void Engine::routePointerUp(Vec2 screenTopLeft) {
     pressedWidget_ = {};
     if (auto* b = w->tryGet<Button>()) {
       b->pressed = false;
-      if (b->interactable && pressTarget(widgetAt(p)) == w && widgetTakesHits(*w)) runPressList(*b);
+      if (b->interactable && pressTarget(widgetHit(p)) == w && widgetTakesHits(*w)) runPressList(*b);
     }
   }
   if (GameObject* o = pressedObject_.get()) {
@@ -326,8 +331,8 @@ void Engine::runPressList(Button& button) {
 
 void Engine::updateHover() {
   GameObject* now = nullptr;
-  if (!widgetAt(input.pointerPosition))
-    if (Collider2D* c = colliderAt(input.pointerPosition)) now = &c->gameObject();
+  if (!widgetHit(input.pointerPosition))
+    if (Collider2D* c = colliderHit(input.pointerPosition)) now = &c->gameObject();
   GameObject* before = hoverObject_.get();
   if (before && before != now) toBehaviours(*before, "pointer exit", [](Behaviour& b) { b.onMouseExit(); });
   hoverObject_ = ObjectRef(now);
@@ -339,6 +344,23 @@ GameObject* Engine::pressTarget(GameObject* hit) const {
   for (GameObject* o = hit; o && !o->tryGet<Canvas>(); o = o->parent())
     if (o->tryGet<Button>()) return widgetTakesHits(*o) ? o : nullptr;
   return hit;
+}
+
+GameObject* Engine::widgetHit(Vec2 p) {
+  PointerHits& h = pointerHits_;
+  if (!h.valid || !(h.at == p) || h.steps != world_.stepsRun)
+    h = {true, p, world_.stepsRun, widgetAt(p), false, nullptr};
+  return h.widget;
+}
+
+Collider2D* Engine::colliderHit(Vec2 p) {
+  widgetHit(p);
+  PointerHits& h = pointerHits_;
+  if (!h.colliderTested) {
+    h.collider = colliderAt(p);
+    h.colliderTested = true;
+  }
+  return h.collider;
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
@@ -529,32 +551,34 @@ struct WidgetFrame {
   Vec2 min, max;  // the widget's rect in its own local units
 };
 
-bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
-  if (auto* canvas = o.tryGet<Canvas>(); canvas && canvas->worldSpace) {
+// The frame of a canvas's own object.
+WidgetFrame canvasFrame(const Engine& engine, const GameObject& o, const Canvas& canvas,
+                        const CanvasScaler* scaler, float screenW, float screenH) {
+  WidgetFrame out;
+  if (canvas.worldSpace) {
     GameObject* cam = engine.mainCamera();
     const float half = cam ? cam->get<Camera>().halfHeightOn(screenW, screenH) : 5;
     const Vec3 ls = o.lossyScale();
-    const float s = screenH / (2 * half) / canvas->pixelsPerUnit;
+    const float s = screenH / (2 * half) / canvas.pixelsPerUnit;
     out.origin = engine.worldToScreen(o.position().xy());
     out.scale = {s * ls.x, s * ls.y};
     out.min = {-50, -50};
     out.max = {50, 50};
-    return true;
+    return out;
   }
-  if (o.tryGet<Canvas>()) {
-    const auto* scaler = o.tryGet<CanvasScaler>();
-    const float s = scaler ? scaler->scaleOn(screenW, screenH) : screenH / 720.0f;
-    out.origin = {screenW / 2, screenH / 2};
-    out.scale = {s, s};
-    out.min = {-screenW / (2 * s), -screenH / (2 * s)};
-    out.max = {screenW / (2 * s), screenH / (2 * s)};
-    return true;
-  }
-  if (!o.parent()) return false;
-  WidgetFrame parent;
-  if (!widgetFrame(engine, *o.parent(), screenW, screenH, parent)) return false;
+  const float s = scaler ? scaler->scaleOn(screenW, screenH) : screenH / 720.0f;
+  out.origin = {screenW / 2, screenH / 2};
+  out.scale = {s, s};
+  out.min = {-screenW / (2 * s), -screenH / (2 * s)};
+  out.max = {screenW / (2 * s), screenH / (2 * s)};
+  return out;
+}
+
+// The frame of an object below a canvas, from its parent's.
+WidgetFrame childFrame(const GameObject& o, const RectTransform* r, const WidgetFrame& parent) {
+  WidgetFrame out;
   const Vec3 ls = o.localScale();
-  if (auto* r = o.tryGet<RectTransform>()) {
+  if (r) {
     const Vec2 psize = parent.max - parent.min;
     const Vec2 pivotPos{parent.min.x + r->anchor.x * psize.x + r->anchoredPosition.x,
                         parent.min.y + r->anchor.y * psize.y + r->anchoredPosition.y};
@@ -570,7 +594,40 @@ bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float
     out.min = parent.min;
     out.max = parent.max;
   }
+  return out;
+}
+
+// The frame of an object, from the nearest canvas at or above it; false when there is none.
+bool widgetFrame(const Engine& engine, const GameObject& o, float screenW, float screenH, WidgetFrame& out) {
+  if (auto* canvas = o.tryGet<Canvas>()) {
+    out = canvasFrame(engine, o, *canvas, o.tryGet<CanvasScaler>(), screenW, screenH);
+    return true;
+  }
+  if (!o.parent()) return false;
+  WidgetFrame parent;
+  if (!widgetFrame(engine, *o.parent(), screenW, screenH, parent)) return false;
+  out = childFrame(o, o.tryGet<RectTransform>(), parent);
   return true;
+}
+
+// The frame's rect on the screen, in pixels from the bottom left.
+void screenRect(const WidgetFrame& f, Vec2& min, Vec2& max) {
+  const Vec2 a{f.origin.x + f.scale.x * f.min.x, f.origin.y + f.scale.y * f.min.y};
+  const Vec2 b{f.origin.x + f.scale.x * f.max.x, f.origin.y + f.scale.y * f.max.y};
+  min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+  max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Whether an object lets the widgets at and below it take hits: no closed panel (a group not
+// interactable, or off) and no scale near 0 (a panel shrunk shut).
+bool letsHitsThrough(const GameObject& o, const CanvasGroup* group) {
+  if (group && (!group->interactable || !group->enabled)) return false;
+  const Vec3 s = o.localScale();
+  return !(std::fabs(s.x) < 0.01f || std::fabs(s.y) < 0.01f);
+}
+
+bool drawnForHits(const Image* image, const Text* text) {
+  return (image && image->enabled && image->raycastTarget) || (!image && text && text->enabled);
 }
 }  // namespace
 
@@ -579,52 +636,106 @@ bool Engine::widgetRect(const GameObject& o, Vec2& min, Vec2& max) const {
   if (!widgetFrame(*this, o, static_cast<float>(config_.screenWidth),
                    static_cast<float>(config_.screenHeight), f))
     return false;
-  const Vec2 a{f.origin.x + f.scale.x * f.min.x, f.origin.y + f.scale.y * f.min.y};
-  const Vec2 b{f.origin.x + f.scale.x * f.max.x, f.origin.y + f.scale.y * f.max.y};
-  min = {std::min(a.x, b.x), std::min(a.y, b.y)};
-  max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+  screenRect(f, min, max);
   return true;
 }
 
-namespace {
-// Whether a widget takes hits, and its screen rectangle when it does.
-bool takesHitsIn(const Engine& engine, const GameObject& o, Vec2& min, Vec2& max) {
-  if (!o.activeInHierarchy() || o.destroyed()) return false;
-  const auto* img = o.tryGet<Image>();
-  const auto* txt = o.tryGet<Text>();
-  const bool drawn = (img && img->enabled && img->raycastTarget) || (!img && txt && txt->enabled);
-  if (!drawn) return false;
-  for (const GameObject* p = &o; p; p = p->parent()) {
-    if (auto* g = p->tryGet<CanvasGroup>(); g && (!g->interactable || !g->enabled)) return false;
-    const Vec3 s = p->localScale();
-    if (std::fabs(s.x) < 0.01f || std::fabs(s.y) < 0.01f) return false;
-  }
-  return engine.widgetRect(o, min, max);
-}
-}  // namespace
-
 bool Engine::widgetTakesHits(const GameObject& o) const {
+  if (!o.activeInHierarchy() || o.destroyed() || !drawnForHits(o.tryGet<Image>(), o.tryGet<Text>()))
+    return false;
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (!letsHitsThrough(*p, p->tryGet<CanvasGroup>())) return false;
   Vec2 min, max;
-  return takesHitsIn(*this, o, min, max);
+  return widgetRect(o, min, max);
 }
+
+namespace {
+// What a hit test reads of an object, found in one pass over its components: it asks every object
+// below a canvas for more kinds than an object's cache of kinds keeps. The first of each kind, as
+// tryGet finds it (the widget classes are final).
+struct WidgetParts {
+  const Canvas* canvas = nullptr;
+  const CanvasScaler* scaler = nullptr;
+  const CanvasGroup* group = nullptr;
+  const RectTransform* rect = nullptr;
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+};
+
+template <class T>
+void keepFirst(const T*& slot, const Component& c) {
+  if (!slot) slot = static_cast<const T*>(&c);
+}
+
+WidgetParts partsOf(const GameObject& o) {
+  WidgetParts p;
+  for (const auto& owned : o.components()) {
+    // One look at each component's class, the kinds most common below a canvas first.
+    const Component& c = *owned;
+    const std::type_info* kind = &typeid(c);
+    if (kind == &typeid(RectTransform))
+      keepFirst(p.rect, c);
+    else if (kind == &typeid(Image))
+      keepFirst(p.image, c);
+    else if (kind == &typeid(Text))
+      keepFirst(p.text, c);
+    else if (kind == &typeid(CanvasGroup))
+      keepFirst(p.group, c);
+    else if (kind == &typeid(Canvas))
+      keepFirst(p.canvas, c);
+    else if (kind == &typeid(CanvasScaler))
+      keepFirst(p.scaler, c);
+  }
+  return p;
+}
+
+// Walks the objects below `o` in tree order (drawing order), each frame taken from its parent's,
+// and keeps in `hit` the last widget that takes a hit at `p`: the one drawn on top. What is
+// inactive, in a closed panel or shrunk shut takes no hits, and neither does anything below it.
+struct WidgetHit {
+  const Engine& engine;
+  Vec2 p;
+  float screenW, screenH;
+  GameObject* hit = nullptr;
+
+  void below(const GameObject& o, const WidgetFrame& frame) {
+    for (GameObject* child : o.children()) {
+      if (!child->activeSelf()) continue;
+      const WidgetParts parts = partsOf(*child);
+      if (!letsHitsThrough(*child, parts.group)) continue;
+      const WidgetFrame f = parts.canvas
+                                ? canvasFrame(engine, *child, *parts.canvas, parts.scaler, screenW, screenH)
+                                : childFrame(*child, parts.rect, frame);
+      if (drawnForHits(parts.image, parts.text) && !child->destroyed()) {
+        Vec2 min, max;
+        screenRect(f, min, max);
+        if (p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y) hit = child;
+      }
+      below(*child, f);
+    }
+  }
+};
+}  // namespace
 
 GameObject* Engine::widgetAt(Vec2 p) const {
   if (!scene_) return nullptr;
   // Canvases drawn last lie on top; within a canvas, later objects are drawn over earlier ones.
-  std::vector<const WidgetIndex::CanvasWidgets*> canvases;
-  for (const WidgetIndex::CanvasWidgets& c : widgetIndex_.canvases(*scene_))
-    if (c.canvas->activeInHierarchy() && !c.canvas->destroyed()) canvases.push_back(&c);
-  std::stable_sort(canvases.begin(), canvases.end(), [](const auto* a, const auto* b) {
-    return a->canvas->template get<Canvas>().sortingOrder < b->canvas->template get<Canvas>().sortingOrder;
-  });
+  std::vector<const Canvas*> canvases;
+  for (const Canvas* c : scene_->canvases()) {
+    const GameObject& o = c->gameObject();
+    if (o.activeInHierarchy() && !o.destroyed() && partsOf(o).canvas == c) canvases.push_back(c);
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  WidgetHit walk{*this, p, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    const std::vector<WidgetIndex::Widget>& widgets = (*it)->widgets;
-    for (auto w = widgets.rbegin(); w != widgets.rend(); ++w) {
-      Vec2 min, max;
-      if (w->drawn() && takesHitsIn(*this, *w->object, min, max) && p.x >= min.x && p.x <= max.x &&
-          p.y >= min.y && p.y <= max.y)
-        return w->object;
-    }
+    const GameObject& o = (*it)->gameObject();
+    bool open = true;
+    for (const GameObject* a = &o; a && open; a = a->parent()) open = letsHitsThrough(*a, partsOf(*a).group);
+    if (!open) continue;
+    const WidgetParts parts = partsOf(o);
+    walk.below(o, canvasFrame(*this, o, **it, parts.scaler, walk.screenW, walk.screenH));
+    if (walk.hit) return walk.hit;
   }
   return nullptr;
 }

@@ -25,7 +25,6 @@
 #include "host/store.h"
 #include "host/strings.h"
 #include "host/timing.h"
-#include "host/widget_index.h"
 
 namespace host {
 
@@ -147,6 +146,9 @@ class Engine {
   GameObject* widgetAt(Vec2 screenBottomLeft) const;
   GameObject* pressTarget(GameObject* hit) const;
   Collider2D* colliderAt(Vec2 screenBottomLeft);
+  // widgetAt and colliderAt through pointerHits_.
+  GameObject* widgetHit(Vec2 screenBottomLeft);
+  Collider2D* colliderHit(Vec2 screenBottomLeft);
   void runStarts();
   void runPhysics();
   void runScheduled();
@@ -184,8 +186,19 @@ class Engine {
   ObjectRef hoverObject_;
   Vec2 lastPointer_;
   bool pointerMoved_ = false;
+  // The pointer's hit tests within one input step: a tap's down, up and hover test one point, and
+  // the answers hold while no behaviour step has run since (World::stepsRun). Physics, animation
+  // and drawing move things without a step, so answers never outlive the input step.
+  struct PointerHits {
+    bool valid = false;
+    Vec2 at;
+    uint64_t steps = 0;
+    GameObject* widget = nullptr;
+    bool colliderTested = false;  // colliderAt is asked only where no widget takes the point
+    Collider2D* collider = nullptr;
+  };
+  PointerHits pointerHits_;
   NullGui nullGui_;
-  mutable WidgetIndex widgetIndex_;  // what widgetAt looks at
   std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> parts_;
 };
 

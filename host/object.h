@@ -58,6 +58,9 @@ struct World {
   uint64_t componentChanges = 1;
   // Moves on whenever a body, collider or joint is added, for the physics world to look for it.
   uint64_t physicsChanges = 1;
+  // Moves on whenever a behaviour step begins: behaviour code may change anything, so an answer
+  // taken while it holds still (the pointer's hits within one input step) is still good.
+  uint64_t stepsRun = 0;
 };
 
 // Shared by an object and the handles to it, and outliving the object while handles remain: the

@@ -107,6 +107,8 @@ void Scene::componentAdded(Component& c) {
     animated_.push_back({&c, Animated::Kind::Particles});
   else if (c.isExactly<Camera>())
     cameras_.push_back(static_cast<Camera*>(&c));
+  else if (c.isExactly<Canvas>())
+    canvases_.push_back(static_cast<Canvas*>(&c));
   else if (c.isExactly<AudioSource>())
     audioSources_.push_back(static_cast<AudioSource*>(&c));
   else if (c.isExactly<Body2D>() || c.isExactly<Collider2D>() || c.isExactly<Joint2D>())
@@ -251,6 +253,7 @@ void Scene::dropListed(const std::vector<GameObject*>& sortedGone) {
   };
   std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
   std::erase_if(cameras_, gone);
+  std::erase_if(canvases_, gone);
   std::erase_if(audioSources_, gone);
   std::erase_if(physicsParts_, gone);
 }
@@ -263,6 +266,7 @@ void Scene::joinWorld(World& world, Engine& engine) {
   world.activationChanges = std::max(world.activationChanges, world_->activationChanges) + 1;
   world.componentChanges = std::max(world.componentChanges, world_->componentChanges) + 1;
   world.physicsChanges = std::max(world.physicsChanges, world_->physicsChanges) + 1;
+  world.stepsRun = std::max(world.stepsRun, world_->stepsRun) + 1;
   world_ = &world;
   for (const auto& o : owned_) {
     o->id_ = world.nextId++;

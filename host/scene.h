@@ -18,6 +18,7 @@ struct AnimationClip;
 class AudioSource;
 class Behaviour;
 class Camera;
+class Canvas;
 class Engine;
 
 class Scene {
@@ -76,6 +77,8 @@ class Scene {
   const std::vector<Animated>& animated() const { return animated_; }
   // Camera components, in the order they were added.
   const std::vector<Camera*>& cameras() const { return cameras_; }
+  // Canvas components, in the order they were added: the roots of the widgets that take hits.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
   void componentAdded(Component& c);
 
   // Every object, in creation order (removed ones are dropped at the end of the frame).
@@ -163,6 +166,7 @@ class Scene {
   void unlistBehaviours(Pred gone);
   std::vector<Animated> animated_;
   std::vector<Camera*> cameras_;
+  std::vector<Canvas*> canvases_;
   std::vector<AudioSource*> audioSources_;
   std::vector<Component*> physicsParts_;
   GameObject* templateRoot_ = nullptr;

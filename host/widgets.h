@@ -1,4 +1,5 @@
 // Drawable components: world sprites drawn as shapes, and the screen-space widgets of the canvases.
+// The widget classes are final: the pointer's hit test tells them apart by their exact class.
 #pragma once
 
 #include <algorithm>
@@ -65,7 +66,7 @@ class Camera : public Component {
 };
 
 // Screen layout of a widget, in reference pixels of its canvas (1280x720 by default).
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   const char* kindName() const override { return "rect"; }
   Vec2 anchor{0.5f, 0.5f};  // point of the parent rect, 0..1 from the bottom left
@@ -75,7 +76,7 @@ class RectTransform : public Component {
 };
 
 // Root of screen-space widgets; the scaler maps reference pixels to the screen.
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   const char* kindName() const override { return "canvas"; }
   int sortingOrder = 0;
@@ -85,7 +86,7 @@ class Canvas : public Component {
   float pixelsPerUnit = 100;
 };
 
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
  public:
   const char* kindName() const override { return "scaler"; }
   Vec2 referenceResolution{1280, 720};
@@ -105,14 +106,14 @@ class CanvasScaler : public Component {
 
 // A panel's hit switch, keyed by its open and close clips: a closed or closing panel's buttons
 // take no hits even while they are still drawn.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
  public:
   const char* kindName() const override { return "group"; }
   bool interactable = true;
   float alpha = 1;
 };
 
-class Image : public Component {
+class Image final : public Component {
  public:
   const char* kindName() const override { return "image"; }
   Color color{1, 1, 1, 1};
@@ -123,7 +124,7 @@ class Image : public Component {
   bool raycastTarget = true;
 };
 
-class Text : public Component {
+class Text final : public Component {
  public:
   enum class Align { Left, Center, Right };
   const char* kindName() const override { return "text"; }
@@ -146,7 +147,7 @@ struct PressTarget {
   int arg = 0;
 };
 
-class Button : public Component {
+class Button final : public Component {
  public:
   const char* kindName() const override { return "button"; }
   bool interactable = true;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the optimised preset, runs every benchmark, and writes the results table to bench/README.md.
+# Builds the optimised preset, runs every benchmark, and writes the results tables into bench/README.md
+# (only its part between the markers; the sections written by hand stay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -42,5 +43,5 @@ echo "== game_bench ManyQuakes"; ./build/default/bench/game_bench \
 run host_bench --benchmark_repetitions=5
 run physics_bench
 run render_bench
-python3 scripts/bench_table.py "$out" > bench/README.md
+python3 scripts/bench_table.py "$out" bench/README.md
 cat bench/README.md

@@ -1,4 +1,8 @@
-"""Turns the benchmark JSON files of scripts/bench.sh into the table of bench/README.md."""
+"""Turns the benchmark JSON files of scripts/bench.sh into the tables of bench/README.md.
+
+Usage: bench_table.py RESULTS_DIR [README]. With README, rewrites only the part of it between the
+markers BEGIN and END below, so that the sections others write by hand survive; without, prints it.
+"""
 
 import datetime
 import json
@@ -9,6 +13,8 @@ import statistics
 import sys
 
 out = sys.argv[1]
+BEGIN = "<!-- Written by scripts/bench.sh from here to the end marker: edits here are lost. -->"
+END = "<!-- End of what scripts/bench.sh writes. -->"
 
 
 def load(name):
@@ -89,8 +95,10 @@ def per_frame(name):
 def top(name, count=8):
     table = []
     for instructions, fn in functions(name, "callgrind.self")[:count]:
-        fn = fn.split(" [")[0]
+        fn, _, library = fn.partition(" [")
         fn = fn.split(":", 1)[1] if ":" in fn else fn
+        if fn.startswith("0x"):  # a function of a library without symbols: name the library
+            fn = "%s in %s" % (fn, os.path.basename(library.rstrip("]")))
         table.append("| %s | %.0f k |" % (fn.replace("|", "\\|")[:110], instructions / 1e3))
     return table
 
@@ -124,7 +132,7 @@ small, big = med(game, "BigCityFrame/1/", "frame_us"), med(game, "BigCityFrame/4
 row("a city of four times the buildings, one quake frame", "%.0f µs" % big, "shipped city %.0f µs" % small,
     "%.2f×" % (big / small), "≤ 4.5×", big / small <= 4.5)
 pt, pp = med(game, "PlayerQuakeFrame/0/", "tap_frame_us"), med(game, "PlayerQuakeFrame/0/", "plain_frame_us")
-row("a tap frame of a player's quake (a tap every third frame)", "%.0f µs" % pt, "a plain frame %.0f µs" % pp,
+row("a tap frame of a player's quake (a tap every fifth frame)", "%.0f µs" % pt, "a plain frame %.0f µs" % pp,
     "%.2f×" % (pt / pp), "≤ 1.2×", pt / pp <= 1.2)
 pf, old_step = med(game, "PlayerQuakeFrame/0/", "frame_us"), med(game, "PlayerQuakeFrame/1/", "box2d_us")
 row("a player's magnitude-10 quake frame, no drawing", "%.0f µs" % pf,
@@ -175,14 +183,15 @@ for name in ("BM_LookupByName", "BM_LookupByPath", "BM_LookupByTag", "BM_Message
 virtual, unit = time_of(host, "BM_DirectVirtualCall")
 message, _ = time_of(host, "BM_MessageByName/20")
 
-print("""# Benchmarks
+section = ("""# Benchmarks
 
-Run `./scripts/bench.sh` (it builds the optimised preset, runs every benchmark and rewrites this file).
+Run `./scripts/bench.sh` (it builds the optimised preset, runs every benchmark and rewrites this part of the file).
 Each figure is measured beside its reference in the same run, and quoted as a ratio, since absolute
 times vary from run to run. Medians of the runs.
 
 - Machine: %s, %s CPUs at %s MHz (%s)
-- Date: %s
+- Date: %s; load average when the tables were written %.1f (times on a loaded machine vary; the
+  instruction counts do not)
 
 ## The whole game
 
@@ -193,7 +202,7 @@ times vary from run to run. Medians of the runs.
 ## Instructions
 
 Counted by callgrind over the measured frames only (150 frames after the quake reached magnitude 10;
-the player's quake taps every third frame), per frame, in thousands. "Full physics" is Box2D's usual
+the player's quake taps every fifth frame), per frame, in thousands. "Full physics" is Box2D's usual
 settings for every body with every body kept (`PhysicsWorld::Tuning::full()`, benchmark argument 1),
 run from the same build in the same run.
 
@@ -236,8 +245,21 @@ Physics: a tower of 200 boxes settling for 300 frames, the host's work around Bo
 own step (target ≤ 25 %%). Drawing 500 shapes and 50 texts at 1280x720: %.2f ms (target ≤ 8.3 ms).
 """ % (platform.node() or "this machine", ctx.get("num_cpus", "?"), ctx.get("mhz_per_cpu", "?"),
        ctx.get("library_build_type", "release") + " benchmark library", datetime.date.today().isoformat(),
+       os.getloadavg()[0],
        "\n".join(rows), "\n".join(counted),
        *["%.0f" % med(game, "QuakeFrame/%d/" % a, k) for k in ("experience", "pieces_awake", "bodies_retired")
          for a in (0, 1)], "\n".join(scale), "\n".join(top("PlayerQuakeFrame-0")),
        "\n".join(top("PlayerQuakeFrame-1")), "\n".join(host_rows), message, unit, virtual, unit, message / virtual,
        med(physics, "TowerSettles", "host_pct_of_step"), time_of(render, "BM_DrawCityFrame")[0]))
+
+
+if len(sys.argv) < 3:
+    print(section)
+    sys.exit(0)
+with open(sys.argv[2]) as f:
+    readme = f.read()
+start, end = readme.find(BEGIN), readme.find(END)
+if start < 0 or end < start:
+    sys.exit("%s: the markers of the part scripts/bench.sh writes are missing:\n%s\n%s" % (sys.argv[2], BEGIN, END))
+with open(sys.argv[2], "w") as f:
+    f.write(readme[:start] + BEGIN + "\n" + section.rstrip("\n") + "\n" + readme[end:])

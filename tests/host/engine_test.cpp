@@ -418,6 +418,38 @@ TEST_F(EngineTest, HiddenButtonsAndClosedPanelsTakeNoClick) {
   EXPECT_EQ(run.get<Probe>("target").value, 1);
 }
 
+// Switches its own collider off when pressed, and notes when the pointer is over it.
+class Shy : public host::Behaviour {
+ public:
+  void onMouseDown() override {
+    journal().push_back("shy:press");
+    gameObject().get<host::Collider2D>().setEnabled(false);
+  }
+  void onMouseOver() override { journal().push_back("shy:over"); }
+  static void registerClass(host::ClassBuilder<Shy>&) {}
+};
+const host::ClassRegistration<Shy> shyRegistration("Shy");
+
+// A tap's press, release and hover test the same point within one frame; what a press handler
+// changes there is what the tests after it see.
+TEST_F(EngineTest, WhatAPressChangesUnderThePointerIsSeenByTheHoverTestOfTheSameFrame) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "Main Camera", "position": [0, 0, -15.48], "components": [{"type": "camera", "size": 5.5}]},
+    {"name": "shy", "components": [{"type": "body", "bodyType": "static"},
+      {"type": "collider", "shape": "box", "size": [2, 2]}, {"behaviour": "Shy"}]},
+    {"name": "still", "position": [5, 0, 0], "components": [{"type": "body", "bodyType": "static"},
+      {"type": "collider", "shape": "box", "size": [2, 2]}, {"behaviour": "Shy"}]}]})");
+  run.frames(1);
+  run.click("shy");
+  run.frames(1);
+  EXPECT_EQ(count("shy:press"), 1);
+  EXPECT_EQ(count("shy:over"), 0);  // its collider went off in the press: nothing is under the pointer
+  const host::Vec2 p = run.engine->clickPoint(run.find("still"));
+  run.engine->queue({host::InputEvent::Kind::PointerMove, p});
+  run.frames(1);
+  EXPECT_EQ(count("shy:over"), 1);  // a pointer merely moved onto a collider is over it
+}
+
 }  // namespace
 
 namespace {
