@@ -4,7 +4,7 @@
 'use strict';
 
 const CACHE = '@CACHE@';
-const FILES = @FILES@;
+const FILES = ['@FILES@'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
