@@ -74,7 +74,7 @@ function serve(dir = site) {
           url: 'http://127.0.0.1:' + m[1] + '/',
           stop: () =>
             new Promise((done) => {
-              if (server.exitCode !== null) return done();
+              if (server.exitCode !== null || server.signalCode !== null) return done();
               server.once('exit', done);
               server.kill('SIGTERM');
             }),
