@@ -43,6 +43,40 @@ test('the page loads with no console error, opens the city after six taps, and a
   }
 });
 
+// devicemotion reports the device's own axes; whichever way the phone is turned to landscape, the
+// game gets the sideways acceleration along the screen.
+test('device motion reaches the game along the screen, whichever way the phone is turned', async () => {
+  const context = await newContext();
+  try {
+    await context.addInitScript(() => {
+      Object.defineProperty(ScreenOrientation.prototype, 'angle', { get: () => window.testAngle || 0 });
+    });
+    const { page, errors } = await h.openGame(context, server.url);
+    await h.openCity(page);
+    // The device's reading (in g) that means 0.5 g to the screen's right with gravity down the screen.
+    const cases = [
+      { angle: 0, device: [0.5, 1, 0] },
+      { angle: 90, device: [1, -0.5, 0] },
+      { angle: 180, device: [-0.5, -1, 0] },
+      { angle: 270, device: [-1, 0.5, 0] },
+    ];
+    for (const c of cases) {
+      await page.evaluate(({ angle, device }) => {
+        window.testAngle = angle;
+        const [x, y, z] = device.map((g) => g * 9.80665);
+        window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x, y, z } }));
+      }, c);
+      const sideways = await h.waitWatch(page, 'Main Camera:shakeDegreeUI.shake_force', (a) => a !== 0);
+      assert.ok(Math.abs(sideways - 0.5) < 1e-4, `angle ${c.angle}: ${sideways} g sideways`);
+      await page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x: 0, y: 9.80665, z: 0 } })));
+      await h.waitWatch(page, 'Main Camera:shakeDegreeUI.shake_force', (a) => a === 0);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('the title speaks the language of the URL, else the browser\'s first preferred one', async () => {
   const cases = [
     { query: 'lang=zh-TW', locale: 'en-US', chinese: true },

@@ -91,3 +91,41 @@ test('a purchase is kept when the tab closes within the same second', async () =
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+// Many writes in a row make at most one IndexedDB write at a time and one more after it, and the last
+// state is the one stored.
+test('store writes to IndexedDB coalesce and keep the last state', async () => {
+  const profile = h.tempDir('coalesce');
+  try {
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      const counts = await page.evaluate(async () => {
+        const real = FS.syncfs;
+        let running = 0, most = 0, writes = 0;
+        FS.syncfs = (populate, done) => {
+          writes++;
+          most = Math.max(most, ++running);
+          real.call(FS, populate, (err) => {
+            running--;
+            done(err);
+          });
+        };
+        const waits = [];
+        for (let i = 0; i < 10; i++) {
+          FS.writeFile('/data/probe', String(i));
+          waits.push(Module.tremorPersist());
+        }
+        await Promise.all(waits);
+        FS.syncfs = real;
+        return { most, writes };
+      });
+      assert.deepEqual(counts, { most: 1, writes: 2 });
+    });
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      assert.equal(await page.evaluate(() => FS.readFile('/data/probe', { encoding: 'utf8' })), '9');
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
