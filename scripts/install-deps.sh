@@ -13,6 +13,7 @@ packages=(
   python3-jsonschema
   clang libclang-rt-14-dev clang-format
   libcpp-httplib-dev libhiredis-dev libssl-dev openssl redis-server
+  emscripten nodejs dpkg-dev tcl fontconfig
 )
 
 missing=()
