@@ -266,6 +266,8 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       o.services = value();
       if (o.services != "online" && o.services != "offline" && !services::isServerUrl(o.services))
         throw UsageError{"--services: expected online, offline or a server's URL (http://HOST:PORT)"};
+      if (services::isServerUrl(o.services) && !services::hasServerClient())
+        throw UsageError{"--services: this build has no score server client; use online or offline"};
     } else if (a == "--help" || a == "-h") {
       throw UsageError{""};
     } else {

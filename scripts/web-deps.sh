@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries (SDL2, SDL2_ttf with FreeType and HarfBuzz, Box2D, SQLite,
 # zlib) with Debian's emscripten from Debian's own source packages, into a cache folder keyed by
-# their versions and by this script. With the cache full it only prints the folder.
+# their versions, emcc's and the recipe below. With the cache full it only prints the folder.
 #
 #   scripts/web-deps.sh          prints the prefix (include/ and lib/) on its last line
 #
@@ -25,25 +25,44 @@ sources=(
 # emcc needs acorn, which Debian installs as a shared Node module.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+# Raise when the way the libraries are built changes (flags, options), so that the cache is rebuilt.
+recipe=1
 emcc_version=$(emcc -dumpversion)
-key=$( (printf '%s\n' "${sources[@]}" "emcc $emcc_version"; cat "$0") | sha256sum | cut -c1-16)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/tremor/web-deps/$key
+key=$(printf '%s\n' "${sources[@]}" "emcc $emcc_version" "recipe $recipe" | sha256sum | cut -c1-16)
+caches=${XDG_CACHE_HOME:-$HOME/.cache}/tremor/web-deps
+cache=$caches/$key
 if [ -f "$cache/done" ]; then
   echo "$cache"
   exit 0
 fi
+# One build at a time (two checkouts may share the cache); the one that waited may find it done.
+mkdir -p "$caches"
+exec 9>"$caches/.lock"
+flock 9
+if [ -f "$cache/done" ]; then
+  echo "$cache"
+  exit 0
+fi
+# A build cut short leaves a folder without "done": of no use to anyone.
+for old in "$caches"/*/; do
+  if [ -d "$old" ] && [ ! -f "$old/done" ]; then rm -rf "$old"; fi
+done
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo_cmd=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo_cmd=(sudo)
 else
-  sudo_cmd=(false)
+  sudo_cmd=()
 fi
 
 # Source entries for the suites the machine already uses, in a file of ours.
 src_list=/etc/apt/sources.list.d/tremor-web-src.sources
 if [ ! -f "$src_list" ]; then
+  if [ "$(id -u)" -ne 0 ] && [ ${#sudo_cmd[@]} -eq 0 ]; then
+    echo "web-deps: $src_list is missing, and there is no root or sudo to add it" >&2
+    exit 1
+  fi
   echo "web-deps: adding Debian source entries in $src_list" >&2
   "${sudo_cmd[@]}" tee "$src_list" >/dev/null <<'EOF'
 Types: deb-src
@@ -108,8 +127,10 @@ cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
 
 build_cmake box2d "$(src box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 
-build_cmake freetype "$(src freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# With the zlib above: FreeType's own copy of it would define the same symbols.
+build_cmake freetype "$(src freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_DISABLE_BROTLI=ON
 
 build_cmake harfbuzz "$(src harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF \
   -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
