@@ -72,13 +72,15 @@
 
   document.getElementById('failure-reload').addEventListener('click', () => location.reload());
 
-  function failEarly(event) {
-    if (running || failed) return;
-    const reason = event.reason || event.error || event.message;
-    fail('web.loadFailed', 'Tremor could not be loaded. Check the connection and reload the page.', String(reason));
+  // An uncaught error before the game runs is a failed load; after, the game's loop has stopped.
+  function failOnError(event) {
+    if (failed) return;
+    const reason = String(event.reason || event.error || event.message);
+    if (running) fail('web.crashed', 'Tremor stopped with an error.', reason);
+    else fail('web.loadFailed', 'Tremor could not be loaded. Check the connection and reload the page.', reason);
   }
-  window.addEventListener('error', failEarly);
-  window.addEventListener('unhandledrejection', failEarly);
+  window.addEventListener('error', failOnError);
+  window.addEventListener('unhandledrejection', failOnError);
 
   // ---- the runner's options from the URL ----
 

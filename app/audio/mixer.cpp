@@ -101,11 +101,18 @@ Mixer::Mixer(int sampleRate)
   }
 }
 
+// The browser build runs on one thread: there each clip is made in turn as its result is read.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kClipLaunch = std::launch::deferred;
+#else
+constexpr std::launch kClipLaunch = std::launch::async;
+#endif
+
 void Mixer::makeClips() {
   std::vector<std::future<std::vector<int16_t>>> made;
   for (const ClipInfo& info : clipList()) {
     made.push_back(
-        std::async(std::launch::async, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
+        std::async(kClipLaunch, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
   }
   std::vector<std::vector<float>> pcm;
   for (size_t i = 0; i < made.size(); ++i) {

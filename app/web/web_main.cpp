@@ -27,19 +27,40 @@ constexpr double kLongestFrame = 0.25;  // a stall (a background tab coming back
 constexpr int kNoCanvas = 3;            // as the desktop game without a window
 
 // Marks every change the file system makes below the data folder, so that the frame that wrote
-// a store hands the folder to the page to keep (IndexedDB).
+// a store hands the folder to the page to keep (IndexedDB). Emscripten 3.1.6 has no tracking
+// delegate outside its debug builds, so the file system's own calls are wrapped.
 EM_JS(void, watchDataFolder, (const char* folder), {
   var prefix = UTF8ToString(folder) + '/';
   var mark = function(path) {
-    if (path && path.indexOf(prefix) === 0) Module.tremorDataWritten = true;
+    if (typeof path == 'string' && path.indexOf(prefix) == 0) Module.tremorDataWritten = true;
   };
-  FS.trackingDelegate['onWriteToFile'] = mark;
-  FS.trackingDelegate['onDeletePath'] = mark;
-  FS.trackingDelegate['onMakeDirectory'] = mark;
-  FS.trackingDelegate['onMovePath'] = function(from, to) {
-    mark(from);
-    mark(to);
+  var wrap = function(name, paths) {
+    var real = FS[name];
+    if (!real) return;
+    FS[name] = function() {
+      paths.apply(null, arguments).forEach(mark);
+      return real.apply(FS, arguments);
+    };
   };
+  wrap(
+      'write', function(stream) { return [stream && stream.path]; });
+  wrap(
+      'ftruncate', function(fd) {
+        var s = FS.getStream(fd);
+        return [s && s.path];
+      });
+  wrap(
+      'truncate', function(path) { return [typeof path == 'string' ? path : path && path.path]; });
+  wrap(
+      'unlink', function(path) { return [path]; });
+  wrap(
+      'rmdir', function(path) { return [path]; });
+  wrap(
+      'mkdir', function(path) { return [path]; });
+  wrap(
+      'rename', function(from, to) {
+        return [ from, to ];
+      });
 });
 
 EM_JS(void, persistIfWritten, (), {
@@ -118,7 +139,8 @@ int WebGame::start(const RunOptions& o) {
   }
   const DrawingSize size = drawingSize(windowWidth(), windowHeight());
   // Not resizable: SDL would then size the canvas to the window itself, where the page scales it.
-  window_ = SDL_CreateWindow("Tremor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width, size.height, 0);
+  window_ = SDL_CreateWindow("Tremor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
+                             size.height, 0);
   if (!window_) {
     std::cerr << "tremor: cannot open the canvas: " << SDL_GetError() << "\n";
     return kNoCanvas;
@@ -232,7 +254,8 @@ EMSCRIPTEN_KEEPALIVE void tremor_visibility(int visible) {
 }
 
 EMSCRIPTEN_KEEPALIVE void tremor_focus(int focused) {
-  if (app::game().running()) app::game().engine().queue(app::notice(host::InputEvent::Kind::Focus, focused != 0));
+  if (app::game().running())
+    app::game().engine().queue(app::notice(host::InputEvent::Kind::Focus, focused != 0));
 }
 
 // The runner's watch value of `expr` as JSON text; valid until the next call.
