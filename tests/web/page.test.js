@@ -68,7 +68,10 @@ test('device motion reaches the game along the screen, whichever way the phone i
       }, c);
       const sideways = await h.waitWatch(page, 'Main Camera:shakeDegreeUI.shake_force', (a) => a !== 0);
       assert.ok(Math.abs(sideways - 0.5) < 1e-4, `angle ${c.angle}: ${sideways} g sideways`);
-      await page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x: 0, y: 9.80665, z: 0 } })));
+      await page.evaluate(() => {
+        window.testAngle = 0;
+        window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x: 0, y: 9.80665, z: 0 } }));
+      });
       await h.waitWatch(page, 'Main Camera:shakeDegreeUI.shake_force', (a) => a === 0);
     }
     assert.deepEqual(errors, []);

@@ -100,6 +100,7 @@ test('store writes to IndexedDB coalesce and keep the last state', async () => {
     await withProfile(profile, async (context) => {
       const { page } = await h.openGame(context, server.url, query);
       const counts = await page.evaluate(async () => {
+        await Module.tremorPersist(); // the game's own writes of its start are done
         const real = FS.syncfs;
         let running = 0, most = 0, writes = 0;
         FS.syncfs = (populate, done) => {
