@@ -14,5 +14,8 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== browser build =="
+# The web libraries come from the cache after the first run (scripts/web-deps.sh).
+tests/web/same_report.sh build/default/app/tremor
 echo "== fuzz smoke =="
 ./scripts/fuzz-smoke.sh 30
