@@ -86,7 +86,8 @@ std::string shortestDecimal(float value) {
     std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
     fixed = whole;
   } else if (exponent >= 0) {
-    fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
+    fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<size_t>(exponent + 1));
   } else {
     fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   }

@@ -14,6 +14,9 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== browser build =="
+# The web libraries come from the cache after the first run (scripts/web-deps.sh).
+tests/web/same_report.sh build/default/app/tremor
 echo "== browser =="
 ./scripts/web-test.sh
 echo "== fuzz smoke =="

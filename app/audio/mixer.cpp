@@ -101,7 +101,8 @@ Mixer::Mixer(int sampleRate)
   }
 }
 
-// The browser build runs on one thread: there each clip is made in turn as its result is read.
+// The clips are made at once, on a thread each; the browser build has no threads and makes each one
+// as it is collected.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 constexpr std::launch kClipLaunch = std::launch::deferred;
 #else

@@ -16,8 +16,7 @@ struct DrawingSize {
 inline DrawingSize drawingSize(int windowWidth, int windowHeight) {
   constexpr int kMaxWidth = 1280, kMaxHeight = 720;
   if (windowWidth <= 0 || windowHeight <= 0) return {kMaxWidth, kMaxHeight};
-  const double aspect =
-      std::clamp(static_cast<double>(windowWidth) / windowHeight, 4.0 / 3.0, 21.0 / 9.0);
+  const double aspect = std::clamp(static_cast<double>(windowWidth) / windowHeight, 4.0 / 3.0, 21.0 / 9.0);
   if (aspect >= static_cast<double>(kMaxWidth) / kMaxHeight)
     return {kMaxWidth, static_cast<int>(std::lround(kMaxWidth / aspect))};
   return {static_cast<int>(std::lround(kMaxHeight * aspect)), kMaxHeight};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,48 +27,30 @@ namespace {
 constexpr double kLongestFrame = 0.25;  // a stall (a background tab coming back) counts as this
 constexpr int kNoCanvas = 3;            // as the desktop game without a window
 
-// Marks every change the file system makes below the data folder, so that the frame that wrote
-// a store hands the folder to the page to keep (IndexedDB). Emscripten 3.1.6 has no tracking
-// delegate outside its debug builds, so the file system's own calls are wrapped.
-EM_JS(void, watchDataFolder, (const char* folder), {
-  var prefix = UTF8ToString(folder) + '/';
-  var mark = function(path) {
-    if (typeof path == 'string' && path.indexOf(prefix) == 0) Module.tremorDataWritten = true;
-  };
-  var wrap = function(name, paths) {
-    var real = FS[name];
-    if (!real) return;
-    FS[name] = function() {
-      paths.apply(null, arguments).forEach(mark);
-      return real.apply(FS, arguments);
-    };
-  };
-  wrap(
-      'write', function(stream) { return [stream && stream.path]; });
-  wrap(
-      'ftruncate', function(fd) {
-        var s = FS.getStream(fd);
-        return [s && s.path];
-      });
-  wrap(
-      'truncate', function(path) { return [typeof path == 'string' ? path : path && path.path]; });
-  wrap(
-      'unlink', function(path) { return [path]; });
-  wrap(
-      'rmdir', function(path) { return [path]; });
-  wrap(
-      'mkdir', function(path) { return [path]; });
-  wrap(
-      'rename', function(from, to) {
-        return [ from, to ];
-      });
-});
-
-EM_JS(void, persistIfWritten, (), {
-  if (!Module.tremorDataWritten) return;
-  Module.tremorDataWritten = false;
+// Hands the data folder to the page, which keeps it in IndexedDB.
+EM_JS(void, persistDataFolder, (), {
   if (Module.tremorPersist) Module.tremorPersist();
 });
+
+// What the data folder holds, file by file: name, size and time of the last change. A store's write
+// changes its file or its journal, and no two frames share a millisecond.
+std::string folderState(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileError;
+    const auto size =
+        static_cast<unsigned long long>(it->is_regular_file(fileError) ? it->file_size(fileError) : 0);
+    const auto changed = static_cast<long long>(it->last_write_time(fileError).time_since_epoch().count());
+    files.push_back(it->path().filename().string() + ":" + std::to_string(size) + ":" +
+                    std::to_string(changed));
+  }
+  std::sort(files.begin(), files.end());
+  std::string state;
+  for (const std::string& f : files) state += f + "\n";
+  return state;
+}
 
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
@@ -107,6 +90,7 @@ class WebGame {
   void fitWindow();
 
   DataFolderLock folder_;
+  std::string dataDir_, dataState_;
   std::unique_ptr<MixerAudio> audio_;  // outlives the engine, whose sources stop their voices as they go
   std::unique_ptr<host::Engine> engine_;
   std::unique_ptr<SceneRenderer> scene_;
@@ -131,7 +115,7 @@ int WebGame::start(const RunOptions& o) {
   engine_->log.setEcho(true);
   engine_->useAudio(audio_.get());
   if (o.now) std::cerr << "tremor: --now is the headless runner's; the page plays at the real time\n";
-  watchDataFolder(dataDir.c_str());
+  dataDir_ = dataDir;
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::cerr << "tremor: cannot start SDL video: " << SDL_GetError() << "\n";
@@ -159,6 +143,8 @@ int WebGame::start(const RunOptions& o) {
     return 1;
   }
   last_ = emscripten_get_now();
+  dataState_ = folderState(dataDir_);
+  persistDataFolder();  // the stores as the first scene left them
   running_ = true;
   return 0;
 }
@@ -225,7 +211,11 @@ void WebGame::frame() {
     SDL_BlitSurface(scene_->surface(), nullptr, screen, nullptr);
     SDL_UpdateWindowSurface(window_);
   }
-  persistIfWritten();
+  // A store written in this frame is the page's to keep before the next one.
+  if (std::string state = folderState(dataDir_); state != dataState_) {
+    dataState_ = std::move(state);
+    persistDataFolder();
+  }
   if (engine_->quitRequested()) emscripten_cancel_main_loop();
 }
 

@@ -1,7 +1,7 @@
 // The browser's drawing size: at most 1280x720, in the window's shape held between 4:3 and 21:9.
-#include <gtest/gtest.h>
-
 #include "app/web/drawing_size.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

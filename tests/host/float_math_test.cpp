@@ -1,5 +1,7 @@
 // The game's own float sine, cosine and arc tangent: as accurate as the C library's, and the ones
 // Box2D's rotations use from inside the library.
+#include "host/float_math.h"
+
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +11,6 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
-
-#include "host/float_math.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ TEST(FloatMath, WithinOneUnitOfTheRoundedDoubleResult) {
   }
   for (float y = -3; y < 3; y += 0.0731f)
     for (float x = -3; x < 3; x += 0.0677f)
-      worst = std::max(worst, ulps(host::floatAtan2(y, x),
-                                   static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)))));
+      worst = std::max(worst,
+                       ulps(host::floatAtan2(y, x),
+                            static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)))));
   EXPECT_LE(worst, 1);
   // Angles far from zero are reduced exactly: still a sine and a cosine of the same angle.
   for (const float x : {1e6f, -3.5e7f, 1e30f}) {
@@ -46,9 +47,12 @@ TEST(FloatMath, SpecialValues) {
   const float pi = std::numbers::pi_v<float>, halfPi = std::numbers::pi_v<float> / 2;
   const struct {
     float y, x, angle;
-  } cases[] = {{0, 1, 0},          {0, -1, pi},          {-0.0f, -1, -pi},     {1, 0, halfPi},
-               {-1, 0, -halfPi},   {0, -0.0f, pi},       {inf, inf, pi / 4},   {-inf, -inf, static_cast<float>(-3 * std::numbers::pi / 4)},
-               {1, inf, 0},        {1, -inf, pi},        {inf, 1, halfPi},     {1, 1, pi / 4}};
+  } cases[] = {{0, 1, 0},          {0, -1, pi},
+               {-0.0f, -1, -pi},   {1, 0, halfPi},
+               {-1, 0, -halfPi},   {0, -0.0f, pi},
+               {inf, inf, pi / 4}, {-inf, -inf, static_cast<float>(-3 * std::numbers::pi / 4)},
+               {1, inf, 0},        {1, -inf, pi},
+               {inf, 1, halfPi},   {1, 1, pi / 4}};
   for (const auto& c : cases) EXPECT_EQ(host::floatAtan2(c.y, c.x), c.angle) << c.y << ", " << c.x;
   EXPECT_TRUE(std::isnan(host::floatAtan2(nan, 1)));
 }

@@ -1,5 +1,7 @@
 // The printf form of the number formatter must give to_chars's text exactly: the browser build
 // shows every number through it.
+#include "host/format.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -8,8 +10,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "host/format.h"
 
 namespace {
 
@@ -23,9 +23,17 @@ TEST(Format, ShortestFormsOfTheGamesNumbers) {
   const struct {
     float value;
     const char* text;
-  } cases[] = {{0.58f, "0.58"},     {7.0f, "7"},        {0.07f * 100, "7"},         {1e-7f, "1e-07"},
-               {-2.5f, "-2.5"},     {-0.0f, "0"},       {1e10f, "1e+10"},           {123456789.0f, "123456792"},
-               {33565872.0f, "33565872"}, {0.1f, "0.1"}, {1.17549435e-38f, "1.1754944e-38"},
+  } cases[] = {{0.58f, "0.58"},
+               {7.0f, "7"},
+               {0.07f * 100, "7"},
+               {1e-7f, "1e-07"},
+               {-2.5f, "-2.5"},
+               {-0.0f, "0"},
+               {1e10f, "1e+10"},
+               {123456789.0f, "123456792"},
+               {33565872.0f, "33565872"},
+               {0.1f, "0.1"},
+               {1.17549435e-38f, "1.1754944e-38"},
                {std::numeric_limits<float>::denorm_min(), "1e-45"},
                {std::numeric_limits<float>::max(), "3.4028235e+38"},
                {std::numeric_limits<float>::infinity(), "Infinity"},
@@ -44,7 +52,8 @@ TEST(Format, PrintfFormMatchesToChars) {
   auto check = [&](float f) {
     if (f == 0 || !std::isfinite(f)) return;
     const std::string expected = toChars(f), got = host::shortestDecimal(f);
-    if (got != expected && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << f << ": " << got << " vs " << expected;
+    if (got != expected && ++mismatches <= 10)
+      ADD_FAILURE() << std::hexfloat << f << ": " << got << " vs " << expected;
   };
   for (int e = -149; e < 128; ++e) {
     check(std::ldexp(1.0f, e));
