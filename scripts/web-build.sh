@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 # emcc needs acorn, which Debian installs as a shared Node module.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 TREMOR_WEB_DEPS=$(./scripts/web-deps.sh | tail -n1)
-# The face the desktop build draws with, found as fontconfig finds it there.
-TREMOR_WEB_FONT=$(fc-match -f '%{file}' 'sans-serif:lang=zh-tw')
+# The face the desktop build draws with, cut to the characters the game shows or a player types.
+./scripts/web-font.sh
+TREMOR_WEB_FONT=$PWD/build/web/font/tremor.ttf
 export TREMOR_WEB_DEPS TREMOR_WEB_FONT
 
 cmake --preset web >/dev/null

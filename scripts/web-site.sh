@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--no-build" ]; then
-  ./scripts/web-font.sh
   ./scripts/web-build.sh
 fi
 out=build/web/out
