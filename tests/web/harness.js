@@ -120,12 +120,19 @@ async function waitWatch(page, expr, check, timeout = 20000) {
   }
 }
 
-// Six taps at the sky point, as a player opens the city from the title.
-async function openCity(page) {
+// Six taps at the sky point, each in a frame of its own (a frame counts one release), as a player
+// starts the title.
+async function tapSixTimes(page) {
   for (let i = 0; i < 6; i++) {
+    const frames = await page.evaluate(() => window.tremor.frames());
     await page.mouse.click(skyPoint.x, skyPoint.y);
-    await page.waitForTimeout(120);
+    await page.waitForFunction((n) => window.tremor.frames() > n + 1, frames);
   }
+}
+
+// The title's six taps, and the city once the title's show has played.
+async function openCity(page) {
+  await tapSixTimes(page);
   await waitWatch(page, 'scene', (s) => s === 'scene-main', 30000);
 }
 
@@ -235,6 +242,7 @@ module.exports = {
   watchErrors,
   openGame,
   waitWatch,
+  tapSixTimes,
   openCity,
   shake,
   readPng,

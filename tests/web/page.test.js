@@ -96,7 +96,7 @@ test('the title speaks the language of the URL, else the browser\'s first prefer
       assert.equal(prompt, c.chinese ? '搖晃手機或點擊' : 'Shake the phone or tap', label);
       assert.equal(await page.evaluate(() => document.documentElement.lang), c.chinese ? 'zh-TW' : 'en', label);
       // The start plays the lettering of that language.
-      for (let i = 0; i < 6; i++) await page.mouse.click(h.skyPoint.x, h.skyPoint.y);
+      await h.tapSixTimes(page);
       const lettering = c.chinese ? 'title-CBig' : 'title-EBig';
       await h.waitWatch(page, lettering + ':clipPlayer.playing', (p) => p === (c.chinese ? 'title_C' : 'title_E'));
       assert.deepEqual(errors, [], label);
