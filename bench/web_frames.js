@@ -1,5 +1,5 @@
 // Frame pacing of the browser build in headless Chromium: a player shakes (synthetic devicemotion,
-// ±3 g) until the magnitude card reads 10, then goes on shaking for 20 s while the page records the
+// ±4 g, the sign turning every frame) until the magnitude card reads 10, then goes on shaking for 20 s while the page records the
 // interval of every frame. Run once at full speed and once with the CPU slowed 4 times (Chromium's
 // throttling through the DevTools protocol, as a mid-range phone). Writes the 99th percentile and
 // the median into its own section of bench/README.md. Target: p99 at most 40 ms in both runs.
@@ -23,21 +23,30 @@ if (!args.includes('--no-build')) {
 const h = require(path.join(root, 'tests/web/harness.js'));
 
 const targetMs = 40;
+const shakeG = 4; // as hard as a hand shakes a phone
 const section = ['<!-- web frame pacing -->', '<!-- end of web frame pacing -->'];
 
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
 
-// Shakes at ±g in g, 60 events a second, swinging every 4 events, until stopped.
+// Shakes at ±g in g, the sign turning with every frame of the game (events between two frames
+// would otherwise merge, at any frame rate), until stopped.
 function startShaking(page, g) {
   return page.evaluate((g) => {
     const earth = 9.80665;
-    let n = 0;
-    window.benchShake = setInterval(() => {
-      const x = (Math.floor(n++ / 4) % 2 ? -g : g) * earth;
-      window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x, y: earth, z: 0 } }));
-    }, 1000 / 60);
+    let lastFrame = -1, sign = 1;
+    const step = () => {
+      const frame = window.tremor.frames();
+      if (frame !== lastFrame) {
+        lastFrame = frame;
+        sign = -sign;
+        const x = sign * g * earth;
+        window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x, y: earth, z: 0 } }));
+      }
+      window.benchShake = requestAnimationFrame(step);
+    };
+    step();
   }, g);
 }
 
@@ -50,12 +59,12 @@ async function measure(server, throttle) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     }
     await h.openCity(page);
-    await startShaking(page, 3);
+    await startShaking(page, shakeG);
     await h.waitWatch(page, 'Text_Degree:text', (t) => t === '10', 60000 * throttle);
     await page.evaluate(() => window.tremor.resetFrameIntervals());
     await page.waitForTimeout(seconds * 1000);
     const intervals = await page.evaluate(() => window.tremor.frameIntervals());
-    await page.evaluate(() => clearInterval(window.benchShake));
+    await page.evaluate(() => cancelAnimationFrame(window.benchShake));
     if (intervals.length < seconds * 10) throw new Error(`only ${intervals.length} frames in ${seconds} s`);
     const sorted = [...intervals].sort((a, b) => a - b);
     return {
@@ -84,7 +93,7 @@ function writeSection(results) {
     '',
     `Measured by \`node bench/web_frames.js\` on ${new Date().toISOString().slice(0, 10)}, ${cpus.length} CPUs ` +
       `(${cpus[0] ? cpus[0].model.trim() : 'unknown'}), shared with other builds: Debian's chromium, headless, ` +
-      'at 1280x720. Shaken with devicemotion at ±3 g until the magnitude card reads 10, then ' +
+      'at 1280x720. Shaken with devicemotion at ±4 g (the sign turning every frame) until the magnitude card reads 10, then ' +
       `${seconds} s more of shaking through the end of the quake and the harbour wave, with every frame ` +
       "interval recorded by the page (`window.tremor.frameIntervals()`). The CPU is slowed by Chromium's " +
       'throttling (`Emulation.setCPUThrottlingRate`).',
