@@ -114,7 +114,8 @@ int WebGame::start(const RunOptions& o) {
   engine_ = std::make_unique<host::Engine>(makeConfig(options, device));
   engine_->log.setEcho(true);
   engine_->useAudio(audio_.get());
-  if (o.now) std::cerr << "tremor: --now is the headless runner's; the page plays at the real time\n";
+  // A fixed start (tests of the page): the clock then runs with the frames, as in the runner.
+  if (o.now) engine_->clock.simulate(parseNow(*o.now));
   dataDir_ = dataDir;
 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
