@@ -111,7 +111,7 @@ test('the title speaks the language of the URL, else the browser\'s first prefer
 // stepped to that same time. Text is drawn by the same code from the same font, but its
 // anti-aliased edges may round differently: at most 0.5 % of the pixels may differ by more than
 // 2/255 in a channel.
-test('the title matches the native headless screenshot', async () => {
+test('the title matches the native headless screenshot', async (t) => {
   const now = '2026-06-01T12:00:00';
   const context = await newContext();
   const dir = h.tempDir('shot');
@@ -135,6 +135,7 @@ test('the title matches the native headless screenshot', async () => {
     ], { stdio: ['ignore', 'ignore', 'inherit'] });
 
     const diff = h.compareImages(h.readPng(fs.readFileSync(webShot)), h.readPng(fs.readFileSync(nativeShot)), 2);
+    t.diagnostic(`${(diff.overShare * 100).toFixed(3)} % of the pixels over 2/255, largest difference ${diff.largest}`);
     assert.ok(diff.overShare <= 0.005, `${(diff.overShare * 100).toFixed(3)} % of the pixels differ by more than 2/255 (largest ${diff.largest})`);
   } finally {
     await context.close();
