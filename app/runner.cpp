@@ -44,20 +44,6 @@ double parseSeconds(const std::string& s) {
   return parseFloat(s, "--dt");
 }
 
-std::chrono::system_clock::time_point parseNow(const std::string& s) {
-  std::tm tm{};
-  std::istringstream in(s);
-  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
-  if (in.fail() || in.peek() != EOF)
-    throw UsageError{"--now: expected YYYY-MM-DDTHH:MM:SS, got \"" + s + "\""};
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == -1) throw UsageError{"--now: not a valid local time: \"" + s + "\""};
-  if (!host::inClockRange(static_cast<long long>(t)))
-    throw UsageError{"--now: expected a moment from 1970-01-01T00:00:00 to 2199-12-31T23:59:59"};
-  return std::chrono::system_clock::from_time_t(t);
-}
-
 void dumpJson(const Json& v, std::string& out) {
   switch (v.type()) {
     case Json::value_t::number_float: {
@@ -266,6 +252,8 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       o.services = value();
       if (o.services != "online" && o.services != "offline" && !services::isServerUrl(o.services))
         throw UsageError{"--services: expected online, offline or a server's URL (http://HOST:PORT)"};
+      if (services::isServerUrl(o.services) && !services::hasServerClient())
+        throw UsageError{"--services: this build has no score server client; use online or offline"};
     } else if (a == "--help" || a == "-h") {
       throw UsageError{""};
     } else {
@@ -274,6 +262,20 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
   }
   if (!sceneGiven && !fs::exists(scenesDirectory() + "/scene-title.json")) o.scene = "scene-main";
   return o;
+}
+
+std::chrono::system_clock::time_point parseNow(const std::string& s) {
+  std::tm tm{};
+  std::istringstream in(s);
+  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%S");
+  if (in.fail() || in.peek() != EOF)
+    throw UsageError{"--now: expected YYYY-MM-DDTHH:MM:SS, got \"" + s + "\""};
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == -1) throw UsageError{"--now: not a valid local time: \"" + s + "\""};
+  if (!host::inClockRange(static_cast<long long>(t)))
+    throw UsageError{"--now: expected a moment from 1970-01-01T00:00:00 to 2199-12-31T23:59:59"};
+  return std::chrono::system_clock::from_time_t(t);
 }
 
 std::string scenesDirectory() {

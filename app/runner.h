@@ -1,6 +1,7 @@
 // The command line of `tremor`: the desktop game, or the headless runner with its scripted input.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ struct RunOptions {
 };
 
 RunOptions parseArgs(const std::vector<std::string>& args);  // throws UsageError
+// A --now value (local time, YYYY-MM-DDTHH:MM:SS) as a moment; throws UsageError.
+std::chrono::system_clock::time_point parseNow(const std::string& s);
 std::string scenesDirectory();
 // The game's string tables: lang/ in the game's folder, or the folder TREMOR_LANG names.
 std::string langDirectory();

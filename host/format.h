@@ -10,4 +10,8 @@ std::string formatNumber(float value);
 std::string formatNumber(double value);
 std::string formatNumber(int value);
 
+// formatNumber's text found with printf and strtof alone: the same text as std::to_chars's
+// shortest form, for standard libraries that have no float to_chars (the browser build's).
+std::string shortestDecimal(float value);
+
 }  // namespace host

@@ -13,7 +13,11 @@ packages=(
   python3-jsonschema
   clang libclang-rt-14-dev clang-format
   libcpp-httplib-dev libhiredis-dev libssl-dev openssl redis-server
+  emscripten nodejs dpkg-dev tcl fontconfig
+  chromium python3-fonttools
 )
+# npm comes with nodejs from other sources than Debian; Debian's own package only where it is missing.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

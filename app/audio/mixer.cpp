@@ -101,11 +101,19 @@ Mixer::Mixer(int sampleRate)
   }
 }
 
+// The clips are made at once, on a thread each; the browser build has no threads and makes each one
+// as it is collected.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kClipLaunch = std::launch::deferred;
+#else
+constexpr std::launch kClipLaunch = std::launch::async;
+#endif
+
 void Mixer::makeClips() {
   std::vector<std::future<std::vector<int16_t>>> made;
   for (const ClipInfo& info : clipList()) {
     made.push_back(
-        std::async(std::launch::async, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
+        std::async(kClipLaunch, [name = info.name, rate = rate_] { return synthesize(name, rate); }));
   }
   std::vector<std::vector<float>> pcm;
   for (size_t i = 0; i < made.size(); ++i) {

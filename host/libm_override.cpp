@@ -1,0 +1,26 @@
+// The game's float functions take the C library's place in the whole program: Box2D's rotations
+// call sinf, cosf and sincosf (and atan2f) from inside the library, and so compute the same floats
+// in every build. No math header here: its declarations of these names carry another exception
+// specification in each C library.
+#include "host/float_math.h"
+
+extern "C" {
+
+float sinf(float x) {
+  return host::floatSin(x);
+}
+
+float cosf(float x) {
+  return host::floatCos(x);
+}
+
+void sincosf(float x, float* sine, float* cosine) {
+  *sine = host::floatSin(x);
+  *cosine = host::floatCos(x);
+}
+
+float atan2f(float y, float x) {
+  return host::floatAtan2(y, x);
+}
+
+}  // extern "C"

@@ -1,0 +1,132 @@
+// The store lives in IndexedDB: what the game wrote is there after the browser is closed and started
+// again on the same profile, even when the tab closes right after a purchase.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const h = require('./harness');
+
+// One fixed clock for every run, so that no time-away energy is added between the two.
+const query = 'lang=en&now=2026-06-01T12:00:00';
+const volcanoButton = { x: 68, y: 312 };
+const payButton = { x: 640, y: 508 };
+const newPlayerEnergy = 600;
+const volcanoCost = 500;
+
+let server;
+before(async () => {
+  server = await h.serve();
+});
+after(async () => {
+  await server?.stop();
+});
+
+async function withProfile(dir, run) {
+  const context = await h.launchProfile(dir);
+  try {
+    return await run(context);
+  } finally {
+    await context.close();
+  }
+}
+
+test('energy drained by shaking is read again after a browser restart', async () => {
+  const profile = h.tempDir('energy');
+  try {
+    const stored = await withProfile(profile, async (context) => {
+      const { page, errors } = await h.openGame(context, server.url, query);
+      await h.openCity(page);
+      await h.shake(page, 1.5, 3);
+      await h.waitWatch(page, 'Text_Degree:text', (t) => /^\d+$/.test(t));
+      // The quake's own saves end once the shaking stops; take the value once it holds for a second.
+      let last = null;
+      for (;;) {
+        const value = await h.waitWatch(page, 'store:energySave', (v) => typeof v === 'number');
+        if (value === last) break;
+        last = value;
+        await page.waitForTimeout(1000);
+      }
+      assert.deepEqual(errors, []);
+      return last;
+    });
+    assert.ok(stored < newPlayerEnergy, 'energy ' + stored);
+
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      assert.equal(await page.evaluate(() => window.tremor.watch('store:energySave')), stored);
+      await h.openCity(page);
+      const shown = await page.evaluate(() => window.tremor.watch('energy:energy.energyF'));
+      assert.ok(Math.abs(shown - stored) < 1e-3, `the game plays on ${shown}, ${stored} was stored`);
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('a purchase is kept when the tab closes within the same second', async () => {
+  const profile = h.tempDir('purchase');
+  try {
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      await h.openCity(page);
+      await page.waitForTimeout(1500); // the city's opening panels settle
+      await page.mouse.click(volcanoButton.x, volcanoButton.y);
+      await h.waitWatch(page, 'Button_Vocano:btn_volcano.volcanoMenuOpen', (open) => open === true);
+      await page.waitForTimeout(500); // the panel's opening animation
+      const paid = Date.now();
+      await page.mouse.click(payButton.x, payButton.y);
+      await page.waitForFunction(() => window.tremor.watch('store:VcountP') === 1, null, { polling: 'raf' });
+      await page.close();
+      const closed = Date.now() - paid;
+      assert.ok(closed < 1000, `the tab closed ${closed} ms after the purchase`);
+    });
+
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      assert.equal(await page.evaluate(() => window.tremor.watch('store:VcountP')), 1);
+      assert.equal(await page.evaluate(() => window.tremor.watch('store:energySave')), newPlayerEnergy - volcanoCost);
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// Many writes in a row make at most one IndexedDB write at a time and one more after it, and the last
+// state is the one stored.
+test('store writes to IndexedDB coalesce and keep the last state', async () => {
+  const profile = h.tempDir('coalesce');
+  try {
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      const counts = await page.evaluate(async () => {
+        await Module.tremorPersist(); // the game's own writes of its start are done
+        const real = FS.syncfs;
+        let running = 0, most = 0, writes = 0;
+        FS.syncfs = (populate, done) => {
+          writes++;
+          most = Math.max(most, ++running);
+          real.call(FS, populate, (err) => {
+            running--;
+            done(err);
+          });
+        };
+        const waits = [];
+        for (let i = 0; i < 10; i++) {
+          FS.writeFile('/data/probe', String(i));
+          waits.push(Module.tremorPersist());
+        }
+        await Promise.all(waits);
+        FS.syncfs = real;
+        return { most, writes };
+      });
+      assert.deepEqual(counts, { most: 1, writes: 2 });
+    });
+    await withProfile(profile, async (context) => {
+      const { page } = await h.openGame(context, server.url, query);
+      assert.equal(await page.evaluate(() => FS.readFile('/data/probe', { encoding: 'utf8' })), '9');
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,334 @@
+// The browser page of Tremor: loads the game's module into the canvas, gives it the device's motion,
+// battery, visibility and focus, keeps its store in IndexedDB, and answers window.tremor for tests.
+'use strict';
+
+(function () {
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+  const standardGravity = 9.80665; // m/s² in one g
+  const intervalCount = 1200; // frame intervals kept: 20 seconds at 60 frames a second
+  const hintSeconds = 8;
+
+  let running = false; // the module's runtime is up and its functions may be called
+  let failed = false;
+  let storeMounted = false;
+  const lastErrors = []; // the module's last lines on stderr, shown if it fails
+
+  // The page's own texts come from the game's string tables; the English markup stands in until then.
+  let texts = {};
+  const language = pageLanguage();
+
+  // ---- language ----
+
+  // Traditional Chinese for zh-Hant, or zh with Taiwan, Hong Kong or Macau and no Hans; else English.
+  function isTraditionalChinese(tag) {
+    const parts = tag.toLowerCase().split(/[-_]/).filter(Boolean);
+    if (parts[0] !== 'zh') return false;
+    const rest = parts.slice(1);
+    const region = rest.some((p) => p === 'tw' || p === 'hk' || p === 'mo');
+    return rest.includes('hant') || (region && !rest.includes('hans'));
+  }
+
+  function pageLanguage() {
+    const tag = query.get('lang') || (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
+    return isTraditionalChinese(tag) ? 'zh-TW' : 'en';
+  }
+
+  function text(key, fallback) {
+    return texts[key] || fallback;
+  }
+
+  function applyTexts() {
+    document.documentElement.lang = language;
+    for (const el of document.querySelectorAll('[data-text]')) {
+      el.textContent = text(el.dataset.text, el.textContent);
+    }
+  }
+
+  const textsLoaded = fetch('lang/' + language + '.json')
+    .then((r) => (r.ok ? r.json() : {}))
+    .then((table) => {
+      texts = table;
+      applyTexts();
+    })
+    .catch(() => {});
+
+  // ---- failures: a clear message, never a blank page ----
+
+  function fail(key, fallback, detail) {
+    if (failed) return;
+    failed = true;
+    running = false;
+    textsLoaded.finally(() => {
+      document.getElementById('failure-text').textContent = text(key, fallback);
+      document.getElementById('failure-detail').textContent = [detail, ...lastErrors.slice(-6)]
+        .filter(Boolean)
+        .join('\n');
+      loading.hidden = true;
+      document.getElementById('failure').hidden = false;
+    });
+  }
+
+  document.getElementById('failure-reload').addEventListener('click', () => location.reload());
+
+  // An uncaught error before the game runs is a failed load; after, the game's loop has stopped.
+  function failOnError(event) {
+    if (failed) return;
+    const reason = String(event.reason || event.error || event.message);
+    if (running) fail('web.crashed', 'Tremor stopped with an error.', reason);
+    else fail('web.loadFailed', 'Tremor could not be loaded. Check the connection and reload the page.', reason);
+  }
+  window.addEventListener('error', failOnError);
+  window.addEventListener('unhandledrejection', failOnError);
+
+  // ---- the runner's options from the URL ----
+
+  function runnerArguments() {
+    const args = ['--data', '/data'];
+    for (const name of ['scene', 'lang', 'seed', 'battery', 'now']) {
+      const value = query.get(name);
+      if (value !== null && value !== '') args.push('--' + name, value);
+    }
+    return args;
+  }
+
+  // ---- the store in IndexedDB ----
+
+  function mountStore() {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('tremor-store');
+    FS.syncfs(true, (err) => {
+      // Without IndexedDB (a private window in some browsers) the game still plays, from a fresh store.
+      if (err) console.warn('Tremor: the stored game could not be read; this visit starts afresh', err);
+      else storeMounted = true;
+      removeRunDependency('tremor-store');
+    });
+  }
+
+  function syncStore() {
+    return new Promise((resolve) => {
+      FS.syncfs(false, (err) => {
+        if (err) console.warn('Tremor: the store could not be saved', err);
+        resolve(!err);
+      });
+    });
+  }
+
+  // Writes /data to IndexedDB. Calls coalesce: at most one write runs and one more waits, which takes
+  // every change made while the first ran. The promise resolves when the state at the call is stored.
+  let inFlight = null;
+  let queued = null;
+  function persist() {
+    if (!storeMounted) return Promise.resolve(false);
+    if (!inFlight) {
+      inFlight = syncStore().finally(() => {
+        inFlight = null;
+      });
+      return inFlight;
+    }
+    if (!queued) {
+      queued = inFlight.then(() => {
+        queued = null;
+        return persist();
+      });
+    }
+    return queued;
+  }
+
+  // ---- the device ----
+
+  // devicemotion gives the device's axes (x to its right, y to its top, z out of its screen, with the
+  // device upright in its natural orientation); the game wants the landscape screen's. The screen's
+  // angle is how far its content is turned counter-clockwise from the natural orientation.
+  function screenAngle() {
+    if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+    if (typeof window.orientation === 'number') return window.orientation;
+    return 0;
+  }
+
+  function toScreenAxes(x, y, z, angleDegrees) {
+    const a = (angleDegrees * Math.PI) / 180;
+    const c = Math.round(Math.cos(a) * 1e6) / 1e6;
+    const s = Math.round(Math.sin(a) * 1e6) / 1e6;
+    return [x * c - y * s, x * s + y * c, z];
+  }
+
+  window.addEventListener('devicemotion', (event) => {
+    const g = event.accelerationIncludingGravity;
+    if (!running || !g || g.x === null || g.y === null) return;
+    const [x, y, z] = toScreenAxes(g.x, g.y, g.z || 0, screenAngle());
+    Module._tremor_motion(x / standardGravity, y / standardGravity, z / standardGravity);
+  });
+
+  function watchBattery() {
+    if (query.has('battery') || !navigator.getBattery) return; // the URL's level, or the game's default
+    navigator
+      .getBattery()
+      .then((battery) => {
+        const report = () => running && Module._tremor_battery(battery.level);
+        report();
+        battery.addEventListener('levelchange', report);
+      })
+      .catch(() => {});
+  }
+
+  document.addEventListener('visibilitychange', () => {
+    const visible = document.visibilityState === 'visible';
+    if (running) Module._tremor_visibility(visible ? 1 : 0);
+    if (!visible) {
+      lastFrameTime = null; // no interval spans the time away
+      persist();
+    }
+  });
+  window.addEventListener('pagehide', () => persist());
+  window.addEventListener('focus', () => running && Module._tremor_focus(1));
+  window.addEventListener('blur', () => running && Module._tremor_focus(0));
+
+  // ---- the first tap: full screen on a phone, motion permission, sound ----
+
+  const isPhone = matchMedia('(pointer: coarse)').matches;
+  let firstTapDone = false;
+
+  function firstTap() {
+    if (firstTapDone) return;
+    firstTapDone = true;
+    // iOS asks for motion only from a tap; elsewhere the events come without asking.
+    if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
+      DeviceMotionEvent.requestPermission().catch((err) => console.warn('Tremor: no motion permission', err));
+    }
+    if (isPhone && document.fullscreenEnabled && !document.fullscreenElement) {
+      document.documentElement
+        .requestFullscreen({ navigationUI: 'hide' })
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+        .catch(() => {});
+    }
+    resumeAudio();
+  }
+
+  // Browsers start WebAudio suspended until a gesture; SDL's context is resumed on the first one.
+  function resumeAudio() {
+    const context = window.Module && Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === 'suspended') context.resume().catch(() => {});
+  }
+
+  for (const type of ['touchend', 'click', 'keydown']) {
+    window.addEventListener(type, firstTap, { capture: true, passive: true });
+  }
+  window.addEventListener('pointerdown', resumeAudio, { capture: true, passive: true });
+
+  // ---- frame pacing ----
+
+  // The intervals between the game's frames, in milliseconds, as a ring of the latest ones.
+  const intervals = new Float64Array(intervalCount);
+  let intervalTotal = 0;
+  let lastFrameTime = null;
+  let lastFrames = -1;
+
+  function frameIntervals() {
+    const n = Math.min(intervalTotal, intervalCount);
+    const out = [];
+    for (let i = intervalTotal - n; i < intervalTotal; i++) out.push(intervals[i % intervalCount]);
+    return out;
+  }
+
+  function watchFrames(time) {
+    if (!running) return;
+    const frames = Module._tremor_frames();
+    if (frames !== lastFrames) {
+      if (lastFrames <= 0 && frames > 0) started();
+      if (lastFrameTime !== null) intervals[intervalTotal++ % intervalCount] = time - lastFrameTime;
+      lastFrameTime = time;
+      lastFrames = frames;
+    }
+    requestAnimationFrame(watchFrames);
+  }
+
+  // ---- start ----
+
+  let resolveReady;
+  const ready = new Promise((resolve) => (resolveReady = resolve));
+
+  function started() {
+    loading.hidden = true;
+    showHint();
+    resolveReady();
+  }
+
+  function showHint() {
+    const hint = document.getElementById('hint');
+    hint.textContent = isPhone
+      ? text('web.hintPhone', 'Shake the phone or tap the screen')
+      : text('desktop.shakeHint', 'Shake: tap ← → quickly, or hold the right mouse button and move');
+    hint.hidden = false;
+    setTimeout(() => hint.classList.add('gone'), hintSeconds * 1000);
+  }
+
+  function setStatus(status) {
+    const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
+    if (progress) {
+      const share = Number(progress[1]) / Math.max(1, Number(progress[2]));
+      document.getElementById('loading-bar').style.width = Math.round(share * 100) + '%';
+    }
+  }
+
+  window.tremor = {
+    ready,
+    language,
+    // The runner's watch value of EXPR, parsed from its JSON text.
+    watch(expr) {
+      if (!running) throw new Error('the game is not running');
+      return JSON.parse(Module.ccall('tremor_watch', 'string', ['string'], [String(expr)]));
+    },
+    frames: () => (running ? Module._tremor_frames() : 0),
+    frameIntervals,
+    resetFrameIntervals() {
+      intervalTotal = 0;
+      lastFrameTime = null;
+    },
+    persist,
+    toScreenAxes,
+  };
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('web.noWasm', 'This browser cannot run Tremor: it has no WebAssembly.');
+    return;
+  }
+
+  window.Module = {
+    canvas,
+    arguments: runnerArguments(),
+    preRun: [mountStore],
+    tremorPersist: persist,
+    print: (line) => console.log(line),
+    // The game's log goes to stderr; its lines are reports, not page errors.
+    printErr: (line) => {
+      lastErrors.push(line);
+      if (lastErrors.length > 20) lastErrors.shift();
+      console.warn(line);
+    },
+    setStatus,
+    onRuntimeInitialized() {
+      running = !failed;
+      watchBattery();
+      requestAnimationFrame(watchFrames);
+    },
+    onAbort(what) {
+      fail('web.crashed', 'Tremor stopped with an error.', String(what));
+    },
+    onExit(status) {
+      if (status !== 0) fail('web.crashed', 'Tremor stopped with an error.', 'exit status ' + status);
+    },
+  };
+
+  const script = document.createElement('script');
+  script.src = 'tremor.js';
+  script.async = true;
+  script.onerror = () => fail('web.loadFailed', 'Tremor could not be loaded. Check the connection and reload the page.');
+  document.body.appendChild(script);
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((err) => console.warn('Tremor: no offline copy', err));
+  }
+})();
