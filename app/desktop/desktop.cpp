@@ -20,6 +20,7 @@
 #include "app/desktop/shake_input.h"
 #include "app/render/font_finder.h"
 #include "app/render/scene_renderer.h"
+#include "app/text_entry.h"
 #include "host/engine.h"
 #include "host/widgets.h"
 
@@ -66,73 +67,6 @@ std::optional<host::Vec3> readAccelerometer(const std::vector<SDL_GameController
   }
   return std::nullopt;
 }
-
-size_t utf8Length(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
-}
-
-void dropLastCharacter(std::string& s) {
-  while (!s.empty()) {
-    const bool lead = (s.back() & 0xc0) != 0x80;
-    s.pop_back();
-    if (lead) break;
-  }
-}
-
-// The text field the player is typing into, and the text widget that shows it.
-class Typing {
- public:
-  // A press on the screen focuses the field under it, or none.
-  void press(host::Engine& engine, host::Vec2 topLeft) {
-    if (!engine.hasScene()) return;
-    host::InputField* hit = nullptr;
-    const host::Vec2 p{topLeft.x, static_cast<float>(engine.screenHeight()) - topLeft.y};
-    for (host::GameObject* o : engine.scene().allObjects()) {
-      auto* field = o->tryGet<host::InputField>();
-      if (!field) continue;
-      field->focused = false;
-      host::Vec2 min, max;
-      if (field->enabled && o->activeInHierarchy() && engine.widgetRect(*o, min, max) && p.x >= min.x &&
-          p.x <= max.x && p.y >= min.y && p.y <= max.y)
-        hit = field;
-    }
-    focus(hit);
-  }
-  void type(const std::string& utf8) {
-    if (!field() || utf8Length(field_->text) + utf8Length(utf8) > field_->characterLimit) return;
-    field_->text += utf8;
-    show();
-  }
-  void backspace() {
-    if (!field()) return;
-    dropLastCharacter(field_->text);
-    show();
-  }
-  void focus(host::InputField* f) {
-    if (field_ && field()) field_->focused = false;
-    field_ = f;
-    owner_ = f ? host::ObjectRef(&f->gameObject()) : host::ObjectRef();
-    if (f) {
-      f->focused = true;
-      SDL_StartTextInput();
-    } else {
-      SDL_StopTextInput();
-    }
-  }
-  bool active() { return field() != nullptr; }
-
- private:
-  host::InputField* field() {
-    if (!owner_ || owner_->tryGet<host::InputField>() != field_) field_ = nullptr;
-    return field_;
-  }
-  void show() {
-    if (host::GameObject* o = field_->textComponent.get())
-      if (auto* t = o->tryGet<host::Text>()) t->text = field_->text;
-  }
-  host::InputField* field_ = nullptr;
-  host::ObjectRef owner_;
-};
 
 void drawHint(float alpha, const std::string& hint, host::Engine& engine) {
   if (alpha <= 0.01f) return;
@@ -235,7 +169,7 @@ class DesktopSession {
   host::RenderBackend* oldRenderer_ = nullptr;
   host::GuiBackend* oldGui_ = nullptr;
   ShakeInput shake_;
-  Typing typing_;
+  TextEntry typing_;
   bool pointerHeld_ = false, minimised_ = false, quit_ = false;
   Uint64 ticksPerSecond_ = 1, started_ = 0, last_ = 0, frameStart_ = 0;
   double lastShake_ = -kHintAfterIdle, lastBattery_ = 0;

@@ -17,6 +17,7 @@
 #include "app/desktop/shake_input.h"
 #include "app/render/scene_renderer.h"
 #include "app/runner.h"
+#include "app/text_entry.h"
 #include "app/web/drawing_size.h"
 #include "host/engine.h"
 #include "host/scene_loader.h"
@@ -96,6 +97,7 @@ class WebGame {
   std::unique_ptr<SceneRenderer> scene_;
   SDL_Window* window_ = nullptr;
   ShakeInput shake_;
+  TextEntry typing_;
   bool pointerHeld_ = false, running_ = false;
   double last_ = 0;
   long frames_ = 0;
@@ -167,6 +169,7 @@ void WebGame::handle(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_RIGHT) shake_.setRightButton(true);
       if (e.button.button != SDL_BUTTON_LEFT) break;
       pointerHeld_ = true;
+      typing_.press(*engine_, at(e.button.x, e.button.y));
       engine_->queue({K::PointerDown, at(e.button.x, e.button.y)});
       break;
     case SDL_MOUSEMOTION:
@@ -179,9 +182,16 @@ void WebGame::handle(const SDL_Event& e) {
       pointerHeld_ = false;
       engine_->queue({K::PointerUp, at(e.button.x, e.button.y)});
       break;
+    case SDL_TEXTINPUT:
+      typing_.type(e.text.text);
+      break;
     case SDL_KEYDOWN:
-      if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT))
+      if (typing_.active()) {
+        if (e.key.keysym.sym == SDLK_BACKSPACE) typing_.backspace();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) typing_.focus(nullptr);
+      } else if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
         shake_.keyDown(e.key.keysym.sym == SDLK_RIGHT);
+      }
       break;
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)

@@ -43,6 +43,27 @@ test('the page loads with no console error, opens the city after six taps, and a
   }
 });
 
+// The city's name is typed on a computer's keyboard as in the desktop game: a press on the field
+// focuses it, Backspace takes a character, Return ends the typing.
+test('the city name takes what is typed on the keyboard', async () => {
+  const context = await newContext();
+  try {
+    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    assert.equal(await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor'), 'Tremor');
+    await page.mouse.click(129, 658);
+    for (let i = 0; i < 'Tremor'.length; i++) await page.keyboard.press('Backspace');
+    await page.keyboard.type('Taipei');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('x');  // after Return the field no longer takes keys
+    assert.equal(await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Taipei'), 'Taipei');
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.tremor.watch('cityNameText:text')), 'Taipei');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
 // devicemotion reports the device's own axes; whichever way the phone is turned to landscape, the
 // game gets the sideways acceleration along the screen.
 test('device motion reaches the game along the screen, whichever way the phone is turned', async () => {
