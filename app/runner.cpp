@@ -244,7 +244,10 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       o.screenshot = value();
     else if (a == "--audio")
       o.audioFile = value();
-    else if (a == "--ads") {
+    else if (a == "--time-from") {
+      o.timeFrom = parseLong(value(), a);
+      if (o.timeFrom < 0) throw UsageError{"--time-from: expected 0 or more"};
+    } else if (a == "--ads") {
       o.ads = value();
       if (o.ads != "watch" && o.ads != "close" && o.ads != "fail")
         throw UsageError{"--ads: expected watch, close or fail"};
@@ -427,8 +430,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     err << "tremor: cannot write screenshot " << file << "\n";
     shotFailed = true;
   };
+  std::optional<std::chrono::steady_clock::time_point> timedStart;
   try {
     for (; frame < o.frames; ++frame) {
+      if (frame == o.timeFrom) timedStart = std::chrono::steady_clock::now();
       std::vector<std::string> shots;
       bool quit = false;
       for (; next < script.size() && script[next].frame == frame; ++next) {
@@ -496,6 +501,10 @@ int runHeadless(const RunOptions& o, std::ostream& out, std::ostream& err) {
     err << "tremor: " << e.what() << "\n";
     return 1;
   }
+  if (timedStart) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - *timedStart;
+    err << "tremor: frames " << o.timeFrom << " to " << frame << " took " << took.count() << " s\n";
+  }
   if (!o.screenshot.empty()) shoot(o.screenshot);
   // The report's members in their documented order: frames, scene, watch (in flag order), log.
   std::string report = "{\"frames\": " + std::to_string(frame) +
@@ -524,7 +533,8 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!e.message.empty()) err << "tremor: " << e.message << "\n";
     err << "usage: tremor [--headless] [--scene NAME] [--data DIR] [--lang TAG] [--battery F] [--seed N]\n"
            "              [--now YYYY-MM-DDTHH:MM:SS] [--frames N] [--dt S] [--size WxH] [--input FILE]\n"
-           "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--audio FILE]\n"
+           "              [--watch EXPR]... [--trace FILE] [--screenshot FILE] [--audio FILE] [--time-from "
+           "N]\n"
            "              [--ads watch|close|fail] [--services online|offline|URL] [--fullscreen]\n";
     return e.message.empty() ? 0 : 2;
   }

@@ -51,6 +51,7 @@ struct RunOptions {
   std::string traceFile;
   std::string screenshot;
   std::string audioFile;  // the run's mixed sound as a WAV file
+  long timeFrom = -1;     // writes the wall time of the frames from this one on to stderr
   std::string ads = "watch";
   std::string services = "online";
   bool fullscreen = false;

@@ -1,9 +1,9 @@
 // The browser build's speed against the desktop build's: one frame of "scene-main" in a
 // magnitude-10 quake, run by each build's headless runner (the browser build's on Node) with the
-// same scene and input: shaken at +-1.2 g every frame, a magnitude-10 quake within the first two
-// seconds and the quakes that follow. A frame's time is the difference of two runs, one of 9000
-// frames (five minutes of play) more than the other, over those frames, so that starting the process
-// (and compiling the wasm) and loading the scene drop out.
+// same scene and input: shaken at +-1.2 g every frame, which brings the quake to magnitude 10 by
+// frame 150; the measured frames are the 240 after it, the quake at its height, before the report,
+// timed by each runner's own clock (--time-from), so that starting the process, compiling the wasm
+// and loading the scene drop out.
 //
 //   WebQuakeFrame   counters native_us and wasm_us per quake frame, and their ratio wasm_ratio
 //
@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,23 +22,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWarmFrames = 60, kMeasuredFrames = 9000;
+constexpr int kWarmFrames = 150, kMeasuredFrames = 240;
 
 struct Run {
   fs::path input, data;
 };
 
-// Seconds one runner takes for `frames` frames, or a negative number when it fails.
-double timeRun(const std::string& command, const Run& run, int frames) {
+// Seconds one runner takes for the measured frames (its own clock, from --time-from), or a negative
+// number when it fails.
+double timeRun(const std::string& command, const Run& run, const fs::path& timing) {
   fs::remove_all(run.data);
-  const std::string line = command +
-                           " --headless --scene scene-main --seed 7 --now 2026-01-01T12:00:00 --frames " +
-                           std::to_string(frames) + " --input " + run.input.string() + " --data " +
-                           run.data.string() + " >/dev/null 2>&1";
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system(line.c_str());
-  const auto end = std::chrono::steady_clock::now();
-  return status == 0 ? std::chrono::duration<double>(end - start).count() : -1;
+  const std::string line =
+      command + " --headless --scene scene-main --seed 7 --now 2026-01-01T12:00:00 --frames " +
+      std::to_string(kWarmFrames + kMeasuredFrames) + " --time-from " + std::to_string(kWarmFrames) +
+      " --input " + run.input.string() + " --data " + run.data.string() + " >/dev/null 2>" + timing.string();
+  if (std::system(line.c_str()) != 0) return -1;
+  std::ifstream in(timing);
+  std::string word;
+  double seconds = -1;
+  while (in >> word)
+    if (word == "took") in >> seconds;
+  return seconds;
 }
 
 void WebQuakeFrame(benchmark::State& state) {
@@ -50,23 +55,22 @@ void WebQuakeFrame(benchmark::State& state) {
   fs::create_directories(dir);
   Run run{dir / "quake.input", dir / "data"};
   {
-    // Shaken as hard as a hand can, left and right every frame: magnitude 10 within the warm frames.
+    // Shaken left and right every frame: magnitude 10 by the end of the warm frames.
     std::ofstream in(run.input);
     for (int f = 0; f < kWarmFrames + kMeasuredFrames; ++f)
       in << f << " accel " << (f % 2 ? "1.2" : "-1.2") << "\n";
   }
   const std::string native = TREMOR_NATIVE_RUNNER, node = "node " + wasm;
+  const fs::path timing = dir / "timing.txt";
   double nativeSeconds = 0, wasmSeconds = 0;
   for (auto _ : state) {
-    const double n0 = timeRun(native, run, kWarmFrames),
-                 n1 = timeRun(native, run, kWarmFrames + kMeasuredFrames);
-    const double w0 = timeRun(node, run, kWarmFrames), w1 = timeRun(node, run, kWarmFrames + kMeasuredFrames);
-    if (n0 < 0 || n1 < 0 || w0 < 0 || w1 < 0) {
+    const double n = timeRun(native, run, timing), w = timeRun(node, run, timing);
+    if (n < 0 || w < 0) {
       state.SkipWithError("a runner failed");
       break;
     }
-    nativeSeconds += n1 - n0;
-    wasmSeconds += w1 - w0;
+    nativeSeconds += n;
+    wasmSeconds += w;
   }
   fs::remove_all(dir);
   const double runs = static_cast<double>(state.iterations()) * kMeasuredFrames;

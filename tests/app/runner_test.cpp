@@ -107,6 +107,19 @@ TEST_F(RunnerRun, ReportsWatchesAndStopsAtQuit) {
   EXPECT_TRUE(report["log"].empty());
 }
 
+// --time-from times the frames from N to the run's end on stderr and leaves the report as it is.
+TEST_F(RunnerRun, TimedFramesGoToStderrAndLeaveTheReportAlone) {
+  ASSERT_EQ(run("", {"--frames", "6", "--watch", "label:text"}), 0) << err.str();
+  const std::string untimed = out.str();
+  ASSERT_EQ(run("", {"--frames", "6", "--watch", "label:text", "--time-from", "2"}), 0) << err.str();
+  EXPECT_EQ(out.str(), untimed);
+  EXPECT_NE(err.str().find("tremor: frames 2 to 6 took "), std::string::npos) << err.str();
+  // A start past the run's end times nothing.
+  ASSERT_EQ(run("", {"--frames", "6", "--time-from", "9"}), 0) << err.str();
+  EXPECT_EQ(err.str().find("took"), std::string::npos) << err.str();
+  EXPECT_EQ(run("", {"--time-from", "-1"}), 2);
+}
+
 TEST_F(RunnerRun, ClickOnAMissingObjectStopsTheRunWithTheLine) {
   EXPECT_EQ(run("0 tap\n2 click crate\n3 click \"no such thing\"\n", {"--frames", "10"}), 1);
   EXPECT_NE(err.str().find("in.txt:3: click: no object \"no such thing\""), std::string::npos) << err.str();
