@@ -58,6 +58,13 @@ void TextEntry::focus(host::InputField* f) {
   }
 }
 
+bool TextEntry::key(int sym) {
+  if (!active()) return false;
+  if (sym == SDLK_BACKSPACE) backspace();
+  if (sym == SDLK_RETURN || sym == SDLK_ESCAPE) focus(nullptr);
+  return true;
+}
+
 host::InputField* TextEntry::field() {
   if (!owner_ || owner_->tryGet<host::InputField>() != field_) field_ = nullptr;
   return field_;

@@ -25,6 +25,9 @@ class TextEntry {
   void backspace();
   void focus(host::InputField* f);
   bool active() { return field() != nullptr; }
+  // While a field is focused, takes a pressed key (an SDL key code): Backspace edits, Return or Escape
+  // ends the typing. False, and nothing done, when no field is focused.
+  bool key(int sym);
 
  private:
   host::InputField* field();

@@ -300,10 +300,9 @@ bool DesktopSession::handle(const SDL_Event& e) {
         SDL_SetWindowFullscreen(w_.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       } else if (io.WantCaptureKeyboard) {
         break;
-      } else if (typing_.active()) {
-        if (e.key.keysym.sym == SDLK_BACKSPACE) typing_.backspace();
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) typing_.focus(nullptr);
-      } else if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
+      } else if (!typing_.key(e.key.keysym.sym) && !e.key.repeat &&
+                 (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
+        // Keys go to the focused text field first; otherwise the arrows shake.
         shake_.keyDown(e.key.keysym.sym == SDLK_RIGHT);
       }
       break;

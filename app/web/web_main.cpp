@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/audio/mixer_audio.h"
+#include "app/desktop/device_facts.h"
 #include "app/desktop/shake_input.h"
 #include "app/render/scene_renderer.h"
 #include "app/runner.h"
@@ -55,18 +56,6 @@ std::string folderState(const std::string& folder) {
 
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
-
-std::string preferredLanguage() {
-  SDL_Locale* locales = SDL_GetPreferredLocales();
-  if (!locales) return "en";
-  std::string tag;
-  if (locales[0].language) {
-    tag = locales[0].language;
-    if (locales[0].country) tag += std::string("-") + locales[0].country;
-  }
-  SDL_free(locales);
-  return tag.empty() ? "en" : tag;
-}
 
 host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
   host::InputEvent e(kind);
@@ -110,7 +99,7 @@ int WebGame::start(const RunOptions& o) {
   options.dataDir = dataDir;
   host::Device device;
   device.batteryLevel = 1;  // until the page reads the battery
-  device.language = preferredLanguage();
+  device.language = querySystemLanguage();
   device.platform = "web";
   audio_ = std::make_unique<MixerAudio>();
   engine_ = std::make_unique<host::Engine>(makeConfig(options, device));
@@ -186,12 +175,10 @@ void WebGame::handle(const SDL_Event& e) {
       typing_.type(e.text.text);
       break;
     case SDL_KEYDOWN:
-      if (typing_.active()) {
-        if (e.key.keysym.sym == SDLK_BACKSPACE) typing_.backspace();
-        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) typing_.focus(nullptr);
-      } else if (!e.key.repeat && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)) {
+      // Keys go to the focused text field first; otherwise the arrows shake.
+      if (!typing_.key(e.key.keysym.sym) && !e.key.repeat &&
+          (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT))
         shake_.keyDown(e.key.keysym.sym == SDLK_RIGHT);
-      }
       break;
     case SDL_KEYUP:
       if (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT)
