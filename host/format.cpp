@@ -13,13 +13,19 @@ bool readsBack(const char* text, float value) {
   return std::strtof(text, nullptr) == value;
 }
 
-// The digits of `text` ("d.ddde+XX" as printf's %e writes it) one unit higher in their last place.
-std::string nextUp(const char* text, int& exponent) {
+// The digits of `text` ("d.ddde+XX" as printf's %e writes it), and its exponent.
+std::string scientificDigits(const char* text, int& exponent) {
   std::string digits;
   const char* p = text;
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits += *p;
-  exponent = std::atoi(p + 1);
+  exponent = *p ? std::atoi(p + 1) : 0;
+  return digits;
+}
+
+// The digits of `text` ("d.ddde+XX" as printf's %e writes it) one unit higher in their last place.
+std::string nextUp(const char* text, int& exponent) {
+  std::string digits = scientificDigits(text, exponent);
   int i = static_cast<int>(digits.size()) - 1;
   for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
   if (i >= 0) {
@@ -40,14 +46,7 @@ std::string shortestDigits(float value, int& exponent) {
   char buf[32];
   for (int precision = 0; precision < 9; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*e", precision, static_cast<double>(value));
-    if (readsBack(buf, value)) {
-      std::string digits;
-      const char* p = buf;
-      for (; *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') digits += *p;
-      exponent = std::atoi(p + 1);
-      return digits;
-    }
+    if (readsBack(buf, value)) return scientificDigits(buf, exponent);
     int upExponent = 0;
     const std::string up = nextUp(buf, upExponent);
     char candidate[48];
@@ -58,12 +57,7 @@ std::string shortestDigits(float value, int& exponent) {
     }
   }
   std::snprintf(buf, sizeof buf, "%.8e", static_cast<double>(value));  // nine digits always read back
-  std::string digits;
-  const char* p = buf;
-  for (; *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits += *p;
-  exponent = std::atoi(p + 1);
-  return digits;
+  return scientificDigits(buf, exponent);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The game's float functions take the C library's place in the whole program: Box2D's rotations
 // call sinf, cosf and sincosf (and atan2f) from inside the library, and so compute the same floats
-// in every build. No math header here: its declarations of these names carry another exception
-// specification in each C library.
+// in every build. No math header here: glibc's declares these names `noexcept` and musl's does not,
+// so no one definition would match both.
 #include "host/float_math.h"
 
 extern "C" {
