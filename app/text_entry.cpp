@@ -18,25 +18,32 @@ void dropLastCharacter(std::string& s) {
   }
 }
 
+host::InputField* fieldAt(host::Engine& engine, host::Vec2 topLeft) {
+  if (!engine.hasScene()) return nullptr;
+  const host::Vec2 p{topLeft.x, static_cast<float>(engine.screenHeight()) - topLeft.y};
+  for (host::GameObject* o = engine.widgetUnder(p); o && !o->tryGet<host::Canvas>(); o = o->parent()) {
+    if (auto* field = o->tryGet<host::InputField>())
+      return field->enabled && o->activeInHierarchy() ? field : nullptr;
+  }
+  return nullptr;
+}
+
 void TextEntry::press(host::Engine& engine, host::Vec2 topLeft) {
   if (!engine.hasScene()) return;
-  host::InputField* hit = nullptr;
-  const host::Vec2 p{topLeft.x, static_cast<float>(engine.screenHeight()) - topLeft.y};
-  for (host::GameObject* o : engine.scene().allObjects()) {
-    auto* field = o->tryGet<host::InputField>();
-    if (!field) continue;
-    field->focused = false;
-    host::Vec2 min, max;
-    if (field->enabled && o->activeInHierarchy() && engine.widgetRect(*o, min, max) && p.x >= min.x &&
-        p.x <= max.x && p.y >= min.y && p.y <= max.y)
-      hit = field;
-  }
-  focus(hit);
+  for (host::GameObject* o : engine.scene().allObjects())
+    if (auto* field = o->tryGet<host::InputField>()) field->focused = false;
+  focus(fieldAt(engine, topLeft));
 }
 
 void TextEntry::type(const std::string& utf8) {
   if (!field() || utf8Length(field_->text) + utf8Length(utf8) > field_->characterLimit) return;
   field_->text += utf8;
+  show();
+}
+
+void TextEntry::replace(const std::string& utf8) {
+  if (!field()) return;
+  field_->text = field_->limited(utf8);
   show();
 }
 

@@ -100,6 +100,8 @@ class Engine {
   bool widgetRect(const GameObject& o, Vec2& min, Vec2& max) const;
   // Whether a widget is drawn and takes hits: active, its image or text enabled, every panel open.
   bool widgetTakesHits(const GameObject& o) const;
+  // The topmost widget a press at the point lands on (before going up to its button), or null.
+  GameObject* widgetUnder(Vec2 screenBottomLeft) const { return widgetAt(screenBottomLeft); }
 
   // Where a finger presses the object: its widget's centre, or else its collider's, as the runner's click
   // does.

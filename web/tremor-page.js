@@ -9,6 +9,7 @@
   const standardGravity = 9.80665; // m/s² in one g
   const intervalCount = 1200; // frame intervals kept: 20 seconds at 60 frames a second
   const hintSeconds = 8;
+  const batteryWaitMs = 1000;
 
   let running = false; // the module's runtime is up and its functions may be called
   let failed = false;
@@ -162,16 +163,29 @@
     Module._tremor_motion(x / standardGravity, y / standardGravity, z / standardGravity);
   });
 
-  function watchBattery() {
-    if (query.has('battery') || !navigator.getBattery) return; // the URL's level, or the game's default
-    navigator
-      .getBattery()
+  // The battery is read before the game starts, so that the first scene's battery check sees it (the
+  // game reads Module.tremorBattery); then each change is reported. Without the Battery Status API, or
+  // with a level in the URL, the game keeps its own (1, or the URL's).
+  function readBattery() {
+    if (query.has('battery') || typeof navigator.getBattery !== 'function') return;
+    addRunDependency('tremor-battery');
+    let waiting = true;
+    const go = () => {
+      if (waiting) removeRunDependency('tremor-battery');
+      waiting = false;
+    };
+    setTimeout(go, batteryWaitMs); // a browser that never answers does not hold the game up
+    Promise.resolve()
+      .then(() => navigator.getBattery())
       .then((battery) => {
-        const report = () => running && Module._tremor_battery(battery.level);
-        report();
-        battery.addEventListener('levelchange', report);
+        Module.tremorBattery = battery.level;
+        battery.addEventListener('levelchange', () => {
+          Module.tremorBattery = battery.level;
+          if (running) Module._tremor_battery(battery.level);
+        });
       })
-      .catch(() => {});
+      .catch((err) => console.warn('Tremor: the battery cannot be read', err))
+      .finally(go);
   }
 
   document.addEventListener('visibilitychange', () => {
@@ -186,6 +200,72 @@
   window.addEventListener('focus', () => running && Module._tremor_focus(1));
   window.addEventListener('blur', () => running && Module._tremor_focus(0));
 
+  // ---- the city name's text box ----
+
+  // A phone opens its keyboard only for a text box the player taps (iOS only for a focus made inside a
+  // tap), and its input method composes only there: so a real text box lies over the game's field
+  // wherever the game draws it, and hands the field its committed text. The game's field stays the
+  // one that counts: the game's OK button saves it, a tap elsewhere ends the typing.
+  const nameEntry = document.getElementById('name-entry');
+  const smallestLettering = 16; // CSS pixels: iOS zooms into a text box with smaller lettering
+
+  function placeNameEntry() {
+    const field = JSON.parse(Module.ccall('tremor_text_field', 'string', [], []));
+    const typingHere = document.activeElement === nameEntry;
+    if (!field) {
+      if (typingHere) nameEntry.blur();
+      nameEntry.hidden = true;
+      return;
+    }
+    // The picture is scaled to fit the canvas's box and centred in it (object-fit: contain).
+    const box = canvas.getBoundingClientRect();
+    const scale = Math.min(box.width / canvas.width, box.height / canvas.height);
+    const left = box.left + (box.width - canvas.width * scale) / 2;
+    const top = box.top + (box.height - canvas.height * scale) / 2;
+    const style = nameEntry.style;
+    style.left = left + field.left * scale + 'px';
+    style.top = top + field.top * scale + 'px';
+    style.width = field.width * scale + 'px';
+    style.height = field.height * scale + 'px';
+    style.fontSize = Math.max(smallestLettering, field.size * scale) + 'px';
+    nameEntry.hidden = false;
+    if (!typingHere) nameEntry.value = field.text;
+    // The game ended the typing (a tap elsewhere, its OK button): so does the box, and the keyboard goes.
+    if (typingHere && !field.typing) nameEntry.blur();
+    // The game began it (a press on its field where the box does not reach): keys come to the box.
+    else if (!typingHere && field.typing) nameEntry.focus({ preventScroll: true });
+  }
+
+  // The box's text as the field's, once committed: what an input method is still composing waits.
+  function sendName() {
+    if (!running) return;
+    const kept = Module.ccall('tremor_text_set', 'string', ['string'], [nameEntry.value]);
+    if (kept !== nameEntry.value) nameEntry.value = kept; // the field's limit cut it
+  }
+
+  nameEntry.addEventListener('focus', () => {
+    if (!running) return;
+    Module._tremor_text_begin();
+    // As in the desktop game, typing goes on at the end of the name.
+    setTimeout(() => nameEntry.setSelectionRange(nameEntry.value.length, nameEntry.value.length), 0);
+  });
+  nameEntry.addEventListener('blur', () => running && Module._tremor_text_end());
+  nameEntry.addEventListener('input', (event) => {
+    if (!event.isComposing) sendName();
+  });
+  nameEntry.addEventListener('compositionend', sendName);
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    nameEntry.addEventListener(type, (event) => {
+      // The game's own key handling would type these keys a second time, and take Backspace away.
+      event.stopPropagation();
+      if (type !== 'keydown' || event.isComposing || event.keyCode === 229) return;
+      if (event.key === 'Enter' || event.key === 'Escape') {
+        event.preventDefault();
+        nameEntry.blur(); // Return and Escape end the typing, as in the desktop game
+      }
+    });
+  }
+
   // ---- the first tap: full screen on a phone, motion permission, sound ----
 
   const isPhone = matchMedia('(pointer: coarse)').matches;
@@ -198,10 +278,12 @@
     if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission === 'function') {
       DeviceMotionEvent.requestPermission().catch((err) => console.warn('Tremor: no motion permission', err));
     }
-    if (isPhone && document.fullscreenEnabled && !document.fullscreenElement) {
-      document.documentElement
-        .requestFullscreen({ navigationUI: 'hide' })
-        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+    // Either may be missing (iOS on a phone has neither) or refuse: the game then plays as it is.
+    const page = document.documentElement;
+    if (isPhone && document.fullscreenEnabled && !document.fullscreenElement && typeof page.requestFullscreen === 'function') {
+      Promise.resolve()
+        .then(() => page.requestFullscreen({ navigationUI: 'hide' }))
+        .then(() => screen.orientation && typeof screen.orientation.lock === 'function' && screen.orientation.lock('landscape'))
         .catch(() => {});
     }
     resumeAudio();
@@ -241,6 +323,7 @@
       if (lastFrameTime !== null) intervals[intervalTotal++ % intervalCount] = time - lastFrameTime;
       lastFrameTime = time;
       lastFrames = frames;
+      placeNameEntry();
     }
     requestAnimationFrame(watchFrames);
   }
@@ -299,7 +382,7 @@
   window.Module = {
     canvas,
     arguments: runnerArguments(),
-    preRun: [mountStore],
+    preRun: [mountStore, readBattery],
     tremorPersist: persist,
     print: (line) => console.log(line),
     // The game's log goes to stderr; its lines are reports, not page errors.
@@ -311,7 +394,6 @@
     setStatus,
     onRuntimeInitialized() {
       running = !failed;
-      watchBattery();
       requestAnimationFrame(watchFrames);
     },
     onAbort(what) {

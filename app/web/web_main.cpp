@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ std::string folderState(const std::string& folder) {
   return state;
 }
 
+// The battery's level as the page read it before the game started (1 without the Battery Status API).
+EM_JS(float, pageBatteryLevel, (), {
+  const level = Module.tremorBattery;
+  return typeof level === 'number' && level >= 0 && level <= 1 ? level : 1;
+});
+
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
 
@@ -61,6 +68,43 @@ host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
   host::InputEvent e(kind);
   e.flag = flag;
   return e;
+}
+
+// The field a tap on the page's text box types into: the one being typed into, else the first field
+// that a press at its centre would focus (not one under a panel or shade).
+host::InputField* tappableField(host::Engine& engine, TextEntry& typing) {
+  if (host::InputField* f = typing.focused()) return f;
+  if (!engine.hasScene()) return nullptr;
+  for (host::GameObject* o : engine.scene().allObjects()) {
+    auto* field = o->tryGet<host::InputField>();
+    host::Vec2 min, max;
+    if (!field || !field->enabled || !o->activeInHierarchy() || !engine.widgetRect(*o, min, max)) continue;
+    const host::Vec2 centre{(min.x + max.x) / 2, static_cast<float>(engine.screenHeight()) - (min.y + max.y) / 2};
+    if (fieldAt(engine, centre) == field) return field;
+  }
+  return nullptr;
+}
+
+// Where the page lays its text box, as JSON: null, or the field's rectangle on the drawing (pixels
+// from the top left), its text, the size of its lettering in drawing pixels and whether it is typed into.
+std::string textFieldPlace(host::Engine& engine, TextEntry& typing) {
+  host::InputField* field = tappableField(engine, typing);
+  host::Vec2 min, max;
+  if (!field || !engine.widgetRect(field->gameObject(), min, max)) return "null";
+  float lettering = 24;
+  const auto* rect = field->gameObject().tryGet<host::RectTransform>();
+  const float scale = rect && rect->size.y > 0 ? (max.y - min.y) / rect->size.y : 1.0f;
+  if (host::GameObject* shown = field->textComponent.get())
+    if (const auto* text = shown->tryGet<host::Text>()) lettering = text->fontSize * scale;
+  const float height = static_cast<float>(engine.screenHeight());
+  return nlohmann::json{{"left", min.x},
+                    {"top", height - max.y},
+                    {"width", max.x - min.x},
+                    {"height", max.y - min.y},
+                    {"text", field->text},
+                    {"size", lettering},
+                    {"typing", typing.focused() == field}}
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // One game in the page: the engine and its sound, the picture and the input of the frame.
@@ -73,6 +117,7 @@ class WebGame {
   host::Engine& engine() { return *engine_; }
   bool running() const { return running_; }
   void setMotion(host::Vec3 g) { shake_.setSensor(g); }
+  TextEntry& typing() { return typing_; }
   long frames() const { return frames_; }
 
  private:
@@ -98,7 +143,7 @@ int WebGame::start(const RunOptions& o) {
   RunOptions options = o;
   options.dataDir = dataDir;
   host::Device device;
-  device.batteryLevel = 1;  // until the page reads the battery
+  device.batteryLevel = pageBatteryLevel();  // the page then reports each change
   device.language = querySystemLanguage();
   device.platform = "web";
   audio_ = std::make_unique<MixerAudio>();
@@ -194,7 +239,11 @@ void WebGame::frame() {
   // The browser calls at the screen's rate; the game's frame rate may ask for fewer frames.
   const int rate = engine_->time.targetFrameRate > 0 ? engine_->time.targetFrameRate : 60;
   if (now - last_ < 1000.0 / rate - 4) return;
-  const float dt = static_cast<float>(std::clamp((now - last_) / 1000.0, 1e-4, kLongestFrame));
+  // The first frame steps one frame at the game's rate, as the runner's does: the time the page took to
+  // show it is setup, not play (the animators step no time in their first frame, the clip players do,
+  // so a long first step would set them apart from the same run in the runner).
+  const float dt = frames_ == 0 ? 1.0f / static_cast<float>(rate)
+                                : static_cast<float>(std::clamp((now - last_) / 1000.0, 1e-4, kLongestFrame));
   last_ = now;
 
   SDL_Event e;
@@ -251,6 +300,37 @@ EMSCRIPTEN_KEEPALIVE const char* tremor_watch(const char* expr) {
   static std::string value;
   value = app::game().running() && expr ? app::watchValue(app::game().engine(), expr) : "null";
   return value.c_str();
+}
+
+// The page's text box over the game's field (the city name): where it goes and what it shows, as JSON
+// text valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tremor_text_field() {
+  static std::string place;
+  place = app::game().running() ? app::textFieldPlace(app::game().engine(), app::game().typing()) : "null";
+  return place.c_str();
+}
+
+// The player tapped the page's text box: typing goes into the field under it.
+EMSCRIPTEN_KEEPALIVE void tremor_text_begin() {
+  if (!app::game().running()) return;
+  app::TextEntry& typing = app::game().typing();
+  if (!typing.active()) typing.focus(app::tappableField(app::game().engine(), typing));
+}
+
+// The text box's committed text becomes the field's; answers the text the field kept (its limit may cut
+// it), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tremor_text_set(const char* utf8) {
+  static std::string kept;
+  app::TextEntry& typing = app::game().typing();
+  if (app::game().running() && utf8) typing.replace(utf8);
+  host::InputField* field = app::game().running() ? typing.focused() : nullptr;
+  kept = field ? field->text : std::string(utf8 ? utf8 : "");
+  return kept.c_str();
+}
+
+// The text box lost the focus (Return, Escape, a tap elsewhere): the typing ends as the game's own would.
+EMSCRIPTEN_KEEPALIVE void tremor_text_end() {
+  if (app::game().running() && app::game().typing().active()) app::game().typing().focus(nullptr);
 }
 
 EMSCRIPTEN_KEEPALIVE long tremor_frames() {

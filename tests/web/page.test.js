@@ -172,13 +172,8 @@ test('the title matches the native headless screenshot', async (t) => {
   const now = '2026-06-01T12:00:00';
   const dir = h.tempDir('shot');
   try {
-    // About one capture in five lands where one moving object sits apart from the native frame (a
-    // timing match of the capture, not the drawing): such a capture is taken again, three at most.
-    let diff;
-    for (let attempt = 0; attempt < 3 && !(diff && diff.overShare <= 0.005); attempt++) {
-      diff = await titleDifference(dir, now);
-      t.diagnostic(`${(diff.overShare * 100).toFixed(3)} % of the pixels over 2/255, largest difference ${diff.largest}`);
-    }
+    const diff = await titleDifference(dir, now);
+    t.diagnostic(`${(diff.overShare * 100).toFixed(3)} % of the pixels over 2/255, largest difference ${diff.largest}`);
     assert.ok(diff.overShare <= 0.005, `${(diff.overShare * 100).toFixed(3)} % of the pixels differ by more than 2/255 (largest ${diff.largest})`);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
