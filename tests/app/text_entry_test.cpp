@@ -13,7 +13,8 @@ namespace {
 
 using testing_support::GameRun;
 
-// A field of 5 characters at (100, 100)-(300, 140) from the bottom left, and a shade that can cover it.
+// A field of 5 characters at (100, 100)-(300, 140) from the bottom left, and a shade over it that the
+// fixture puts away.
 constexpr const char* kFieldScene = R"({"name": "typing", "objects": [
   {"name": "Canvas", "components": [{"type": "canvas", "order": 10}], "children": [
     {"name": "Field", "rect": {"anchor": [0, 0], "pos": [100, 100], "size": [200, 40], "pivot": [0, 0]},
@@ -21,7 +22,7 @@ constexpr const char* kFieldScene = R"({"name": "typing", "objects": [
                     {"type": "input", "text": "Tremor", "limit": 5, "textComponent": "/Canvas/Field/Label"}],
      "children": [{"name": "Label", "rect": {"anchor": [0.5, 0.5], "pos": [0, 0], "size": [190, 36], "pivot": [0.5, 0.5]},
                    "components": [{"type": "text", "text": "Tremor"}]}]},
-    {"name": "Shade", "active": false, "rect": {"anchor": [0.5, 0.5], "pos": [0, 0], "size": [4000, 4000], "pivot": [0.5, 0.5]},
+    {"name": "Shade", "rect": {"anchor": [0.5, 0.5], "pos": [0, 0], "size": [4000, 4000], "pivot": [0.5, 0.5]},
      "components": [{"type": "image", "color": "#00000080"}]}]}]})";
 
 struct Typing {
@@ -30,6 +31,7 @@ struct Typing {
   Typing() {
     game.loadJson(kFieldScene);
     game.frames(1);
+    game.find("/Canvas/Shade").setActive(false);
   }
   // A point (top-left origin) at `fromBottom` pixels from the screen's bottom.
   host::Vec2 at(float x, float fromBottom) {
@@ -38,6 +40,12 @@ struct Typing {
   host::InputField& field() { return game.get<host::InputField>("/Canvas/Field"); }
   std::string label() { return game.get<host::Text>("/Canvas/Field/Label").text; }
 };
+
+// Brings the shade back (an inactive object is not found by path, so through the scene's list).
+void shade(Typing& t) {
+  for (host::GameObject* o : t.game.engine->scene().allObjects())
+    if (o->name() == "Shade") o->setActive(true);
+}
 
 TEST(TextEntry, APressFocusesTheFieldOnlyWhereItIsTheTopmostWidget) {
   struct Case {
@@ -53,7 +61,7 @@ TEST(TextEntry, APressFocusesTheFieldOnlyWhereItIsTheTopmostWidget) {
   };
   for (const Case& c : cases) {
     Typing t;
-    t.game.find("/Canvas/Shade").setActive(c.shaded);
+    if (c.shaded) shade(t);
     t.entry.press(*t.game.engine, t.at(c.x, c.fromBottom));
     EXPECT_EQ(t.entry.active(), c.focused) << c.name;
     EXPECT_EQ(t.field().focused, c.focused) << c.name;
