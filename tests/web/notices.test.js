@@ -21,7 +21,8 @@ async function framesPass(page, n) {
   await page.waitForFunction((f) => window.tremor.frames() > f, frames + n);
 }
 
-// The city's first start warns of a battery below 15 %, with the level in its panel.
+// The city's first start warns of a battery below 15 %, with the level in its panel, whose shade then
+// covers the city name.
 test('the battery panel opens at the city\'s start on a low battery, and stays shut on a full one or without the Battery Status API', async () => {
   const cases = [
     { name: 'battery at 7 %', level: 0.07, open: true },
@@ -45,6 +46,8 @@ test('the battery panel opens at the city\'s start on a low battery, and stays s
       assert.equal(await page.evaluate(() => typeof navigator.getBattery), c.level === null ? 'undefined' : 'function', c.name);
       assert.equal(await page.evaluate(() => window.tremor.watch('Menu03:animator.lowBattery_open')), c.open, c.name);
       if (c.open) assert.equal(await page.evaluate(() => window.tremor.watch('batteryText:text')), ' 7', c.name);
+      // The panel's shade covers the city name: the page's text box over the name goes with it.
+      await page.waitForFunction((open) => document.getElementById('name-entry').hidden === open, c.open);
       assert.deepEqual(errors, [], c.name);
     } finally {
       await context.close();

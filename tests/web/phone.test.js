@@ -72,30 +72,35 @@ test('on a phone, a tap on the city name gives a text box whose committed text b
   }
 });
 
-test('Return ends the typing as in the desktop game, and so does a tap elsewhere in the game', async () => {
+test('Return and Escape end the typing as in the desktop game, and so does a tap elsewhere in the game', async () => {
   const context = await browser.newContext(phone);
   try {
     const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
     await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor');
+    const notTyping = () => !document.activeElement || document.activeElement.id !== 'name-entry';
 
-    await page.touchscreen.tap(nameField.x, nameField.y);
-    await page.waitForFunction(typingInBox);
-    await page.keyboard.insertText('ville');
-    await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremorville');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => !document.activeElement || document.activeElement.id !== 'name-entry');
-    await page.keyboard.type('x'); // no field takes keys now
-    await framesPass(page, 5);
-    assert.equal(await page.evaluate(() => window.tremor.watch('cityNameText:text')), 'Tremorville');
-    assert.equal(await page.evaluate(() => window.tremor.watch('store:cityNameP')), null, 'Return alone stores nothing');
+    let name = 'Tremor';
+    for (const key of ['Enter', 'Escape']) {
+      await page.touchscreen.tap(nameField.x, nameField.y);
+      await page.waitForFunction(typingInBox);
+      await page.keyboard.insertText(key[0]);
+      name += key[0];
+      await h.waitWatch(page, 'cityNameText:text', (t) => t === name);
+      await page.keyboard.press(key);
+      await page.waitForFunction(notTyping);
+      await page.keyboard.type('x'); // no field takes keys now
+      await framesPass(page, 5);
+      assert.equal(await page.evaluate(() => window.tremor.watch('cityNameText:text')), name, key);
+    }
+    assert.equal(await page.evaluate(() => window.tremor.watch('store:cityNameP')), null, 'only the OK button stores');
 
     await page.touchscreen.tap(nameField.x, nameField.y);
     await page.waitForFunction(typingInBox);
     await page.touchscreen.tap(sky.x, sky.y);
-    await page.waitForFunction(() => !document.activeElement || document.activeElement.id !== 'name-entry');
+    await page.waitForFunction(notTyping);
     await page.keyboard.type('y');
     await framesPass(page, 5);
-    assert.equal(await page.evaluate(() => window.tremor.watch('cityNameText:text')), 'Tremorville');
+    assert.equal(await page.evaluate(() => window.tremor.watch('cityNameText:text')), name);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
