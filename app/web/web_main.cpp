@@ -58,7 +58,7 @@ std::string folderState(const std::string& folder) {
 // The battery's level as the page read it before the game started (1 without the Battery Status API).
 EM_JS(float, pageBatteryLevel, (), {
   const level = Module.tremorBattery;
-  return typeof level === 'number' && level >= 0 && level <= 1 ? level : 1;
+  return Number.isFinite(level) && level >= 0 && level <= 1 ? level : 1;
 });
 
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
@@ -79,7 +79,8 @@ host::InputField* tappableField(host::Engine& engine, TextEntry& typing) {
     auto* field = o->tryGet<host::InputField>();
     host::Vec2 min, max;
     if (!field || !field->enabled || !o->activeInHierarchy() || !engine.widgetRect(*o, min, max)) continue;
-    const host::Vec2 centre{(min.x + max.x) / 2, static_cast<float>(engine.screenHeight()) - (min.y + max.y) / 2};
+    const host::Vec2 centre{(min.x + max.x) / 2,
+                            static_cast<float>(engine.screenHeight()) - (min.y + max.y) / 2};
     if (fieldAt(engine, centre) == field) return field;
   }
   return nullptr;
@@ -98,12 +99,12 @@ std::string textFieldPlace(host::Engine& engine, TextEntry& typing) {
     if (const auto* text = shown->tryGet<host::Text>()) lettering = text->fontSize * scale;
   const float height = static_cast<float>(engine.screenHeight());
   return nlohmann::json{{"left", min.x},
-                    {"top", height - max.y},
-                    {"width", max.x - min.x},
-                    {"height", max.y - min.y},
-                    {"text", field->text},
-                    {"size", lettering},
-                    {"typing", typing.focused() == field}}
+                        {"top", height - max.y},
+                        {"width", max.x - min.x},
+                        {"height", max.y - min.y},
+                        {"text", field->text},
+                        {"size", lettering},
+                        {"typing", typing.focused() == field}}
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
