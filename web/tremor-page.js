@@ -243,13 +243,25 @@
     if (kept !== nameEntry.value) nameEntry.value = kept; // the field's limit cut it
   }
 
+  // As in the desktop game, typing goes on at the end of the name. The tap or click that focuses the box
+  // puts the caret where it landed after the focus, so its click puts it at the end again; later taps
+  // place it as in any text box.
+  let caretToEnd = false;
+  const caretAtEnd = () => nameEntry.setSelectionRange(nameEntry.value.length, nameEntry.value.length);
   nameEntry.addEventListener('focus', () => {
     if (!running) return;
     Module._tremor_text_begin();
-    // As in the desktop game, typing goes on at the end of the name.
-    setTimeout(() => nameEntry.setSelectionRange(nameEntry.value.length, nameEntry.value.length), 0);
+    caretAtEnd();
+    caretToEnd = true;
   });
-  nameEntry.addEventListener('blur', () => running && Module._tremor_text_end());
+  nameEntry.addEventListener('click', () => {
+    if (caretToEnd) caretAtEnd();
+    caretToEnd = false;
+  });
+  nameEntry.addEventListener('blur', () => {
+    caretToEnd = false;
+    if (running) Module._tremor_text_end();
+  });
   nameEntry.addEventListener('input', (event) => {
     if (!event.isComposing) sendName();
   });
