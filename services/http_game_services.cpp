@@ -217,7 +217,8 @@ void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score
     }
   }
   queue_.push_back({seq, leaderboardId, score, std::move(done)});
-  if (!sending_) nextSendAt_ = std::min(nextSendAt_, pumps_);
+  // Sent now, so that it goes ahead of a board asked for in the same step.
+  if (!sending_) sendQueue();
 }
 
 struct HttpGameServices::Sending {
