@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "host/log.h"
 #include "host/sqlite_file.h"
@@ -46,7 +46,7 @@ std::string boardName(const std::string& city, const std::string& fallback) {
   return out.empty() ? fallback : out;
 }
 
-// A text member of an answer's object, or "" when it is missing or not text.
+// A text member of an answer, or "" when it is missing or not text (or the answer is no object).
 std::string textOf(const json& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -61,11 +61,12 @@ std::vector<ScoreEntry> entriesOf(const HttpAnswer& answer) {
   std::vector<ScoreEntry> out;
   if (answer.status != 200) return out;
   const json body = json::parse(answer.body, nullptr, false);
-  const auto entries = body.is_object() ? body.find("entries") : body.end();
-  if (!body.is_object() || entries == body.end() || !entries->is_array()) return out;
+  const auto entries = body.find("entries");
+  if (entries == body.end() || !entries->is_array()) return out;
   for (const json& e : *entries) {
     if (!e.is_object()) continue;
-    out.push_back({textOf(e, "id"), textOf(e, "name"), wholeOf(e, "score"), static_cast<int>(wholeOf(e, "rank"))});
+    out.push_back(
+        {textOf(e, "id"), textOf(e, "name"), wholeOf(e, "score"), static_cast<int>(wholeOf(e, "rank"))});
   }
   return out;
 }
@@ -77,7 +78,8 @@ std::vector<ScoreEntry> merged(std::vector<ScoreEntry> top, std::vector<ScoreEnt
         std::any_of(top.begin(), top.end(), [&](const ScoreEntry& k) { return k.userId == e.userId; });
     if (!known) top.push_back(std::move(e));
   }
-  std::stable_sort(top.begin(), top.end(), [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
+  std::stable_sort(top.begin(), top.end(),
+                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
   return top;
 }
 
@@ -163,7 +165,7 @@ void HttpGameServices::signIn(std::function<void(bool)> done) {
                                      "Player " + localUserId_.substr(localUserId_.size() > 10 ? 6 : 0, 4));
   // The game hears of it in the frame after the last of its requests, with the player it made kept.
   const auto finish = [this, done = std::move(done)](bool ok, const std::string& madeId,
-                                                    const std::string& madeToken) {
+                                                     const std::string& madeToken) {
     answers_.push([this, ok, madeId, madeToken, done] {
       if (!madeId.empty()) keepPlayer(madeId, madeToken);
       if (ok) signedIn_ = true;
@@ -174,25 +176,26 @@ void HttpGameServices::signIn(std::function<void(bool)> done) {
     makePlayerAndName(name, finish);
     return;
   }
-  transport_->send({HttpRequest::Method::Put, "/v1/players/" + playerId_ + "/name", token_, bodyOf({{"name", name}})},
-                   [this, name, finish](HttpAnswer named) {
-                     // A server that no longer knows the player (its store was started afresh) gets a new one.
-                     if (named.status == 401)
-                       makePlayerAndName(name, finish);
-                     else
-                       finish(named.status == 204, "", "");
-                   });
+  transport_->send(
+      {HttpRequest::Method::Put, "/v1/players/" + playerId_ + "/name", token_, bodyOf({{"name", name}})},
+      [this, name, finish](HttpAnswer named) {
+        // A server that no longer knows the player (its store was started afresh) gets a new one.
+        if (named.status == 401)
+          makePlayerAndName(name, finish);
+        else
+          finish(named.status == 204, "", "");
+      });
 }
 
-void HttpGameServices::makePlayerAndName(const std::string& name,
-                                         std::function<void(bool, const std::string&, const std::string&)> then) {
+void HttpGameServices::makePlayerAndName(
+    const std::string& name, std::function<void(bool, const std::string&, const std::string&)> then) {
   transport_->send({HttpRequest::Method::Post, "/v1/players", "", ""}, [this, name, then](HttpAnswer made) {
     const json body = json::parse(made.body, nullptr, false);
-    const std::string id = body.is_object() ? textOf(body, "id") : "";
-    const std::string token = body.is_object() ? textOf(body, "token") : "";
+    const std::string id = textOf(body, "id"), token = textOf(body, "token");
     if (made.status != 201 || id.empty() || token.empty()) return then(false, "", "");
-    transport_->send({HttpRequest::Method::Put, "/v1/players/" + id + "/name", token, bodyOf({{"name", name}})},
-                     [id, token, then](HttpAnswer named) { then(named.status == 204, id, token); });
+    transport_->send(
+        {HttpRequest::Method::Put, "/v1/players/" + id + "/name", token, bodyOf({{"name", name}})},
+        [id, token, then](HttpAnswer named) { then(named.status == 204, id, token); });
   });
 }
 
@@ -245,7 +248,8 @@ void HttpGameServices::sendNext(std::shared_ptr<Sending> pass) {
   transport_->send({HttpRequest::Method::Post, "/v1/leaderboards/" + board + "/scores", pass->token,
                     bodyOf({{"score", score}})},
                    [this, pass](HttpAnswer posted) {
-                     // The server away, or asking to wait: this post and those behind it wait for the next pass.
+                     // The server away, or asking to wait: this post and those behind it wait for the next
+                     // pass.
                      const bool away = posted.status == 0 || posted.status == 429 || posted.status >= 500;
                      if (away)
                        pass->outcomes.resize(pass->posts.size(), kNotSent);
@@ -289,14 +293,15 @@ std::vector<ScoreEntry> HttpGameServices::withLocalId(std::vector<ScoreEntry> en
 }
 
 // Asks for the top rows and the rows around the player at once: the transport answers in order.
-void HttpGameServices::loadBoard(const std::string& board, std::function<void(std::vector<ScoreEntry>)> then) {
+void HttpGameServices::loadBoard(const std::string& board,
+                                 std::function<void(std::vector<ScoreEntry>)> then) {
   const std::string rows = "/v1/leaderboards/" + board;
   auto top = std::make_shared<std::vector<ScoreEntry>>();
   transport_->send({HttpRequest::Method::Get, rows + "/top?limit=" + std::to_string(kTopRows), "", ""},
                    [top](HttpAnswer answer) { *top = entriesOf(answer); });
-  transport_->send(
-      {HttpRequest::Method::Get, rows + "/around/" + playerId_ + "?limit=" + std::to_string(kAroundRows), "", ""},
-      [top, then](HttpAnswer answer) { then(merged(std::move(*top), entriesOf(answer))); });
+  transport_->send({HttpRequest::Method::Get,
+                    rows + "/around/" + playerId_ + "?limit=" + std::to_string(kAroundRows), "", ""},
+                   [top, then](HttpAnswer answer) { then(merged(std::move(*top), entriesOf(answer))); });
 }
 
 void HttpGameServices::loadScores(const std::string& leaderboardId,

@@ -17,36 +17,35 @@ namespace {
 // without cookies and past the HTTP cache; a redirect counts as no answer.
 EM_JS(void, startFetch,
       (int id, const char* url, int method, const char* token, const char* body, int timeoutMs), {
-        var methods = ['GET', 'POST', 'PUT'];
         var init = {
-          method : methods[method],
-          headers : {},
-          cache : 'no-store',
-          credentials : 'omit',
-          redirect : 'error'
+          method : [ "GET", "POST", "PUT" ][method], headers : {}, cache : "no-store", credentials : "omit"
         };
+        init.redirect = "error";
         var bearer = UTF8ToString(token);
-        if (bearer) init.headers['Authorization'] = 'Bearer ' + bearer;
+        if (bearer) init.headers["Authorization"] = "Bearer " + bearer;
         if (method != 0) {
-          init.headers['Content-Type'] = 'application/json';
+          init.headers["Content-Type"] = "application/json";
           init.body = UTF8ToString(body);
         }
-        var controller = typeof AbortController == 'function' ? new AbortController() : null;
+        var controller = typeof AbortController == "function" ? new AbortController() : null;
         if (controller) init.signal = controller.signal;
-        var timer = setTimeout(function() {
+        var abort = function() {
           if (controller) controller.abort();
-        }, timeoutMs);
-        var bodies = Module.tremorHttpBodies || (Module.tremorHttpBodies = {});
+        };
+        var timer = setTimeout(abort, timeoutMs);
+        var finish = function(status, text) {
+          clearTimeout(timer);
+          var bodies = Module.tremorHttpBodies || (Module.tremorHttpBodies = {});
+          bodies[id] = text;
+          _tremor_http_answer(id, status, lengthBytesUTF8(text));
+        };
+        var read = function(r) {
+          return r.text().then(function(text) { return [ r.status, text ]; });
+        };
         fetch(UTF8ToString(url), init)
-            .then(function(r) {
-              return r.text().then(function(text) { return [ r.status, text ]; });
-            })
-            .catch(function() { return [ 0, '' ]; })
-            .then(function(answer) {
-              clearTimeout(timer);
-              bodies[id] = answer[1];
-              _tremor_http_answer(id, answer[0], lengthBytesUTF8(answer[1]));
-            });
+            .then(read)
+            .then(
+                function(a) { finish(a[0], a[1]); }, function() { finish(0, ""); });
       });
 
 // Copies the text of answer `id` into `out` (`size` bytes with the final NUL) and forgets it.
@@ -136,13 +135,13 @@ EMSCRIPTEN_KEEPALIVE void tremor_http_answer(int id, int status, int bytes) {
   auto& transports = services::inFlight();
   const auto it = transports.find(id);
   if (it == transports.end()) {
-    takeAnswerBody(id, nullptr, 0);  // its transport is gone
+    services::takeAnswerBody(id, nullptr, 0);  // its transport is gone
     return;
   }
   services::WebHttpTransport* transport = it->second;
   transports.erase(it);
   std::string body(static_cast<size_t>(bytes), '\0');
-  takeAnswerBody(id, body.data(), bytes + 1);
+  services::takeAnswerBody(id, body.data(), bytes + 1);
   transport->answer(status, std::move(body));
 }
 
