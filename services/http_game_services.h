@@ -28,8 +28,8 @@ class HttpGameServices : public GameServices {
  public:
   // `url` is http://HOST:PORT or https://HOST:PORT. `cityName` gives the name to show on the board
   // at sign-in. With `waitForAnswers` each pump first waits for the answers to the requests made
-  // before it (each bounded by the request time-outs), so a scripted run is reproducible; the
-  // transport must then be able to wait (transportCanWait).
+  // before it (each bounded by the request time-outs), so a scripted run is reproducible; it has no
+  // effect where the transport cannot wait (transportCanWait).
   HttpGameServices(const std::string& url, const std::string& file,
                    LocalGameServices::ScreenPresenter presenter, std::function<std::string()> cityName,
                    bool waitForAnswers, host::Log* log = nullptr);
