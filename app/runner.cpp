@@ -262,7 +262,9 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
     }
   }
   if (o.headless && services::isServerUrl(o.services) && !services::serverClientCanWait())
-    throw UsageError{"--services: this build's headless runner cannot wait for a score server's answers; use the desktop build's"};
+    throw UsageError{
+        "--services: this build's headless runner cannot wait for a score server's answers; use the "
+        "desktop build's"};
   if (!sceneGiven && !fs::exists(scenesDirectory() + "/scene-title.json")) o.scene = "scene-main";
   return o;
 }
