@@ -255,14 +255,16 @@ RunOptions parseArgs(const std::vector<std::string>& args) {
       o.services = value();
       if (o.services != "online" && o.services != "offline" && !services::isServerUrl(o.services))
         throw UsageError{"--services: expected online, offline or a server's URL (http://HOST:PORT)"};
-      if (services::isServerUrl(o.services) && !services::hasServerClient())
-        throw UsageError{"--services: this build has no score server client; use online or offline"};
     } else if (a == "--help" || a == "-h") {
       throw UsageError{""};
     } else {
       throw UsageError{"unknown argument \"" + a + "\""};
     }
   }
+  if (o.headless && services::isServerUrl(o.services) && !services::serverClientCanWait())
+    throw UsageError{
+        "--services: this build's headless runner cannot wait for a score server's answers; use the "
+        "desktop build's"};
   if (!sceneGiven && !fs::exists(scenesDirectory() + "/scene-title.json")) o.scene = "scene-main";
   return o;
 }

@@ -4,9 +4,7 @@
 
 #include "host/engine.h"
 #include "host/store.h"
-#ifndef TREMOR_NO_SCORE_CLIENT
 #include "services/http_game_services.h"
-#endif
 #include "services/leaderboard_screen.h"
 #include "services/local_game_services.h"
 #include "services/service_settings.h"
@@ -42,12 +40,8 @@ bool isServerUrl(const std::string& services) {
   return services.rfind("http://", 0) == 0 || services.rfind("https://", 0) == 0;
 }
 
-bool hasServerClient() {
-#ifdef TREMOR_NO_SCORE_CLIENT
-  return false;
-#else
-  return true;
-#endif
+bool serverClientCanWait() {
+  return transportCanWait();
 }
 
 GameServices& gameServices(host::Engine& engine) {
@@ -63,7 +57,6 @@ GameServices& gameServices(host::Engine& engine) {
   const auto presenter = [&engine](const std::vector<ScoreEntry>& entries, const std::string& localUserId) {
     showLeaderboardScreen(engine, entries, localUserId);
   };
-#ifndef TREMOR_NO_SCORE_CLIENT
   if (mode != options.end() && isServerUrl(mode->second)) {
     // A scripted run waits for the server's answers each frame, so that it is reproducible.
     slot.client = std::make_unique<HttpGameServices>(
@@ -71,7 +64,6 @@ GameServices& gameServices(host::Engine& engine) {
         engine.config().device.platform == "headless", &engine.log);
     return *slot.client;
   }
-#endif
   slot.client = std::make_unique<LocalGameServices>(file, online, presenter, &engine.log);
   return *slot.client;
 }

@@ -64,9 +64,10 @@ class AnswerQueue {
 
 // Whether a `services` option names a score server (http:// or https://) rather than a mode.
 bool isServerUrl(const std::string& services);
-// Whether this build has the score server's client: the browser build has none (the client runs a
-// thread) and plays with the local services.
-bool hasServerClient();
+// Whether the score server's client can wait for its answers within a frame, as the headless runner
+// needs to be reproducible. The browser build's answers come only between the page's tasks, so its
+// headless runner for Node cannot use a server (the page can).
+bool serverClientCanWait();
 
 // The client of this engine's run, by Engine::config().options["services"]: the local implementation
 // over `services.db` in the data folder, online or offline, or the client of the score server at a

@@ -1,11 +1,11 @@
 #include "services/http_game_services.h"
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "host/log.h"
 #include "host/sqlite_file.h"
@@ -46,37 +46,46 @@ std::string boardName(const std::string& city, const std::string& fallback) {
   return out.empty() ? fallback : out;
 }
 
-std::vector<ScoreEntry> entriesOf(const httplib::Result& r) {
+// A text member of an answer, or "" when it is missing or not text (or the answer is no object).
+std::string textOf(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t wholeOf(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+std::vector<ScoreEntry> entriesOf(const HttpAnswer& answer) {
   std::vector<ScoreEntry> out;
-  if (!r || r->status != 200) return out;
-  const json body = json::parse(r->body, nullptr, false);
-  if (!body.is_object() || !body.contains("entries") || !body["entries"].is_array()) return out;
-  for (const json& e : body["entries"]) {
+  if (answer.status != 200) return out;
+  const json body = json::parse(answer.body, nullptr, false);
+  const auto entries = body.find("entries");
+  if (entries == body.end() || !entries->is_array()) return out;
+  for (const json& e : *entries) {
     if (!e.is_object()) continue;
-    out.push_back({e.value("id", ""), e.value("name", ""), e.value("score", int64_t{0}),
-                   static_cast<int>(e.value("rank", int64_t{0}))});
+    out.push_back(
+        {textOf(e, "id"), textOf(e, "name"), wholeOf(e, "score"), static_cast<int>(wholeOf(e, "rank"))});
   }
   return out;
 }
 
-httplib::Headers bearer(const std::string& token) {
-  return {{"Authorization", "Bearer " + token}};
+// The top rows, and the rows around the player that they lack, in rank order.
+std::vector<ScoreEntry> merged(std::vector<ScoreEntry> top, std::vector<ScoreEntry> around) {
+  for (ScoreEntry& e : around) {
+    const bool known =
+        std::any_of(top.begin(), top.end(), [&](const ScoreEntry& k) { return k.userId == e.userId; });
+    if (!known) top.push_back(std::move(e));
+  }
+  std::stable_sort(top.begin(), top.end(),
+                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
+  return top;
 }
 
-// The top rows and the rows around the player, merged in rank order.
-std::vector<ScoreEntry> loadBoard(httplib::Client& http, const std::string& board,
-                                  const std::string& playerId) {
-  std::vector<ScoreEntry> entries =
-      entriesOf(http.Get("/v1/leaderboards/" + board + "/top?limit=" + std::to_string(kTopRows)));
-  for (ScoreEntry& e : entriesOf(http.Get("/v1/leaderboards/" + board + "/around/" + playerId +
-                                          "?limit=" + std::to_string(kAroundRows)))) {
-    const bool known = std::any_of(entries.begin(), entries.end(),
-                                   [&](const ScoreEntry& k) { return k.userId == e.userId; });
-    if (!known) entries.push_back(std::move(e));
-  }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const ScoreEntry& a, const ScoreEntry& b) { return a.rank < b.rank; });
-  return entries;
+// A request's JSON body; text that is not valid UTF-8 is replaced rather than refused.
+std::string bodyOf(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -88,7 +97,7 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
       local_(file, true, presenter, log),
       presenter_(std::move(presenter)),
       cityName_(std::move(cityName)),
-      waitForAnswers_(waitForAnswers) {
+      waitForAnswers_(waitForAnswers && transportCanWait()) {
   localUserId_ = local_.localUserId();
   if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     local_.log().write("game services: cannot open " + file +
@@ -97,16 +106,11 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
     db_ = nullptr;
   }
   openTables();
-  worker_ = std::thread([this] { work(); });
+  transport_ = makeHttpTransport(url_);
 }
 
 HttpGameServices::~HttpGameServices() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
+  transport_.reset();
   if (db_) sqlite3_close_v2(db_);
 }
 
@@ -149,52 +153,9 @@ void HttpGameServices::keepPlayer(const std::string& id, const std::string& toke
     local_.log().write("game services: cannot keep the score server's player");
 }
 
-// The worker thread. It touches only its own HTTP client and, under mutex_, jobs_, done_,
-// unanswered_ and stopping_.
-void HttpGameServices::work() {
-  httplib::Client http(url_);
-  http.set_connection_timeout(1);
-  http.set_read_timeout(3);
-  http.set_write_timeout(3);
-  http.set_tcp_nodelay(true);
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    std::function<void()> answer = job(http);
-    {
-      std::lock_guard lock(mutex_);
-      done_.push_back(std::move(answer));
-      --unanswered_;
-    }
-    wake_.notify_all();
-  }
-}
-
-void HttpGameServices::submit(Job job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-    ++unanswered_;
-  }
-  wake_.notify_all();
-}
-
 void HttpGameServices::pump() {
   ++pumps_;
-  std::deque<std::function<void()>> arrived;
-  {
-    std::unique_lock lock(mutex_);
-    // Each request is bounded by the client's timeouts; the bound here only guards against a stall.
-    if (waitForAnswers_) wake_.wait_for(lock, std::chrono::seconds(30), [this] { return unanswered_ == 0; });
-    arrived.swap(done_);
-  }
-  for (auto& answer : arrived) answers_.push(std::move(answer));
+  transport_->deliver(waitForAnswers_);
   if (!sending_ && !queue_.empty() && !token_.empty() && pumps_ >= nextSendAt_) sendQueue();
   answers_.pump();
 }
@@ -202,32 +163,39 @@ void HttpGameServices::pump() {
 void HttpGameServices::signIn(std::function<void(bool)> done) {
   const std::string name = boardName(cityName_ ? cityName_() : std::string(),
                                      "Player " + localUserId_.substr(localUserId_.size() > 10 ? 6 : 0, 4));
-  submit([id = playerId_, token = token_, name, done = std::move(done), this](httplib::Client& http) {
-    std::string madeId, madeToken;
-    const auto makePlayer = [&] {
-      const httplib::Result r = http.Post("/v1/players", "", "application/json");
-      if (!r || r->status != 201) return false;
-      const json body = json::parse(r->body, nullptr, false);
-      if (!body.is_object() || !body["id"].is_string() || !body["token"].is_string()) return false;
-      madeId = body["id"];
-      madeToken = body["token"];
-      return true;
-    };
-    const auto setName = [&](const std::string& who, const std::string& secret) {
-      const httplib::Result r = http.Put("/v1/players/" + who + "/name", bearer(secret),
-                                         json{{"name", name}}.dump(), "application/json");
-      return r ? r->status : 0;
-    };
-    int status = 0;
-    if (!token.empty()) status = setName(id, token);
-    // A server that no longer knows the player (its store was started afresh) gets a new one.
-    if ((token.empty() || status == 401) && makePlayer()) status = setName(madeId, madeToken);
-    const bool ok = status == 204;
-    return std::function<void()>([this, ok, madeId, madeToken, done] {
+  // The game hears of it in the frame after the last of its requests, with the player it made kept.
+  const auto finish = [this, done = std::move(done)](bool ok, const std::string& madeId,
+                                                     const std::string& madeToken) {
+    answers_.push([this, ok, madeId, madeToken, done] {
       if (!madeId.empty()) keepPlayer(madeId, madeToken);
       if (ok) signedIn_ = true;
       done(ok);
     });
+  };
+  if (token_.empty()) {
+    makePlayerAndName(name, finish);
+    return;
+  }
+  transport_->send(
+      {HttpRequest::Method::Put, "/v1/players/" + playerId_ + "/name", token_, bodyOf({{"name", name}})},
+      [this, name, finish](HttpAnswer named) {
+        // A server that no longer knows the player (its store was started afresh) gets a new one.
+        if (named.status == 401)
+          makePlayerAndName(name, finish);
+        else
+          finish(named.status == 204, "", "");
+      });
+}
+
+void HttpGameServices::makePlayerAndName(
+    const std::string& name, std::function<void(bool, const std::string&, const std::string&)> then) {
+  transport_->send({HttpRequest::Method::Post, "/v1/players", "", ""}, [this, name, then](HttpAnswer made) {
+    const json body = json::parse(made.body, nullptr, false);
+    const std::string id = textOf(body, "id"), token = textOf(body, "token");
+    if (made.status != 201 || id.empty() || token.empty()) return then(false, "", "");
+    transport_->send(
+        {HttpRequest::Method::Put, "/v1/players/" + id + "/name", token, bodyOf({{"name", name}})},
+        [id, token, then](HttpAnswer named) { then(named.status == 204, id, token); });
   });
 }
 
@@ -252,29 +220,43 @@ void HttpGameServices::postScore(const std::string& leaderboardId, int64_t score
     }
   }
   queue_.push_back({seq, leaderboardId, score, std::move(done)});
-  if (!sending_) nextSendAt_ = std::min(nextSendAt_, pumps_);
+  // Sent now, so that it goes ahead of a board asked for in the same step.
+  if (!sending_) sendQueue();
 }
+
+struct HttpGameServices::Sending {
+  std::vector<std::pair<std::string, int64_t>> posts;
+  std::string token;
+  std::vector<int> outcomes;  // one for each post tried so far
+};
 
 // Sends the queued posts in order, stopping at the first that the server does not take now.
 void HttpGameServices::sendQueue() {
   sending_ = true;
-  std::vector<std::pair<std::string, int64_t>> posts;
-  for (const QueuedPost& p : queue_) posts.emplace_back(p.board, p.score);
-  submit([posts, token = token_, this](httplib::Client& http) {
-    std::vector<int> outcomes;
-    bool away = false;
-    for (const auto& [board, score] : posts) {
-      if (away) {
-        outcomes.push_back(kNotSent);
-        continue;
-      }
-      const httplib::Result r = http.Post("/v1/leaderboards/" + board + "/scores", bearer(token),
-                                          json{{"score", score}}.dump(), "application/json");
-      away = !r || r->status == 429 || r->status >= 500;
-      outcomes.push_back(away ? kNotSent : r->status == 200 ? kSent : kRefused);
-    }
-    return std::function<void()>([this, outcomes] { finishSend(outcomes); });
-  });
+  auto pass = std::make_shared<Sending>();
+  for (const QueuedPost& p : queue_) pass->posts.emplace_back(p.board, p.score);
+  pass->token = token_;
+  sendNext(std::move(pass));
+}
+
+void HttpGameServices::sendNext(std::shared_ptr<Sending> pass) {
+  if (pass->outcomes.size() == pass->posts.size()) {
+    answers_.push([this, outcomes = pass->outcomes] { finishSend(outcomes); });
+    return;
+  }
+  const auto& [board, score] = pass->posts[pass->outcomes.size()];
+  transport_->send({HttpRequest::Method::Post, "/v1/leaderboards/" + board + "/scores", pass->token,
+                    bodyOf({{"score", score}})},
+                   [this, pass](HttpAnswer posted) {
+                     // The server away, or asking to wait: this post and those behind it wait for the next
+                     // pass.
+                     const bool away = posted.status == 0 || posted.status == 429 || posted.status >= 500;
+                     if (away)
+                       pass->outcomes.resize(pass->posts.size(), kNotSent);
+                     else
+                       pass->outcomes.push_back(posted.status == 200 ? kSent : kRefused);
+                     sendNext(pass);
+                   });
 }
 
 void HttpGameServices::finishSend(const std::vector<int>& outcomes) {
@@ -310,24 +292,33 @@ std::vector<ScoreEntry> HttpGameServices::withLocalId(std::vector<ScoreEntry> en
   return entries;
 }
 
+// Asks for the top rows and the rows around the player at once: the transport answers in order.
+void HttpGameServices::loadBoard(const std::string& board,
+                                 std::function<void(std::vector<ScoreEntry>)> then) {
+  const std::string rows = "/v1/leaderboards/" + board;
+  auto top = std::make_shared<std::vector<ScoreEntry>>();
+  transport_->send({HttpRequest::Method::Get, rows + "/top?limit=" + std::to_string(kTopRows), "", ""},
+                   [top](HttpAnswer answer) { *top = entriesOf(answer); });
+  transport_->send({HttpRequest::Method::Get,
+                    rows + "/around/" + playerId_ + "?limit=" + std::to_string(kAroundRows), "", ""},
+                   [top, then](HttpAnswer answer) { then(merged(std::move(*top), entriesOf(answer))); });
+}
+
 void HttpGameServices::loadScores(const std::string& leaderboardId,
                                   std::function<void(std::vector<ScoreEntry>)> done) {
   if (!signedIn_) {
     answers_.push([done = std::move(done)] { done({}); });
     return;
   }
-  submit([board = leaderboardId, id = playerId_, done = std::move(done), this](httplib::Client& http) {
-    std::vector<ScoreEntry> entries = loadBoard(http, board, id);
-    return std::function<void()>([this, entries = std::move(entries), done] { done(withLocalId(entries)); });
+  loadBoard(leaderboardId, [this, done = std::move(done)](std::vector<ScoreEntry> entries) {
+    answers_.push([this, entries = std::move(entries), done] { done(withLocalId(entries)); });
   });
 }
 
 void HttpGameServices::showLeaderboard(const std::string& leaderboardId) {
   if (!signedIn_) return;
-  submit([board = leaderboardId, id = playerId_, this](httplib::Client& http) {
-    std::vector<ScoreEntry> entries = loadBoard(http, board, id);
-    return std::function<void()>(
-        [this, entries = std::move(entries)] { presenter_(withLocalId(entries), localUserId_); });
+  loadBoard(leaderboardId, [this](std::vector<ScoreEntry> entries) {
+    answers_.push([this, entries = std::move(entries)] { presenter_(withLocalId(entries), localUserId_); });
   });
 }
 

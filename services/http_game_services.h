@@ -5,27 +5,22 @@
 // good), so a post made while the server is away is sent again later, in order, even after a
 // restart of the game.
 //
-// Requests run on one worker thread that this client starts and joins; answers are delivered on
-// the game thread by `pump`, in a later frame than their request.
+// The requests go through this build's transport (services/http_transport.h); the rules here are
+// the same for both builds. Answers are delivered on the game thread by `pump`, in a later frame
+// than their request.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "services/game_services.h"
+#include "services/http_transport.h"
 #include "services/local_game_services.h"
 
 struct sqlite3;
-
-namespace httplib {
-class Client;
-}
 
 namespace services {
 
@@ -33,7 +28,8 @@ class HttpGameServices : public GameServices {
  public:
   // `url` is http://HOST:PORT or https://HOST:PORT. `cityName` gives the name to show on the board
   // at sign-in. With `waitForAnswers` each pump first waits for the answers to the requests made
-  // before it (each bounded by the request timeouts), so a scripted run is reproducible.
+  // before it (each bounded by the request time-outs), so a scripted run is reproducible; it has no
+  // effect where the transport cannot wait (transportCanWait).
   HttpGameServices(const std::string& url, const std::string& file,
                    LocalGameServices::ScreenPresenter presenter, std::function<std::string()> cityName,
                    bool waitForAnswers, host::Log* log = nullptr);
@@ -62,14 +58,14 @@ class HttpGameServices : public GameServices {
     int64_t score;
     std::function<void(bool)> done;  // answered once, at the first attempt
   };
-  // A job runs on the worker with the worker's HTTP client and gives back the answer that `pump`
-  // runs on the game thread. Jobs capture copies of what they need, never the client's members.
-  using Job = std::function<std::function<void()>(httplib::Client&)>;
+  struct Sending;  // one pass over the queue
 
-  void submit(Job job);
-  void work();
+  void makePlayerAndName(const std::string& name,
+                         std::function<void(bool, const std::string&, const std::string&)> then);
   void sendQueue();
+  void sendNext(std::shared_ptr<Sending> pass);
   void finishSend(const std::vector<int>& outcomes);
+  void loadBoard(const std::string& board, std::function<void(std::vector<ScoreEntry>)> then);
   void openTables();
   void keepPlayer(const std::string& id, const std::string& token);
   std::vector<ScoreEntry> withLocalId(std::vector<ScoreEntry> entries) const;
@@ -79,7 +75,6 @@ class HttpGameServices : public GameServices {
   LocalGameServices::ScreenPresenter presenter_;
   std::function<std::string()> cityName_;
   bool waitForAnswers_;
-  // Game thread only:
   sqlite3* db_ = nullptr;
   std::string localUserId_;
   std::string playerId_, token_;
@@ -88,14 +83,9 @@ class HttpGameServices : public GameServices {
   bool sending_ = false;
   long pumps_ = 0, nextSendAt_ = 0;
   AnswerQueue answers_;
-  // Shared with the worker, guarded by mutex_:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::deque<std::function<void()>> done_;
-  size_t unanswered_ = 0;
-  bool stopping_ = false;
-  std::thread worker_;  // last: it starts after everything it reads is built
+  // Ended first, by the destructor: the callbacks of its unanswered requests reach into this
+  // client, and never run once it is gone.
+  std::unique_ptr<HttpTransport> transport_;
 };
 
 }  // namespace services

@@ -24,12 +24,19 @@ self.addEventListener('activate', (event) => {
   );
 });
 
-// The cached copy first (the page's options are in its query, so the page matches without it); what
-// is not cached comes from the network, and a whole answer of our own site is kept for next time.
+// The site's own files, by address without the query. Nothing else is answered or kept here: a
+// score server's requests (on another origin, or under this one behind a proxy) always go to the
+// network untouched.
+const SITE = new Set(FILES.map((f) => new URL(f, self.registration.scope).href));
+
+// The cached copy first (the page's options are in its query, so the page matches without it); a
+// file of the site that is not cached comes from the network, and a whole answer is kept for next time.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   const page = request.mode === 'navigate';
+  if (!page && !SITE.has(url.origin + url.pathname)) return;
   event.respondWith(
     caches.open(CACHE).then((cache) =>
       cache.match(page ? './' : request, { ignoreSearch: page }).then(

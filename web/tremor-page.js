@@ -87,7 +87,7 @@
 
   function runnerArguments() {
     const args = ['--data', '/data'];
-    for (const name of ['scene', 'lang', 'seed', 'battery', 'now']) {
+    for (const name of ['scene', 'lang', 'seed', 'battery', 'now', 'services']) {
       const value = query.get(name);
       if (value !== null && value !== '') args.push('--' + name, value);
     }

@@ -92,6 +92,23 @@ TEST(ScoreServerClient, SignsInPostsLoadsAndKeepsItsPlayer) {
   EXPECT_EQ(board[0]["score"], 200);
 }
 
+// The leaderboard button posts the total and opens the board in one step: the board shown holds the
+// post, as the requests go out in the order they were made.
+TEST(ScoreServerClient, ABoardAskedForWithAPostHoldsIt) {
+  const std::string dir = testing_support::freshDataDir("http-post-show");
+  ScoresServer server("sqlite:" + dir + "/scores.db", kRoomy);
+  Client c(server, dir);
+  ASSERT_TRUE(c.signIn());
+  bool posted = false;
+  c.http.postScore(kBoard, 77, [&](bool ok) { posted = ok; });
+  c.http.showLeaderboard(kBoard);
+  for (int i = 0; i < 10 && c.shown.empty(); ++i) c.http.pump();
+  ASSERT_EQ(c.shown.size(), 1u);
+  EXPECT_EQ(c.shown[0].score, 77);
+  EXPECT_EQ(c.shown[0].userId, c.http.localUserId());
+  EXPECT_TRUE(posted);
+}
+
 // The server goes away and comes back: the posts made meanwhile are kept, across a restart of the
 // game too, and arrive in order. Each rises by 10 over the one before, and the server allows only
 // 10 at a time, so only posts sent in order all arrive.
