@@ -12,10 +12,11 @@ namespace scores {
 namespace {
 
 // Keys: "tremor:player:ID" (hash: token, name, and on each board "best:BOARD" -> "BEST TIME" of the
-// last post and "member:BOARD:SPAN:PERIOD" -> the player's member in that board's set),
-// "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:seq" (the order in which bests
-// were reached). What a post reads and writes of the player is in the player's own small hash:
-// one HMGET and one HSET, never a look-up in a hash as large as the board.
+// last post and "member:BOARD:SPAN:PERIOD" -> "SCORE MEMBER", the player's best in that board's set
+// and its member there), "tremor:board:BOARD:SPAN:PERIOD" (sorted set of members), "tremor:seq"
+// (the order in which bests were reached). What a post reads and writes of the player is in the
+// player's own small hash: one HMGET and one HSET, never a look-up in a hash as large as the board,
+// and with the score beside the member, no ZSCORE either.
 std::string boardKey(const std::string& board, Span span, int64_t period) {
   return "tremor:board:" + board + ":" + std::to_string(static_cast<int>(span)) + ":" +
          std::to_string(period);
@@ -27,54 +28,65 @@ std::string playerKey(const std::string& id) {
   return "tremor:player:" + id;
 }
 
+// Every call to Redis from a script costs more than the command itself (its arguments and answer
+// are converted both ways), so the scripts make as few as they can, and pass numbers on as the
+// strings they came in as rather than formatting them again.
+//
 // KEYS: player, seq, then the boards of all, day and week.
 // ARGV: id, score, now, gain per quake, least seconds per quake, the presented token's hash, the
 // player's best field, then its member fields of all, day and week.
 // Answers {0} unknown player or not its token, {1, best} implausible, {2, best, rank} stored.
-// The hashes are compared in constant time: every byte, with no early exit, in plain arithmetic (a
-// sum of squared differences, zero only when every byte is equal) rather than a call per byte.
+// The token check compares the SHA-1 digests of the stored and the presented hash: Lua compares
+// strings by identity, and the only bytes a timing could tell of are the digest's, which give
+// nothing of the stored hash away.
 constexpr const char* kPost = R"lua(
-local id, score, now = ARGV[1], tonumber(ARGV[2]), tonumber(ARGV[3])
+local score, now = tonumber(ARGV[2]), tonumber(ARGV[3])
 local mine = redis.call('HMGET', KEYS[1], 'token', ARGV[7], ARGV[8], ARGV[9], ARGV[10])
-local stored, given = mine[1], ARGV[6]
-if not stored or #stored ~= #given then return {0} end
-local a, b, diff = {string.byte(stored, 1, -1)}, {string.byte(given, 1, -1)}, 0
-for i = 1, #a do
-  local d = a[i] - b[i]
-  diff = diff + d * d
-end
-if diff ~= 0 then return {0} end
-local best = score
+if not mine[1] or redis.sha1hex(mine[1]) ~= redis.sha1hex(ARGV[6]) then return {0} end
+local best = ARGV[2]
 local last = mine[2]
 if last then
-  local space = string.find(last, ' ')
-  local was, at = tonumber(string.sub(last, 1, space - 1)), tonumber(string.sub(last, space + 1))
+  local space = string.find(last, ' ', 1, true)
+  local was = tonumber(string.sub(last, 1, space - 1))
   if score > was then
-    local quakes = 1 + math.floor(math.max(0, now - at) / tonumber(ARGV[5]))
+    local quakes = 1 + math.floor(math.max(0, now - tonumber(string.sub(last, space + 1))) / tonumber(ARGV[5]))
     if score - was > quakes * tonumber(ARGV[4]) then return {1, was} end
   else
-    best = was
+    best = string.sub(last, 1, space - 1)
   end
 end
-local seq = redis.call('INCR', KEYS[2])
-local member = string.format('%016d', 9007199254740992 - seq) .. ':' .. id
-local fields = {ARGV[7], best .. ' ' .. now}
-local inAll
+-- The spans this score is a new best in; the member each span keeps otherwise.
+local kept, rising = {}, false
 for s = 1, 3 do
   local old = mine[2 + s]
-  local oldScore = old and tonumber(redis.call('ZSCORE', KEYS[2 + s], old))
-  local kept = old
-  if not oldScore or score > oldScore then
-    if old then redis.call('ZREM', KEYS[2 + s], old) end
-    redis.call('ZADD', KEYS[2 + s], score, member)
-    fields[#fields + 1] = ARGV[7 + s]
-    fields[#fields + 1] = member
-    kept = member
+  if old then
+    local space = string.find(old, ' ', 1, true)
+    if score > tonumber(string.sub(old, 1, space - 1)) then
+      redis.call('ZREM', KEYS[2 + s], string.sub(old, space + 1))
+      rising = true
+    else
+      kept[s] = string.sub(old, space + 1)
+    end
+  else
+    rising = true
   end
-  if s == 1 then inAll = kept end
+end
+local fields = {ARGV[7], best .. ' ' .. ARGV[3]}
+if rising then
+  local seq = redis.call('INCR', KEYS[2])
+  local member = string.format('%016d', 9007199254740992 - seq) .. ':' .. ARGV[1]
+  local entry = ARGV[2] .. ' ' .. member
+  for s = 1, 3 do
+    if not kept[s] then
+      redis.call('ZADD', KEYS[2 + s], ARGV[2], member)
+      fields[#fields + 1] = ARGV[7 + s]
+      fields[#fields + 1] = entry
+      kept[s] = member
+    end
+  end
 end
 redis.call('HSET', KEYS[1], unpack(fields))
-return {2, best, redis.call('ZREVRANK', KEYS[3], inAll) + 1}
+return {2, best, redis.call('ZREVRANK', KEYS[3], kept[1]) + 1}
 )lua";
 
 // KEYS: board, the player (any key for the top). ARGV: id ('' for the top), limit, the player's
@@ -85,7 +97,7 @@ local limit = tonumber(ARGV[2])
 if ARGV[1] ~= '' then
   local mine = redis.call('HGET', KEYS[2], ARGV[3])
   if not mine then return {} end
-  local r = redis.call('ZREVRANK', KEYS[1], mine)
+  local r = redis.call('ZREVRANK', KEYS[1], string.sub(mine, string.find(mine, ' ', 1, true) + 1))
   local count = redis.call('ZCARD', KEYS[1])
   start = math.max(0, math.min(r - math.floor((limit - 1) / 2), count - limit))
 end
@@ -104,7 +116,8 @@ return out
 constexpr const char* kRank = R"lua(
 local mine = redis.call('HGET', KEYS[2], ARGV[1])
 if not mine then return {} end
-return {redis.call('ZREVRANK', KEYS[1], mine) + 1, redis.call('ZSCORE', KEYS[1], mine)}
+local space = string.find(mine, ' ', 1, true)
+return {redis.call('ZREVRANK', KEYS[1], string.sub(mine, space + 1)) + 1, string.sub(mine, 1, space - 1)}
 )lua";
 
 // KEYS: player. ARGV: name. Answers 1 when the player exists.

@@ -67,6 +67,38 @@ void checkRanksAgainstASort(scores::Store& store) {
   }
 }
 
+// A player back after a week: the new day and week keep their own bests, below the all-time one,
+// which stays; a later, higher post of that day rises in the day and week only.
+void checkSpansKeepTheirOwnBests(scores::Store& store) {
+  const scores::GainRule anything{1 << 30, 1};
+  const int64_t first = 1767225600, back = first + 8 * 86400;
+  ASSERT_TRUE(store.addPlayer("p", "hash"));
+  ASSERT_TRUE(store.addPlayer("q", "hash"));
+  ASSERT_EQ(store.post("b", "p", "hash", 500, first, anything).best, 500);
+  ASSERT_EQ(store.post("b", "q", "hash", 400, first, anything).best, 400);
+  const struct {
+    int64_t score, best, allRank, dayScore;
+  } posts[] = {{200, 500, 1, 200}, {100, 500, 1, 200}, {300, 500, 1, 300}, {600, 600, 1, 600}};
+  for (const auto& p : posts) {
+    SCOPED_TRACE(p.score);
+    const scores::PostResult r = store.post("b", "p", "hash", p.score, back, anything);
+    ASSERT_EQ(r.status, scores::PostResult::Status::Stored);
+    EXPECT_EQ(r.best, p.best);
+    EXPECT_EQ(r.rank, p.allRank);
+    const auto all = store.rank("b", "p", Span::All, 0);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->score, p.best);
+    for (const Span span : {Span::Day, Span::Week}) {
+      const auto e = store.rank("b", "p", span, scores::periodOf(span, back));
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->score, p.dayScore);
+      EXPECT_EQ(e->rank, 1);
+    }
+  }
+  EXPECT_EQ(store.rank("b", "q", Span::All, 0)->rank, 2);
+  EXPECT_FALSE(store.rank("b", "q", Span::Day, scores::periodOf(Span::Day, back)));
+}
+
 TEST(ScoreStores, SqliteRanksMatchASort) {
   const std::string file = testing::TempDir() + "tremor-store-" + std::to_string(getpid()) + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
@@ -81,6 +113,23 @@ TEST(ScoreStores, RedisRanksMatchASort) {
   testserver::RedisServer redis;
   scores::RedisStore store("127.0.0.1", redis.port);
   checkRanksAgainstASort(store);
+}
+
+TEST(ScoreStores, SpansKeepTheirOwnBests) {
+  {
+    SCOPED_TRACE("sqlite");
+    const std::string file = testing::TempDir() + "tremor-store-spans-" + std::to_string(getpid()) + ".db";
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    {
+      scores::SqliteStore store(file);
+      checkSpansKeepTheirOwnBests(store);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  }
+  SCOPED_TRACE("redis");
+  testserver::RedisServer redis;
+  scores::RedisStore store("127.0.0.1", redis.port);
+  checkSpansKeepTheirOwnBests(store);
 }
 
 // Posts from many threads at once are committed in groups: every post gets its own answer, and
