@@ -142,10 +142,14 @@ struct Script {
 
 const Script kPostScript(kPost), kWindowScript(kWindow), kRankScript(kRank), kNameScript(kName);
 
-struct ReplyFree {
-  void operator()(redisReply* r) const { freeReplyObject(r); }
-};
-using Reply = std::unique_ptr<redisReply, ReplyFree>;
+// The command that runs a script by its hash.
+std::vector<std::string> evalsha(const Script& s, const std::vector<std::string>& keys,
+                                 const std::vector<std::string>& args) {
+  std::vector<std::string> call{"EVALSHA", s.sha1, std::to_string(keys.size())};
+  call.insert(call.end(), keys.begin(), keys.end());
+  call.insert(call.end(), args.begin(), args.end());
+  return call;
+}
 
 std::string text(const redisReply* r) {
   return r->str ? std::string(r->str, r->len) : std::string();
@@ -159,72 +163,21 @@ int64_t integer(const redisReply* r) {
 
 }  // namespace
 
-// A connection borrowed from the pool for one request. A connection that failed is closed rather
-// than put back, so the next request connects afresh.
-class RedisStore::Connection {
- public:
-  explicit Connection(RedisStore& store) : store_(store) {
-    {
-      std::lock_guard lock(store_.poolMutex_);
-      if (!store_.idle_.empty()) {
-        c_ = store_.idle_.back();
-        store_.idle_.pop_back();
-      }
-    }
-    if (!c_) c_ = store_.connect();
-  }
-  ~Connection() {
-    if (c_->err) {
-      redisFree(c_);
-      return;
-    }
-    std::lock_guard lock(store_.poolMutex_);
-    store_.idle_.push_back(c_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  Reply command(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const std::string& a : args) {
-      argv.push_back(a.data());
-      lengths.push_back(a.size());
-    }
-    Reply r(static_cast<redisReply*>(
-        redisCommandArgv(c_, static_cast<int>(argv.size()), argv.data(), lengths.data())));
-    if (!r) throw StoreError(std::string("redis: ") + c_->errstr);
-    if (r->type == REDIS_REPLY_ERROR && text(r.get()).rfind("NOSCRIPT", 0) != 0)
-      throw StoreError("redis: " + text(r.get()));
-    return r;
-  }
-
-  // Runs a script by its hash, sending its text only when Redis has not seen it yet.
-  Reply script(const Script& s, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
-    std::vector<std::string> call{"EVALSHA", s.sha1, std::to_string(keys.size())};
-    call.insert(call.end(), keys.begin(), keys.end());
-    call.insert(call.end(), args.begin(), args.end());
-    Reply r = command(call);
-    if (r->type != REDIS_REPLY_ERROR) return r;
-    call[0] = "EVAL";
-    call[1] = s.body;
-    r = command(call);
-    if (r->type == REDIS_REPLY_ERROR) throw StoreError("redis: " + text(r.get()));
-    return r;
-  }
-
- private:
-  RedisStore& store_;
-  redisContext* c_ = nullptr;
+// A command waiting for the next round trip; its thread sleeps until `done`.
+struct RedisStore::Call {
+  std::vector<std::string> args;
+  const char* scriptText = nullptr;  // the script an EVALSHA names, sent instead if Redis lacks it
+  Reply reply;
+  std::string error;  // set instead of `reply` when the connection failed
+  bool done = false;
 };
 
 RedisStore::RedisStore(std::string host, int port) : host_(std::move(host)), port_(port) {
-  Connection c(*this);
-  c.command({"PING"});
+  command({"PING"});
 }
 
 RedisStore::~RedisStore() {
-  for (redisContext* c : idle_) redisFree(c);
+  if (connection_) redisFree(connection_);
 }
 
 redisContext* RedisStore::connect() const {
@@ -240,21 +193,105 @@ redisContext* RedisStore::connect() const {
   return c;
 }
 
+void RedisStore::send(Call& call) {
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&call);
+  while (!call.done) {
+    if (sending_) {
+      answered_.wait(lock);
+      continue;
+    }
+    sending_ = true;
+    std::vector<Call*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    try {
+      sendBatch(batch);
+    } catch (const std::exception& e) {
+      // A batch cut short leaves the connection midway through a command: start afresh.
+      if (connection_) redisFree(connection_);
+      connection_ = nullptr;
+      for (Call* c : batch)
+        if (!c->reply) c->error = e.what();
+    }
+    lock.lock();
+    for (Call* c : batch) c->done = true;
+    sending_ = false;
+    answered_.notify_all();
+  }
+}
+
+void RedisStore::sendBatch(const std::vector<Call*>& batch) {
+  if (!connection_) connection_ = connect();
+  // Writes the calls as one pipeline and reads their answers in order. When the connection fails,
+  // the calls not yet answered fail, and the next batch connects afresh.
+  const auto exchange = [this](const std::vector<Call*>& calls) {
+    for (Call* c : calls) {
+      std::vector<const char*> argv;
+      std::vector<size_t> lengths;
+      for (const std::string& a : c->args) {
+        argv.push_back(a.data());
+        lengths.push_back(a.size());
+      }
+      if (redisAppendCommandArgv(connection_, static_cast<int>(argv.size()), argv.data(), lengths.data()) !=
+          REDIS_OK)
+        throw StoreError("redis: out of memory");
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+      void* r = nullptr;
+      if (redisGetReply(connection_, &r) != REDIS_OK) {
+        const std::string why = std::string("redis: ") + connection_->errstr;
+        for (size_t k = i; k < calls.size(); ++k) calls[k]->error = why;
+        redisFree(connection_);
+        connection_ = nullptr;
+        return false;
+      }
+      calls[i]->reply.reset(static_cast<redisReply*>(r));
+    }
+    return true;
+  };
+  if (!exchange(batch)) return;
+  // Scripts that Redis does not know (it started afresh, or its scripts were flushed) go once more
+  // with their text, which Redis then keeps.
+  std::vector<Call*> unknown;
+  for (Call* c : batch) {
+    if (c->scriptText && c->reply->type == REDIS_REPLY_ERROR &&
+        text(c->reply.get()).rfind("NOSCRIPT", 0) == 0) {
+      c->args[0] = "EVAL";
+      c->args[1] = c->scriptText;
+      c->reply.reset();
+      unknown.push_back(c);
+    }
+  }
+  if (!unknown.empty()) exchange(unknown);
+}
+
+RedisStore::Reply RedisStore::command(std::vector<std::string> args, const char* scriptText) {
+  Call call;
+  call.args = std::move(args);
+  call.scriptText = scriptText;
+  send(call);
+  if (!call.reply) throw StoreError(call.error);
+  if (call.reply->type == REDIS_REPLY_ERROR) throw StoreError("redis: " + text(call.reply.get()));
+  return std::move(call.reply);
+}
+
+void RedisStore::ReplyFree::operator()(redisReply* r) const {
+  freeReplyObject(r);
+}
+
 bool RedisStore::addPlayer(const std::string& id, const std::string& tokenHash) {
-  Connection c(*this);
-  return c.command({"HSETNX", playerKey(id), "token", tokenHash})->integer == 1;
+  return command({"HSETNX", playerKey(id), "token", tokenHash})->integer == 1;
 }
 
 std::optional<std::string> RedisStore::tokenHash(const std::string& id) {
-  Connection c(*this);
-  const Reply r = c.command({"HGET", playerKey(id), "token"});
+  const Reply r = command({"HGET", playerKey(id), "token"});
   if (r->type != REDIS_REPLY_STRING) return std::nullopt;
   return text(r.get());
 }
 
 bool RedisStore::setName(const std::string& id, const std::string& name) {
-  Connection c(*this);
-  return integer(c.script(kNameScript, {playerKey(id)}, {name}).get()) == 1;
+  return integer(command(evalsha(kNameScript, {playerKey(id)}, {name}), kNameScript.body).get()) == 1;
 }
 
 PostResult RedisStore::post(const std::string& board, const std::string& id, const std::string& tokenHash,
@@ -269,8 +306,7 @@ PostResult RedisStore::post(const std::string& board, const std::string& id, con
     keys.push_back(boardKey(board, span, periodOf(span, now)));
     args.push_back(memberField(board, span, periodOf(span, now)));
   }
-  Connection c(*this);
-  const Reply r = c.script(kPostScript, keys, args);
+  const Reply r = command(evalsha(kPostScript, keys, args), kPostScript.body);
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("redis: unexpected answer to a post");
   const int64_t status = integer(r->element[0]);
   if (status == 0) return {PostResult::Status::UnknownPlayer};
@@ -292,25 +328,25 @@ std::vector<Entry> windowOf(const redisReply* r) {
 }  // namespace
 
 std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t period, int limit) {
-  Connection c(*this);
-  return windowOf(
-      c.script(kWindowScript, {boardKey(board, span, period), playerKey("")}, {"", std::to_string(limit), ""})
-          .get());
+  return windowOf(command(evalsha(kWindowScript, {boardKey(board, span, period), playerKey("")},
+                                   {"", std::to_string(limit), ""}),
+                           kWindowScript.body)
+                      .get());
 }
 
 std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
                                       int64_t period, int limit) {
-  Connection c(*this);
-  return windowOf(c.script(kWindowScript, {boardKey(board, span, period), playerKey(id)},
-                           {id, std::to_string(limit), memberField(board, span, period)})
+  return windowOf(command(evalsha(kWindowScript, {boardKey(board, span, period), playerKey(id)},
+                                   {id, std::to_string(limit), memberField(board, span, period)}),
+                           kWindowScript.body)
                       .get());
 }
 
 std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
                                       int64_t period) {
-  Connection c(*this);
-  const Reply r = c.script(kRankScript, {boardKey(board, span, period), playerKey(id)},
-                           {memberField(board, span, period)});
+  const Reply r = command(
+      evalsha(kRankScript, {boardKey(board, span, period), playerKey(id)}, {memberField(board, span, period)}),
+      kRankScript.body);
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;
   return Entry{integer(r->element[0]), id, "", integer(r->element[1])};
 }
