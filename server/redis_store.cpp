@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <openssl/sha.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -163,13 +164,15 @@ int64_t integer(const redisReply* r) {
 
 }  // namespace
 
-// A command waiting for the next round trip; its thread sleeps until `done`.
+// A command waiting for the next round trip. Its thread sleeps until it is `done` or it is woken
+// to send the next batch; each call is woken on its own, so that a batch wakes only its callers.
 struct RedisStore::Call {
   std::vector<std::string> args;
   const char* scriptText = nullptr;  // the script an EVALSHA names, sent instead if Redis lacks it
   Reply reply;
   std::string error;  // set instead of `reply` when the connection failed
   bool done = false;
+  std::condition_variable wake;
 };
 
 RedisStore::RedisStore(std::string host, int port) : host_(std::move(host)), port_(port) {
@@ -198,7 +201,7 @@ void RedisStore::send(Call& call) {
   queue_.push_back(&call);
   while (!call.done) {
     if (sending_) {
-      answered_.wait(lock);
+      call.wake.wait(lock);
       continue;
     }
     sending_ = true;
@@ -215,9 +218,13 @@ void RedisStore::send(Call& call) {
         if (!c->reply) c->error = e.what();
     }
     lock.lock();
-    for (Call* c : batch) c->done = true;
     sending_ = false;
-    answered_.notify_all();
+    // Woken under the lock: a caller that sees `done` returns, and its call with it.
+    for (Call* c : batch) {
+      c->done = true;
+      c->wake.notify_one();
+    }
+    if (!queue_.empty()) queue_.front()->wake.notify_one();
   }
 }
 

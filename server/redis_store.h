@@ -11,7 +11,6 @@
 // reads and answers many commands per system call rather than one.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,7 +65,6 @@ class RedisStore : public Store {
   redisContext* connection_ = nullptr;  // only the caller that sends a batch touches it
 
   std::mutex queueMutex_;
-  std::condition_variable answered_;
   std::vector<Call*> queue_;  // calls waiting for the next batch, guarded by queueMutex_
   bool sending_ = false;      // guarded by queueMutex_
 };
