@@ -336,24 +336,24 @@ std::vector<Entry> windowOf(const redisReply* r) {
 
 std::vector<Entry> RedisStore::top(const std::string& board, Span span, int64_t period, int limit) {
   return windowOf(command(evalsha(kWindowScript, {boardKey(board, span, period), playerKey("")},
-                                   {"", std::to_string(limit), ""}),
-                           kWindowScript.body)
+                                  {"", std::to_string(limit), ""}),
+                          kWindowScript.body)
                       .get());
 }
 
 std::vector<Entry> RedisStore::around(const std::string& board, const std::string& id, Span span,
                                       int64_t period, int limit) {
   return windowOf(command(evalsha(kWindowScript, {boardKey(board, span, period), playerKey(id)},
-                                   {id, std::to_string(limit), memberField(board, span, period)}),
-                           kWindowScript.body)
+                                  {id, std::to_string(limit), memberField(board, span, period)}),
+                          kWindowScript.body)
                       .get());
 }
 
 std::optional<Entry> RedisStore::rank(const std::string& board, const std::string& id, Span span,
                                       int64_t period) {
-  const Reply r = command(
-      evalsha(kRankScript, {boardKey(board, span, period), playerKey(id)}, {memberField(board, span, period)}),
-      kRankScript.body);
+  const Reply r = command(evalsha(kRankScript, {boardKey(board, span, period), playerKey(id)},
+                                  {memberField(board, span, period)}),
+                          kRankScript.body);
   if (r->type != REDIS_REPLY_ARRAY || r->elements < 2) return std::nullopt;
   return Entry{integer(r->element[0]), id, "", integer(r->element[1])};
 }

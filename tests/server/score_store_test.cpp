@@ -148,13 +148,15 @@ void checkEveryConcurrentPostIsAnswered(scores::Store& store) {
       for (int k = 1; k <= kPosts && failures[t].empty(); ++k) {
         const int64_t score = t * 1000 + k;
         const scores::PostResult r = store.post("b", id, "hash", score, 1767225600, anything);
-        if (r.status != scores::PostResult::Status::Stored || r.best != score || r.rank < 1 || r.rank > kThreads)
-          failures[t] =
-              "post " + std::to_string(k) + ": best " + std::to_string(r.best) + ", rank " + std::to_string(r.rank);
+        if (r.status != scores::PostResult::Status::Stored || r.best != score || r.rank < 1 ||
+            r.rank > kThreads)
+          failures[t] = "post " + std::to_string(k) + ": best " + std::to_string(r.best) + ", rank " +
+                        std::to_string(r.rank);
         // A read between the posts: its answer must be this player's too.
         const auto e = store.rank("b", id, Span::Day, scores::periodOf(Span::Day, 1767225600));
         if (failures[t].empty() && (!e || e->score != score))
-          failures[t] = "read after post " + std::to_string(k) + ": " + (e ? std::to_string(e->score) : "none");
+          failures[t] =
+              "read after post " + std::to_string(k) + ": " + (e ? std::to_string(e->score) : "none");
       }
     });
   }
