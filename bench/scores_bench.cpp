@@ -69,7 +69,9 @@ struct RedisBoard {
       char member[64];
       std::snprintf(member, sizeof member, "%016lld:%s", 9007199254740992LL - (i + 1), id.c_str());
       redisAppendCommand(c, "ZADD %s %d %s", board.c_str(), i / 3, member);
-      redisAppendCommand(c, "HSET tremor:player:%s %s %s", id.c_str(), field.c_str(), member);
+      char entry[96];
+      std::snprintf(entry, sizeof entry, "%d %s", i / 3, member);
+      redisAppendCommand(c, "HSET tremor:player:%s %s %s", id.c_str(), field.c_str(), entry);
       if (i % 10000 == 9999 || i == kPlayers - 1) {
         for (int k = 0; k < 2 * (i % 10000 + 1); ++k) {
           void* reply = nullptr;

@@ -5,8 +5,13 @@
 // reverse byte order, for ranks from the top) puts the earliest first. Posts, the best-score rule
 // and ranks run inside Redis as Lua scripts, so servers sharing the store agree and nothing reads
 // a whole board.
+//
+// The request threads share one connection: the commands that arrive while one round trip is
+// under way wait, and the next of them to go sends them all together as a pipeline, so Redis
+// reads and answers many commands per system call rather than one.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "server/store.h"
 
 struct redisContext;
+struct redisReply;
 
 namespace scores {
 
@@ -37,13 +43,30 @@ class RedisStore : public Store {
                             int64_t period) override;
 
  private:
-  class Connection;
+  struct ReplyFree {
+    void operator()(redisReply* r) const;
+  };
+  using Reply = std::unique_ptr<redisReply, ReplyFree>;
+  struct Call;
+
+  // Runs the command in the next round trip. `scriptText` is the text of the script that an
+  // EVALSHA names, sent in its place when Redis does not know the script. Throws StoreError when
+  // Redis cannot answer or answers with an error.
+  Reply command(std::vector<std::string> args, const char* scriptText = nullptr);
   redisContext* connect() const;
+  // Sends the call in the next round trip and returns once it is answered. The first caller to
+  // find no round trip under way takes every waiting call, its own among them, sends them together
+  // and wakes the others; a caller whose call was not in that batch leads the next one.
+  void send(Call& call);
+  void sendBatch(const std::vector<Call*>& batch);
 
   std::string host_;
   int port_;
-  std::mutex poolMutex_;
-  std::vector<redisContext*> idle_;  // guarded by poolMutex_
+  redisContext* connection_ = nullptr;  // only the caller that sends a batch touches it
+
+  std::mutex queueMutex_;
+  std::vector<Call*> queue_;  // calls waiting for the next batch, guarded by queueMutex_
+  bool sending_ = false;      // guarded by queueMutex_
 };
 
 }  // namespace scores
