@@ -188,6 +188,42 @@ TEST_F(SwayTest, TheSmallPieceIdlesWhileNoMagnitudeHasShown) {
   EXPECT_EQ(small.ShakeScale, 0.5f) << "the push scales with the piece's own gravity";
 }
 
+// A piece reads whatever "/Main Camera" the lookup finds now: a destroyed camera until it is
+// removed, then none (each frame's step fails its lookup), then a new one, without its meter at
+// first, and none while that one is inactive.
+TEST_F(SwayTest, APieceReadsTheCameraTheLookupFindsNowAndFailsWithoutOne) {
+  load("shake_houseA", 1);
+  magnitude() = 1;
+  sink(0, 0.5f);
+  run.frames(1);
+  const auto& sway = run.get<game::shake_houseA>("House/piece0");
+  EXPECT_EQ(sway.newPos, -0.5f);
+
+  run.engine->destroy(run.find("Main Camera"));
+  sink(0, 0.75f);
+  run.frames(1);
+  EXPECT_EQ(sway.newPos, -0.75f) << "a destroyed camera is found until it is removed";
+  EXPECT_EQ(run.failedLookups(), 0);
+  sink(0, 1);
+  run.frames(2);
+  EXPECT_EQ(sway.newPos, -0.75f);
+  EXPECT_EQ(run.failedLookups(), 2) << "one failed lookup a frame";
+
+  host::GameObject& camera = run.engine->scene().create("Main Camera");
+  auto& panel = camera.add<game::UI>();
+  panel.enabled = false;
+  panel.maxEQ = 1;
+  run.frames(1);
+  EXPECT_EQ(sway.newPos, -1) << "the new camera's panel is read";
+  EXPECT_EQ(run.failedLookups(), 3) << "its missing meter fails like a lookup of the component";
+  camera.add<game::shakeDegreeUI>().enabled = false;
+  run.frames(1);
+  EXPECT_EQ(run.failedLookups(), 3) << "the meter it gained is found";
+  camera.setActive(false);
+  run.frames(1);
+  EXPECT_EQ(run.failedLookups(), 4) << "an inactive camera is not found";
+}
+
 TEST(SwayFormula, ThePushFactorIsOneAtFiftyFiveFramesAndTwoPastTen) {
   struct Case {
     float dt, factor;
