@@ -339,6 +339,41 @@ TEST_F(CollapseTest, AChildWithoutAColliderDoesNotStopThePass) {
   EXPECT_EQ(run.failedLookups(), 0);
 }
 
+// Shaken by hand to magnitude 10 and on for five seconds, the pieces that keep their colliders stay
+// above the ground they stand on, however fast the shaking throws them about.
+TEST(CityQuake, PiecesOfAMagnitudeTenCollapseStayAboveTheGround) {
+  GameRun run;
+  run.load("scene-main");
+  host::Vec2 low, high;
+  run.find("/World/Ground").get<host::Collider2D>().bounds(low, high);
+  const float& maxEQ = run.get<game::UI>("Main Camera").maxEQ;
+  int frame = 0;
+  const auto shake = [&] {
+    run.engine->setAcceleration({frame++ % 2 ? 1.2f : -1.2f, 0, 0});
+    run.frames(1);
+  };
+  while (frame < 600 && maxEQ < 10) shake();
+  ASSERT_EQ(maxEQ, 10);
+  int dropped = 0;
+  for (int i = 0; i < 150; ++i) {
+    shake();
+    dropped = 0;
+    for (host::GameObject* o : run.engine->scene().findWithTag("buildings")) {
+      const auto* collider = o->tryGet<host::Collider2D>();
+      if (!o->body() || !collider) continue;
+      if (!collider->isEnabled()) {
+        ++dropped;
+        continue;
+      }
+      const host::Vec3 at = o->position();
+      if (at.x > low.x && at.x < high.x) {
+        ASSERT_GT(at.y, high.y) << o->path() << " below the ground, frame " << frame;
+      }
+    }
+  }
+  EXPECT_GT(dropped, 0) << "the collapse passes ran";
+}
+
 TEST(Tower01, MaxChanceTwoDropsEveryPieceAtCreationAndCollapseDropsTheNamedNine) {
   const std::vector<std::string> named = {"tower01_05", "tower01_07a", "tower01_09",
                                           "tower01_12", "tower01_14",  "tower01_16",
