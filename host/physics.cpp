@@ -933,15 +933,20 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // Of the fixtures of bodies that are not dynamic: the lowest bottom, solid or trigger (below it a
   // falling body meets nothing any more), and the thinnest solid one (nothing passes through anything
   // thicker than it). Taken anew when such fixtures are built, dropped or moved, or bodies retyped.
+  struct Still {
+    b2Fixture* fixture;
+    float thickness;  // of its collider's thinnest fixture
+  };
   uint64_t solidChanges = 0, stillSeen = ~uint64_t{0}, stillBodies = ~uint64_t{0};
-  float floorY = 0, thinnestStill = FLT_MAX;
+  float floorY = 0;
   bool hasFloor = false;
+  std::vector<Still> stills;  // the solid ones, thinnest first
   void takeStill() {
     if (stillSeen == solidChanges && stillBodies == bodyChanges) return;
     stillSeen = solidChanges;
     stillBodies = bodyChanges;
     hasFloor = false;
-    thinnestStill = FLT_MAX;
+    stills.clear();
     for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
       // An enabled body's fixtures have their boxes.
       if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) continue;
@@ -949,9 +954,11 @@ struct PhysicsWorld::Impl : b2ContactListener {
         const float bottom = f->GetAABB(0).lowerBound.y;
         floorY = hasFloor ? std::min(floorY, bottom) : bottom;
         hasFloor = true;
-        if (!f->IsSensor()) thinnestStill = std::min(thinnestStill, of(f)->thickness);
+        if (!f->IsSensor()) stills.push_back({f, of(f)->thickness});
       }
     }
+    std::stable_sort(stills.begin(), stills.end(),
+                     [](const Still& x, const Still& y) { return x.thickness < y.thickness; });
   }
 
   // Of an enabled body, whose fixtures all have their boxes.
@@ -1032,34 +1039,19 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return false;
   }
 
-  // The still colliders in reach of a fast body in one step that it could pass through.
-  struct PassQuery : b2QueryCallback {
-    const BodyRec* body = nullptr;
-    b2Vec2 shift{0, 0};
-    float turn = 0, travel = 0;
-    bool found = false;
-    bool ReportFixture(b2Fixture* f) override {
-      if (f->GetBody()->GetType() == b2_dynamicBody || f->IsSensor()) return true;
-      const ColliderRec* still = of(f);
-      if (!still || !mayPass(travel, body->thickness, still->thickness) || !collides(*f)) return true;
-      if (!mayCross(shift, turn, body->thickness, *f->GetShape(), f->GetBody()->GetTransform().q)) return true;
-      found = true;
-      return false;
+  // Whether some solid fixture of the body meets the still fixture, by their filters.
+  static bool collides(const b2Body& body, const b2Fixture& still) {
+    const b2Filter& s = still.GetFilterData();
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+      const b2Filter& d = f->GetFilterData();
+      if (!f->IsSensor() && (d.categoryBits & s.maskBits) && (s.categoryBits & d.maskBits)) return true;
     }
-    // Whether some solid fixture of the body meets it, by their filters.
-    bool collides(const b2Fixture& still) const {
-      const b2Filter& s = still.GetFilterData();
-      for (const b2Fixture* f = body->b2->GetFixtureList(); f; f = f->GetNext()) {
-        const b2Filter& d = f->GetFilterData();
-        if (!f->IsSensor() && (d.categoryBits & s.maskBits) && (s.categoryBits & d.maskBits)) return true;
-      }
-      return false;
-    }
-  };
+    return false;
+  }
 
-  // Whether some awake body may pass through something in the next step (see kFastShare): first
-  // against the thinnest still collider of the world, then against those its boxes, grown by its
-  // travel, overlap in the broadphase. Box2D switches continuous collision for the whole world only.
+  // Whether some awake body may pass through something in the next step (see kFastShare): of the
+  // still colliders thin enough for its travel, thinnest first, those whose boxes its own boxes,
+  // grown by its travel, overlap. Box2D switches continuous collision for the whole world only.
   // Kinematic bodies are taken as standing still: the game moves none fast.
   bool someBodyFast() {
     takeStill();
@@ -1067,27 +1059,24 @@ struct PhysicsWorld::Impl : b2ContactListener {
       if (!r->enabled || r->b2->GetType() != b2_dynamicBody || !r->b2->IsAwake()) continue;
       if (r->shapeStale) takeShape(*r);
       if (r->thickness < 0) continue;
-      const float travel =
-          (r->b2->GetLinearVelocity().Length() + std::fabs(r->b2->GetAngularVelocity()) * r->reach) * kStep;
-      if (mayPass(travel, r->thickness, thinnestStill) && mayPassSomething(*r, travel)) return true;
+      const b2Vec2 shift = kStep * r->b2->GetLinearVelocity();
+      const float turn = kStep * std::fabs(r->b2->GetAngularVelocity()) * r->reach;
+      const float travel = shift.Length() + turn;
+      if (stills.empty() || !mayPass(travel, r->thickness, stills.front().thickness)) continue;
+      // It has a solid fixture; a trigger's box only widens the search.
+      b2AABB reach = r->b2->GetFixtureList()->GetAABB(0);
+      for (const b2Fixture* f = r->b2->GetFixtureList(); f; f = f->GetNext()) reach.Combine(f->GetAABB(0));
+      reach.lowerBound -= b2Vec2(travel, travel);
+      reach.upperBound += b2Vec2(travel, travel);
+      for (const Still& s : stills) {
+        if (!mayPass(travel, r->thickness, s.thickness)) break;
+        const b2Fixture& f = *s.fixture;
+        if (b2TestOverlap(reach, f.GetAABB(0)) && collides(*r->b2, f) &&
+            mayCross(shift, turn, r->thickness, *f.GetShape(), f.GetBody()->GetTransform().q))
+          return true;
+      }
     }
     return false;
-  }
-
-  bool mayPassSomething(const BodyRec& r, float travel) {
-    PassQuery query;
-    query.body = &r;
-    query.shift = kStep * r.b2->GetLinearVelocity();
-    query.turn = kStep * std::fabs(r.b2->GetAngularVelocity()) * r.reach;
-    query.travel = travel;
-    for (const b2Fixture* f = r.b2->GetFixtureList(); f && !query.found; f = f->GetNext()) {
-      if (f->IsSensor()) continue;
-      b2AABB box = f->GetAABB(0);
-      box.lowerBound -= b2Vec2(travel, travel);
-      box.upperBound += b2Vec2(travel, travel);
-      world.QueryAABB(&query, box);
-    }
-    return query.found;
   }
 
   // Forces added during the last frame act in the first step of this one, as Box2D clears them
