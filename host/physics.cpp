@@ -1624,11 +1624,14 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
   Impl& w = *impl;
   w.world.SetGravity(toB2(gravity));
   stepsTaken_ = 0;
+  continuousStepsTaken_ = 0;
   lastStepSeconds_ = 0;
   if (std::isfinite(scaledDt) && scaledDt > 0) accumulator_ += scaledDt;
   while (accumulator_ >= kStep && stepsTaken_ < kMaxStepsPerFrame) {
     if (stepsTaken_ == 0) w.applyPendingForces();
-    w.world.SetContinuousPhysics(!tuning.continuousWhenFast || w.someBodyFast());
+    const bool continuous = !tuning.continuousWhenFast || w.someBodyFast();
+    w.world.SetContinuousPhysics(continuous);
+    continuousStepsTaken_ += continuous;
     const auto start = std::chrono::steady_clock::now();
     w.world.Step(kStep, tuning.velocityIterations, tuning.positionIterations);
     lastStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
