@@ -158,7 +158,8 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
   }
   state.counters["bodies_retired"] = g.engine->physics.bodiesRetired();
   // The share of Box2D's steps that ran continuous collision.
-  state.counters["continuous_share"] = physicsSteps > 0 ? static_cast<double>(continuousSteps) / physicsSteps : 0;
+  state.counters["continuous_share"] =
+      physicsSteps > 0 ? static_cast<double>(continuousSteps) / physicsSteps : 0;
   // What the player sees of the quake, to compare one physics with another: the experience scored
   // (pieces that sank) and the bodies left awake.
   state.counters["experience"] =

@@ -3,8 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 #include <typeinfo>
@@ -1021,7 +1021,8 @@ struct PhysicsWorld::Impl : b2ContactListener {
   // behind that side. A circle is as thick as wide whichever way it is crossed. A body sliding along
   // a road or rolling over it does not cross it.
   static bool mayCross(b2Vec2 shift, float turn, float thickness, const b2Shape& still, const b2Rot& q) {
-    if (still.GetType() == b2Shape::e_circle) return mayPass(shift.Length() + turn, thickness, 2 * still.m_radius);
+    if (still.GetType() == b2Shape::e_circle)
+      return mayPass(shift.Length() + turn, thickness, 2 * still.m_radius);
     if (still.GetType() == b2Shape::e_edge) {
       const auto& e = static_cast<const b2EdgeShape&>(still);
       const b2Vec2 along = b2Mul(q, e.m_vertex2 - e.m_vertex1);

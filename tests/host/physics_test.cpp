@@ -838,16 +838,21 @@ TEST(Physics, FastBodiesDoNotPassThroughWhatTheyLandOn) {
     bool edge = false;
     float startHeight = 3;
   };
-  for (const Case& c : {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
-                        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}},
-                        Case{"a rock", {0.15f, 0.15f}, {3, -60}},
-                        Case{"a train car on a kinematic deck", {1.6f, 0.5f}, {2, -40}, 0.2f, 0,
-                             Body2D::Type::Kinematic},
-                        Case{"a rock at a tilted deck", {0.15f, 0.15f}, {25, -45}, 0.2f, 30},
-                        Case{"a rock at a bare edge", {0.15f, 0.15f}, {3, -60}, 0, 0, Body2D::Type::Static, true},
-                        Case{"a rock into the thick ground", {0.15f, 0.15f}, {0, -24}, 8},
-                        Case{"a car driving along the deck", {0.9f, 0.4f}, {25, -1}, 0.2f, 0,
-                             Body2D::Type::Static, false, 0.21f}}) {
+  for (const Case& c :
+       {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
+        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}}, Case{"a rock", {0.15f, 0.15f}, {3, -60}},
+        Case{"a train car on a kinematic deck", {1.6f, 0.5f}, {2, -40}, 0.2f, 0, Body2D::Type::Kinematic},
+        Case{"a rock at a tilted deck", {0.15f, 0.15f}, {25, -45}, 0.2f, 30},
+        Case{"a rock at a bare edge", {0.15f, 0.15f}, {3, -60}, 0, 0, Body2D::Type::Static, true},
+        Case{"a rock into the thick ground", {0.15f, 0.15f}, {0, -24}, 8},
+        Case{"a car driving along the deck",
+             {0.9f, 0.4f},
+             {25, -1},
+             0.2f,
+             0,
+             Body2D::Type::Static,
+             false,
+             0.21f}}) {
     SCOPED_TRACE(c.what);
     Rig rig;
     // The deck's top face passes through the origin.
