@@ -126,7 +126,7 @@ void pickPhysics(Game& g, const benchmark::State& state) {
 void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
   g.shakeToMagnitudeTen();
   std::vector<double> frames, steps, taps, plains;
-  int i = 0;
+  int i = 0, physicsSteps = 0, continuousSteps = 0;
   for (auto _ : state) {
     const bool tap = tapEvery > 0 && i % tapEvery == 0;
     const auto t0 = Clock::now();
@@ -139,6 +139,8 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
     frames.push_back(seconds(t0, t1));
     (tap ? taps : plains).push_back(seconds(t0, t1));
     steps.push_back(g.engine->physics.lastStepSeconds());
+    physicsSteps += g.engine->physics.stepsTaken();
+    continuousSteps += g.engine->physics.continuousStepsTaken();
   }
   const double f = mean(frames), s = mean(steps);
   state.counters["frame_us"] = f * 1e6;
@@ -155,6 +157,9 @@ void measureQuake(benchmark::State& state, Game& g, int tapEvery = 0) {
     state.counters["tap_over_plain"] = mean(taps) / mean(plains);
   }
   state.counters["bodies_retired"] = g.engine->physics.bodiesRetired();
+  // The share of Box2D's steps that ran continuous collision.
+  state.counters["continuous_share"] =
+      physicsSteps > 0 ? static_cast<double>(continuousSteps) / physicsSteps : 0;
   // What the player sees of the quake, to compare one physics with another: the experience scored
   // (pieces that sank) and the bodies left awake.
   state.counters["experience"] =

@@ -98,6 +98,17 @@ float floatCos(float x) {
   return static_cast<float>(c);
 }
 
+void floatSinCos(float x, float& sine, float& cosine) {
+  if (!std::isfinite(x)) {
+    sine = cosine = std::numeric_limits<float>::quiet_NaN();
+    return;
+  }
+  double s, c;
+  sinCos(x, s, c);
+  sine = x == 0 ? x : static_cast<float>(s);
+  cosine = static_cast<float>(c);
+}
+
 float floatAtan2(float y, float x) {
   if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
   double a;

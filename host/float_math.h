@@ -7,6 +7,8 @@ namespace host {
 
 float floatSin(float x);
 float floatCos(float x);
+// Both at once, as floatSin and floatCos give them, for the price of one.
+void floatSinCos(float x, float& sine, float& cosine);
 float floatAtan2(float y, float x);
 
 }  // namespace host

@@ -15,8 +15,7 @@ float cosf(float x) {
 }
 
 void sincosf(float x, float* sine, float* cosine) {
-  *sine = host::floatSin(x);
-  *cosine = host::floatCos(x);
+  host::floatSinCos(x, *sine, *cosine);
 }
 
 float atan2f(float y, float x) {

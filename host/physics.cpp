@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <tuple>
@@ -19,10 +20,14 @@ namespace {
 
 // How far below the lowest static collider a falling body must be, top and all, to leave the world.
 constexpr float kRetireDepth = 5;
-// A body that moves further in a step than this share of its half thickness gets continuous
-// collision. Half would do for a flat wall; a car tipping over the broken bridge's edges hooks into
-// them at half (it stays on the road for ever), and not at a quarter.
-constexpr float kFastShare = 0.25f;
+// A body may pass through a still collider (static or kinematic: Box2D's continuous collision acts
+// against those only) when it moves across it in a step further than half their thicknesses
+// together: the discrete solver would then push it out on the far side, or find no overlap at all.
+// Continuous collision comes on at this share of that. Half would do for a flat wall; a car tipping
+// over the broken bridge's edges onto the gorge hooks into the road's end at a quarter (it stays
+// there for ever), and not at an eighth, which for a collider as thin as the body is a quarter of
+// the body's half thickness.
+constexpr float kFastShare = 0.125f;
 // Polygons thinner than this are dropped: Box2D cannot give them a mass.
 constexpr float kMinPolygonArea = 1e-5f;
 
@@ -31,6 +36,25 @@ b2Vec2 toB2(Vec2 v) {
 }
 Vec2 fromB2(b2Vec2 v) {
   return {v.x, v.y};
+}
+
+// How far a convex polygon's farthest corner lies behind one of its sides: its thickness across
+// that side, skin included.
+float depthBehind(const b2PolygonShape& p, int side) {
+  float deepest = 0;
+  for (int j = 0; j < p.m_count; ++j)
+    deepest = std::max(deepest, b2Dot(p.m_normals[side], p.m_vertices[side] - p.m_vertices[j]));
+  return deepest + 2 * p.m_radius;
+}
+
+// The least distance between two parallel lines that hold the shape between them: for a convex
+// polygon, the least depth behind a side; an edge has only its skin.
+float thicknessOf(const b2Shape& s) {
+  if (s.GetType() != b2Shape::e_polygon) return 2 * s.m_radius;
+  const auto& p = static_cast<const b2PolygonShape&>(s);
+  float thinnest = FLT_MAX;
+  for (int i = 0; i < p.m_count; ++i) thinnest = std::min(thinnest, depthBehind(p, i));
+  return thinnest;
 }
 
 b2BodyType toB2(Body2D::Type t) {
@@ -271,9 +295,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     float lastAngle = 0;
     int users = 0;         // colliders built on it
     bool retired = false;  // fell below everything: out of the world (Tuning::retireFallen)
-    // Half its thinnest fixture, and the furthest any fixture reaches from its origin, for the
-    // continuous-collision test; taken anew when its fixtures change.
-    float halfThickness = 0, reach = 0;
+    // Its thinnest solid fixture (negative: it has none), and the furthest any fixture reaches from
+    // its origin, for the continuous-collision test; taken anew when its fixtures change.
+    float thickness = 0, reach = 0;
     bool shapeStale = true;
     b2MassData lastMass{1, b2Vec2(0, 0), 1.0f / 6};  // a unit box until it has a shape
   };
@@ -307,6 +331,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::vector<FixtureView> seen;
     Impl* world = nullptr;
     uint64_t serial = 0;
+    float thickness = FLT_MAX;  // of its thinnest solid fixture, for the continuous-collision test
   };
 
   struct JointRec {
@@ -669,6 +694,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
         break;
     }
     r.hasFixtures = !r.fixtures.empty();
+    r.thickness = FLT_MAX;
+    for (const b2Fixture* f : r.fixtures)
+      if (!f->IsSensor()) r.thickness = std::min(r.thickness, thicknessOf(*f->GetShape()));
     applyMass(owner);
     owner.shapeStale = true;
     ++solidChanges;
@@ -902,25 +930,35 @@ struct PhysicsWorld::Impl : b2ContactListener {
     refresh();
   }
 
-  // The lowest bottom of the fixtures of bodies that are not dynamic, solid or trigger: below it a
-  // falling body meets nothing any more. Taken anew when such fixtures are built, dropped or moved.
-  uint64_t solidChanges = 0, floorSeen = ~uint64_t{0}, floorBodies = ~uint64_t{0};
+  // Of the fixtures of bodies that are not dynamic: the lowest bottom, solid or trigger (below it a
+  // falling body meets nothing any more), and the thinnest solid one (nothing passes through anything
+  // thicker than it). Taken anew when such fixtures are built, dropped or moved, or bodies retyped.
+  struct Still {
+    b2Fixture* fixture;
+    float thickness;  // of its collider's thinnest fixture
+  };
+  uint64_t solidChanges = 0, stillSeen = ~uint64_t{0}, stillBodies = ~uint64_t{0};
   float floorY = 0;
   bool hasFloor = false;
-  void takeFloor() {
-    if (floorSeen == solidChanges && floorBodies == bodyChanges) return;
-    floorSeen = solidChanges;
-    floorBodies = bodyChanges;
+  std::vector<Still> stills;  // the solid ones, thinnest first
+  void takeStill() {
+    if (stillSeen == solidChanges && stillBodies == bodyChanges) return;
+    stillSeen = solidChanges;
+    stillBodies = bodyChanges;
     hasFloor = false;
-    for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    stills.clear();
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
       // An enabled body's fixtures have their boxes.
       if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) continue;
-      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
         const float bottom = f->GetAABB(0).lowerBound.y;
         floorY = hasFloor ? std::min(floorY, bottom) : bottom;
         hasFloor = true;
+        if (!f->IsSensor()) stills.push_back({f, of(f)->thickness});
       }
     }
+    std::stable_sort(stills.begin(), stills.end(),
+                     [](const Still& x, const Still& y) { return x.thickness < y.thickness; });
   }
 
   // Of an enabled body, whose fixtures all have their boxes.
@@ -933,7 +971,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
 
   // Falling dynamic bodies wholly below the floor, without joints, leave the world where they are.
   void retireFallen() {
-    takeFloor();
+    takeStill();
     if (!hasFloor) return;
     for (BodyRec* r : bodies) {
       if (!r->body || r->retired || !r->enabled || r->b2->GetType() != b2_dynamicBody) continue;
@@ -958,31 +996,86 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const b2Transform identity{b2Vec2(0, 0), b2Rot(0)};
     for (const b2Fixture* f = r.b2->GetFixtureList(); f; f = f->GetNext()) {
       if (f->IsSensor()) continue;
-      b2AABB box;
-      f->GetShape()->ComputeAABB(&box, identity, 0);
-      const b2Vec2 size = box.upperBound - box.lowerBound;
-      const float thin = std::min(size.x, size.y);
+      const float thin = thicknessOf(*f->GetShape());
       thinnest = any ? std::min(thinnest, thin) : thin;
       any = true;
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, identity, 0);
       const float x = std::max(std::fabs(box.lowerBound.x), std::fabs(box.upperBound.x));
       const float y = std::max(std::fabs(box.lowerBound.y), std::fabs(box.upperBound.y));
       reach = std::max(reach, std::sqrt(x * x + y * y));
     }
-    r.halfThickness = any ? thinnest / 2 : -1;  // no solid fixture: it cannot hit anything
+    r.thickness = any ? thinnest : -1;  // no solid fixture: it cannot hit anything
     r.reach = reach;
   }
 
-  // Whether some awake body may pass through something in the next step: it moves further than
-  // a share of half its thinnest fixture (past half, the discrete solver could push it out on the
-  // far side). Box2D switches continuous collision for the whole world only.
+  // Whether a body moving `travel` in a step, and `thickness` thick, may pass through a still
+  // collider `still` thick.
+  static bool mayPass(float travel, float thickness, float still) {
+    return travel > kFastShare * (thickness + still) / 2;
+  }
+
+  // Whether a body moving by `shift` in a step, and turning so that its points move up to `turn`
+  // more, may pass through a still shape: across the shape along one of its sides' normals it moves
+  // `shift` along the normal and the turn, and the shape is as thick as its farthest corner lies
+  // behind that side. A circle is as thick as wide whichever way it is crossed. A body sliding along
+  // a road or rolling over it does not cross it.
+  static bool mayCross(b2Vec2 shift, float turn, float thickness, const b2Shape& still, const b2Rot& q) {
+    if (still.GetType() == b2Shape::e_circle)
+      return mayPass(shift.Length() + turn, thickness, 2 * still.m_radius);
+    if (still.GetType() == b2Shape::e_edge) {
+      const auto& e = static_cast<const b2EdgeShape&>(still);
+      const b2Vec2 along = b2Mul(q, e.m_vertex2 - e.m_vertex1);
+      const float length = along.Length();
+      if (!(length > 0)) return mayPass(shift.Length() + turn, thickness, 2 * e.m_radius);
+      const b2Vec2 normal(-along.y / length, along.x / length);
+      return mayPass(std::fabs(b2Dot(shift, normal)) + turn, thickness, 2 * e.m_radius) ||
+             mayPass(std::fabs(b2Dot(shift, along)) / length + turn, thickness, length + 2 * e.m_radius);
+    }
+    if (still.GetType() != b2Shape::e_polygon) return mayPass(shift.Length() + turn, thickness, 0);
+    const auto& p = static_cast<const b2PolygonShape&>(still);
+    for (int i = 0; i < p.m_count; ++i)
+      if (mayPass(std::fabs(b2Dot(shift, b2Mul(q, p.m_normals[i]))) + turn, thickness, depthBehind(p, i)))
+        return true;
+    return false;
+  }
+
+  // Whether some solid fixture of the body meets the still fixture, by their filters.
+  static bool collides(const b2Body& body, const b2Fixture& still) {
+    const b2Filter& s = still.GetFilterData();
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+      const b2Filter& d = f->GetFilterData();
+      if (!f->IsSensor() && (d.categoryBits & s.maskBits) && (s.categoryBits & d.maskBits)) return true;
+    }
+    return false;
+  }
+
+  // Whether some awake body may pass through something in the next step (see kFastShare): of the
+  // still colliders thin enough for its travel, thinnest first, those whose boxes its own boxes,
+  // grown by its travel, overlap. Box2D switches continuous collision for the whole world only.
+  // Kinematic bodies are taken as standing still: the game moves none fast.
   bool someBodyFast() {
+    takeStill();
     for (BodyRec* r : bodies) {
       if (!r->enabled || r->b2->GetType() != b2_dynamicBody || !r->b2->IsAwake()) continue;
       if (r->shapeStale) takeShape(*r);
-      if (r->halfThickness < 0) continue;
-      const float travel =
-          (r->b2->GetLinearVelocity().Length() + std::fabs(r->b2->GetAngularVelocity()) * r->reach) * kStep;
-      if (travel > r->halfThickness * kFastShare) return true;
+      if (r->thickness < 0) continue;
+      const b2Vec2 shift = kStep * r->b2->GetLinearVelocity();
+      const float turn = kStep * std::fabs(r->b2->GetAngularVelocity()) * r->reach;
+      const float travel = shift.Length() + turn;
+      if (stills.empty() || !mayPass(travel, r->thickness, stills.front().thickness)) continue;
+      // It has a solid fixture; a trigger's box only widens the search.
+      b2AABB reach = r->b2->GetFixtureList()->GetAABB(0);
+      for (const b2Fixture* f = r->b2->GetFixtureList(); f; f = f->GetNext()) reach.Combine(f->GetAABB(0));
+      reach.lowerBound -= b2Vec2(travel, travel);
+      reach.upperBound += b2Vec2(travel, travel);
+      for (const Still& s : stills) {
+        if (!mayPass(travel, r->thickness, s.thickness)) break;
+        const b2Fixture& f = *s.fixture;
+        if (b2TestOverlap(reach, f.GetAABB(0)) && collides(*r->b2, f) &&
+            mayCross(shift, turn, r->thickness, *f.GetShape(), f.GetBody()->GetTransform().q))
+          return true;
+      }
     }
     return false;
   }
@@ -1373,6 +1466,7 @@ void Body2D::setBodyType(Type t) {
   r->b2->SetType(toB2(t));
   r->isStatic = t == Type::Static;
   r->touched = true;
+  ++r->world->solidChanges;  // the still bodies are others now
   r->world->applyMass(*r);
 }
 
@@ -1531,11 +1625,14 @@ std::vector<ContactEvent> PhysicsWorld::advance(Scene& scene, float scaledDt) {
   Impl& w = *impl;
   w.world.SetGravity(toB2(gravity));
   stepsTaken_ = 0;
+  continuousStepsTaken_ = 0;
   lastStepSeconds_ = 0;
   if (std::isfinite(scaledDt) && scaledDt > 0) accumulator_ += scaledDt;
   while (accumulator_ >= kStep && stepsTaken_ < kMaxStepsPerFrame) {
     if (stepsTaken_ == 0) w.applyPendingForces();
-    w.world.SetContinuousPhysics(!tuning.continuousWhenFast || w.someBodyFast());
+    const bool continuous = !tuning.continuousWhenFast || w.someBodyFast();
+    w.world.SetContinuousPhysics(continuous);
+    continuousStepsTaken_ += continuous;
     const auto start = std::chrono::steady_clock::now();
     w.world.Step(kStep, tuning.velocityIterations, tuning.positionIterations);
     lastStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -161,8 +161,8 @@ class PhysicsWorld {
     // let them sink, fewer velocity iterations let them slide).
     int velocityIterations = 3;
     int positionIterations = 3;
-    // Continuous collision only in a step where some body moves further than a quarter of its
-    // half thickness (through something, it would have to move more); false: in every step.
+    // Continuous collision only in a step where some body moves across a still collider near it
+    // far enough that it might pass through (see kFastShare in physics.cpp); false: in every step.
     bool continuousWhenFast = true;
     // A dynamic body that has fallen below every solid static collider has nothing left to land
     // on: it leaves the world (it stays where it is) until it is moved by hand or gains a collider.
@@ -189,6 +189,8 @@ class PhysicsWorld {
   // scene would, without freeing it.
   void forgetScene(const Scene& scene);
   int stepsTaken() const { return stepsTaken_; }  // by the last advance
+  // Of those, the steps that ran continuous collision (see Tuning::continuousWhenFast).
+  int continuousStepsTaken() const { return continuousStepsTaken_; }
   // Seconds spent inside Box2D's own step during the last advance, for profiling.
   double lastStepSeconds() const { return lastStepSeconds_; }
 
@@ -198,7 +200,7 @@ class PhysicsWorld {
  private:
   float accumulator_ = 0;
   bool synced_ = false;  // since the last advance
-  int stepsTaken_ = 0;
+  int stepsTaken_ = 0, continuousStepsTaken_ = 0;
   double lastStepSeconds_ = 0;
 };
 

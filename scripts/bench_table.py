@@ -165,11 +165,13 @@ prev = None
 for times in (1, 2, 4, 8):
     f = per_frame("BigCityFrame-%d" % times)["frame"]
     t = med(game, "BigCityFrame/%d/" % times, "frame_us")
+    ccd = "%.0f %%" % (100 * med(game, "BigCityFrame/%d/" % times, "continuous_share"))
     if prev:
         r = f / prev[0]
-        scale.append("| %d× | %.0f µs | %.0f k | %.2f× | %s |" % (times, t, f / 1e3, r, "yes" if r <= 2.05 else "**no**"))
+        scale.append("| %d× | %.0f µs | %.0f k | %s | %.2f× | %s |" % (times, t, f / 1e3, ccd, r,
+                                                                    "yes" if r <= 2.05 else "**no**"))
     else:
-        scale.append("| %d× | %.0f µs | %.0f k | | |" % (times, t, f / 1e3))
+        scale.append("| %d× | %.0f µs | %.0f k | %s | | |" % (times, t, f / 1e3, ccd))
     prev = (f,)
 mr = med(memory, "ManyQuakes", "last_over_first")
 row("memory after 1,000 quakes in one run", "%.0f kB" % med(memory, "ManyQuakes", "rss_last_kb"),
@@ -217,8 +219,8 @@ scored by sunk pieces %s with the game's physics and %s with the full physics; b
 The city at 1, 2, 4 and 8 times the buildings, one quake frame (the game's physics); each size
 against the one before, in instructions (target ≤ 2.05×):
 
-| Buildings | Time | Instructions | Against the one before | Met |
-|---|---|---|---|---|
+| Buildings | Time | Instructions | Steps with continuous collision | Against the one before | Met |
+|---|---|---|---|---|---|
 %s
 
 Where a player's quake frame spends its instructions (self), the game's physics:

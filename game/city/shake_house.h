@@ -4,6 +4,7 @@
 // pushed.
 #pragma once
 
+#include "game/city/sway.h"
 #include "host/registry.h"
 
 namespace game {
@@ -36,6 +37,8 @@ class shake_house : public host::Behaviour {
   void scoreOnce(bool sunk, int value);
   // Pushes the piece's body sideways and up or down in proportion to the level and to `scale`.
   void push(float level, const Push& p, float scale = 1);
+
+  sway::CameraReadings camera;
 };
 
 }  // namespace game

@@ -12,9 +12,9 @@ constexpr shake_house::Push kPush{-1.05f, 1, -0.5f, 0.5f, 1.5f, 2.1f};
 
 void shake_houseA::update() {
   // Until a quake shows its first magnitude the height is not sampled, so newPos stays 0.
-  if (sway::highestMagnitude(*this) > 0) newPos = gameObject().position().y;
+  if (camera.highestMagnitude(*this) > 0) newPos = gameObject().position().y;
   scoreOnce(oldPos - newPos > getScoreDisttance, scoreValue);
-  const float level = sway::shakeLevel(*this);
+  const float level = camera.shakeLevel(*this);
   if (level > sway::kPushFromLevel) push(level, kPush);
 }
 

@@ -17,7 +17,7 @@ void shake_house_big::update() {
   newPos = gameObject().position().y;
   const float sink = oldPos - newPos;
   scoreOnce(static_cast<double>(sink) > kSinkToScore, kScore);
-  const float level = sway::shakeLevel(*this);
+  const float level = camera.shakeLevel(*this);
   if (level > sway::kPushFromLevel) push(level, kPush);
 }
 

@@ -17,10 +17,10 @@ void shake_house_small::registerClass(host::ClassBuilder<shake_house_small>& c) 
 }
 
 void shake_house_small::update() {
-  if (!(sway::highestMagnitude(*this) > 0)) return;
+  if (!(camera.highestMagnitude(*this) > 0)) return;
   newPos = gameObject().position().y;
   scoreOnce(oldPos - newPos > kSinkToScore, scoreValue);
-  const float level = sway::shakeLevel(*this);
+  const float level = camera.shakeLevel(*this);
   if (!(level > sway::kPushFromLevel)) return;
   ShakeScale = gameObject().get<host::Body2D>().gravityScale();
   push(level, kPush, ShakeScale);

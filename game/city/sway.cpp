@@ -21,12 +21,27 @@ float frameFactor(float unscaledDt) {
   return factor > kFactorCap ? kFactorPastCap : factor;
 }
 
-float shakeLevel(const host::Behaviour& piece) {
-  return piece.find("/Main Camera").get<shakeDegreeUI>().currentLevel;
+host::GameObject& CameraReadings::camera(const host::Behaviour& piece) {
+  const host::Scene::LookupStamp now = piece.engine().scene().lookupStamp();
+  if (camera_ && now == stamp_) return *camera_;
+  camera_ = nullptr;
+  host::GameObject& found = piece.find("/Main Camera");
+  camera_ = &found;
+  meter_ = found.tryGet<shakeDegreeUI>();
+  panel_ = found.tryGet<UI>();
+  stamp_ = now;
+  return found;
 }
 
-float highestMagnitude(const host::Behaviour& piece) {
-  return piece.find("/Main Camera").get<UI>().maxEQ;
+// A camera without the behaviour fails as the lookup of the component does.
+float CameraReadings::shakeLevel(const host::Behaviour& piece) {
+  host::GameObject& c = camera(piece);
+  return (meter_ ? *meter_ : c.get<shakeDegreeUI>()).currentLevel;
+}
+
+float CameraReadings::highestMagnitude(const host::Behaviour& piece) {
+  host::GameObject& c = camera(piece);
+  return (panel_ ? *panel_ : c.get<UI>()).maxEQ;
 }
 
 void creditSink(const host::Behaviour& piece, int value) {

@@ -3,6 +3,12 @@
 #pragma once
 
 #include "host/behaviour.h"
+#include "host/scene.h"
+
+namespace game {
+class shakeDegreeUI;
+class UI;
+}  // namespace game
 
 namespace game::sway {
 
@@ -13,9 +19,22 @@ constexpr float kPushFromLevel = 8;
 // A factor above 10 (frames slower than about 0.43 s) counts as 2.
 float frameFactor(float unscaledDt);
 
-// The shake level of the shake meter and the highest magnitude of this quake, from "/Main Camera".
-float shakeLevel(const host::Behaviour& piece);
-float highestMagnitude(const host::Behaviour& piece);
+// The shake level of the shake meter and the highest magnitude of this quake, from "/Main Camera",
+// which every piece reads every frame. The camera is looked up again only once the scene's lookup
+// stamp has moved: until then the lookup would give the same answer (destroying, deactivating,
+// renaming or freeing the camera moves it), so a missing camera fails as the lookup does.
+class CameraReadings {
+ public:
+  float shakeLevel(const host::Behaviour& piece);
+  float highestMagnitude(const host::Behaviour& piece);
+
+ private:
+  host::GameObject& camera(const host::Behaviour& piece);
+  host::Scene::LookupStamp stamp_;
+  host::GameObject* camera_ = nullptr;
+  shakeDegreeUI* meter_ = nullptr;
+  UI* panel_ = nullptr;
+};
 
 // Credits a sunk piece: its building's badge, the player's experience total, then the badge pops up.
 void creditSink(const host::Behaviour& piece, int value);

@@ -29,7 +29,7 @@ void towerCollapse::registerClass(host::ClassBuilder<towerCollapse>& c) {
 // Each pass runs only in a frame where the quake's highest magnitude is exactly its own, so a
 // maximum that jumps over a magnitude skips that pass.
 void towerCollapse::update() {
-  const float magnitude = sway::highestMagnitude(*this);
+  const float magnitude = camera.highestMagnitude(*this);
   if (magnitude == 7 && !hasCollapse7 && startCollapse <= 7) collapse7();
   if (magnitude == 8 && !hasCollapse8 && startCollapse <= 8) collapse8();
   if (magnitude == 9 && !hasCollapse9 && startCollapse <= 9) collapse9();

@@ -2,6 +2,7 @@
 // the building may lose its collider and drop out through the ground.
 #pragma once
 
+#include "game/city/sway.h"
 #include "host/registry.h"
 
 namespace game {
@@ -27,6 +28,7 @@ class towerCollapse : public host::Behaviour {
  private:
   // Marks the pass as run, then each child drops with one chance in (limit - 1).
   void collapsePass(bool& done, int limit);
+  sway::CameraReadings camera;
 };
 
 }  // namespace game

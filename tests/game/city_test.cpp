@@ -188,6 +188,42 @@ TEST_F(SwayTest, TheSmallPieceIdlesWhileNoMagnitudeHasShown) {
   EXPECT_EQ(small.ShakeScale, 0.5f) << "the push scales with the piece's own gravity";
 }
 
+// A piece reads whatever "/Main Camera" the lookup finds now: a destroyed camera until it is
+// removed, then none (each frame's step fails its lookup), then a new one, without its meter at
+// first, and none while that one is inactive.
+TEST_F(SwayTest, APieceReadsTheCameraTheLookupFindsNowAndFailsWithoutOne) {
+  load("shake_houseA", 1);
+  magnitude() = 1;
+  sink(0, 0.5f);
+  run.frames(1);
+  const auto& sway = run.get<game::shake_houseA>("House/piece0");
+  EXPECT_EQ(sway.newPos, -0.5f);
+
+  run.engine->destroy(run.find("Main Camera"));
+  sink(0, 0.75f);
+  run.frames(1);
+  EXPECT_EQ(sway.newPos, -0.75f) << "a destroyed camera is found until it is removed";
+  EXPECT_EQ(run.failedLookups(), 0);
+  sink(0, 1);
+  run.frames(2);
+  EXPECT_EQ(sway.newPos, -0.75f);
+  EXPECT_EQ(run.failedLookups(), 2) << "one failed lookup a frame";
+
+  host::GameObject& camera = run.engine->scene().create("Main Camera");
+  auto& panel = camera.add<game::UI>();
+  panel.enabled = false;
+  panel.maxEQ = 1;
+  run.frames(1);
+  EXPECT_EQ(sway.newPos, -1) << "the new camera's panel is read";
+  EXPECT_EQ(run.failedLookups(), 3) << "its missing meter fails like a lookup of the component";
+  camera.add<game::shakeDegreeUI>().enabled = false;
+  run.frames(1);
+  EXPECT_EQ(run.failedLookups(), 3) << "the meter it gained is found";
+  camera.setActive(false);
+  run.frames(1);
+  EXPECT_EQ(run.failedLookups(), 4) << "an inactive camera is not found";
+}
+
 TEST(SwayFormula, ThePushFactorIsOneAtFiftyFiveFramesAndTwoPastTen) {
   struct Case {
     float dt, factor;
@@ -301,6 +337,41 @@ TEST_F(CollapseTest, AChildWithoutAColliderDoesNotStopThePass) {
   run.frames(1);
   EXPECT_EQ(standing(), 0);
   EXPECT_EQ(run.failedLookups(), 0);
+}
+
+// Shaken by hand to magnitude 10 and on for five seconds, the pieces that keep their colliders stay
+// above the ground they stand on, however fast the shaking throws them about.
+TEST(CityQuake, PiecesOfAMagnitudeTenCollapseStayAboveTheGround) {
+  GameRun run;
+  run.load("scene-main");
+  host::Vec2 low, high;
+  run.find("/World/Ground").get<host::Collider2D>().bounds(low, high);
+  const float& maxEQ = run.get<game::UI>("Main Camera").maxEQ;
+  int frame = 0;
+  const auto shake = [&] {
+    run.engine->setAcceleration({frame++ % 2 ? 1.2f : -1.2f, 0, 0});
+    run.frames(1);
+  };
+  while (frame < 600 && maxEQ < 10) shake();
+  ASSERT_EQ(maxEQ, 10);
+  int dropped = 0;
+  for (int i = 0; i < 150; ++i) {
+    shake();
+    dropped = 0;
+    for (host::GameObject* o : run.engine->scene().findWithTag("buildings")) {
+      const auto* collider = o->tryGet<host::Collider2D>();
+      if (!o->body() || !collider) continue;
+      if (!collider->isEnabled()) {
+        ++dropped;
+        continue;
+      }
+      const host::Vec3 at = o->position();
+      if (at.x > low.x && at.x < high.x) {
+        ASSERT_GT(at.y, high.y) << o->path() << " below the ground, frame " << frame;
+      }
+    }
+  }
+  EXPECT_GT(dropped, 0) << "the collapse passes ran";
 }
 
 TEST(Tower01, MaxChanceTwoDropsEveryPieceAtCreationAndCollapseDropsTheNamedNine) {

@@ -57,6 +57,19 @@ TEST(FloatMath, SpecialValues) {
   EXPECT_TRUE(std::isnan(host::floatAtan2(nan, 1)));
 }
 
+// Box2D's rotations take both at once (sincosf): the same bits as each alone, special values too.
+TEST(FloatMath, SineAndCosineAtOnceAreEachAlone) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float x : {0.0f, -0.0f, 1e-30f, -0.7853982f, 2.5f, -1e6f, 1e30f, inf, -inf,
+                        std::numeric_limits<float>::quiet_NaN()}) {
+    float s = 0, c = 0;
+    host::floatSinCos(x, s, c);
+    const float s1 = host::floatSin(x), c1 = host::floatCos(x);
+    EXPECT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(s1)) << x;
+    EXPECT_EQ(std::bit_cast<uint32_t>(c), std::bit_cast<uint32_t>(c1)) << x;
+  }
+}
+
 // Box2D turns a body's angle into its rotation inside the library: that must be the game's sine
 // and cosine, or the physics would differ from one C library to another.
 TEST(FloatMath, BoxTwoDRotatesWithTheGamesFunctions) {

@@ -823,27 +823,58 @@ TEST(Physics, TheFullTuningKeepsFallenBodies) {
   EXPECT_LT(piece.position().y, -20) << "it keeps falling";
 }
 
-// Continuous collision runs only in steps where a body moves far enough to pass through something:
-// fast small bodies must still stop on a thin deck.
-TEST(Physics, FastBodiesDoNotPassThroughAThinDeck) {
+// Continuous collision runs only in steps where a body moves across a still collider far enough to
+// pass through it: fast small bodies must still stop on a thin deck, whichever way it lies, static or
+// kinematic, a box or a bare edge; a body crossing the thick ground slower than it could pass
+// through it, and a car driving fast along a deck, do without.
+TEST(Physics, FastBodiesDoNotPassThroughWhatTheyLandOn) {
   struct Case {
     const char* what;
     Vec2 size;
     Vec2 velocity;
+    float deckThickness = 0.2f;
+    float deckTilt = 0;  // degrees
+    Body2D::Type deckType = Body2D::Type::Static;
+    bool edge = false;
+    float startHeight = 3;
   };
-  static const Body2D::Type dynamic = Body2D::Type::Dynamic;
   for (const Case& c :
        {Case{"a car driving down at full speed", {0.9f, 0.4f}, {6, -25}},
-        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}}, Case{"a rock", {0.15f, 0.15f}, {3, -60}}}) {
+        Case{"a train car dropped fast", {1.6f, 0.5f}, {2, -40}}, Case{"a rock", {0.15f, 0.15f}, {3, -60}},
+        Case{"a train car on a kinematic deck", {1.6f, 0.5f}, {2, -40}, 0.2f, 0, Body2D::Type::Kinematic},
+        Case{"a rock at a tilted deck", {0.15f, 0.15f}, {25, -45}, 0.2f, 30},
+        Case{"a rock at a bare edge", {0.15f, 0.15f}, {3, -60}, 0, 0, Body2D::Type::Static, true},
+        Case{"a rock into the thick ground", {0.15f, 0.15f}, {0, -24}, 8},
+        Case{"a car driving along the deck",
+             {0.9f, 0.4f},
+             {25, -1},
+             0.2f,
+             0,
+             Body2D::Type::Static,
+             false,
+             0.21f}}) {
     SCOPED_TRACE(c.what);
     Rig rig;
-    GameObject& deck = rig.box("deck", {0, 0}, {40, 0.2f});
-    (void)deck;
-    GameObject& body = rig.box("body", {0, 3}, c.size, &dynamic);
+    // The deck's top face passes through the origin.
+    const float tilt = degToRad(c.deckTilt);
+    const Vec2 up{-std::sin(tilt), std::cos(tilt)};
+    GameObject& deck = rig.object("deck", up * (-c.deckThickness / 2));
+    deck.setRotation(c.deckTilt);
+    auto& collider = deck.add<Collider2D>();
+    if (c.edge) {
+      collider.shape = Collider2D::Shape::Edge;
+      collider.points = {{-100, 0}, {100, 0}};
+    } else {
+      collider.size = {200, c.deckThickness};
+    }
+    if (c.deckType != Body2D::Type::Static) deck.add<Body2D>().setBodyType(c.deckType);
+    static const Body2D::Type dynamic = Body2D::Type::Dynamic;
+    GameObject& body = rig.box("body", up * c.startHeight, c.size, &dynamic);
     body.get<Body2D>().setVelocity(c.velocity);
     for (int i = 0; i < 100; ++i) {
       rig.run(1);
-      ASSERT_GT(body.position().y, 0.1f) << "through the deck after " << i + 1 << " steps";
+      const Vec3 at = body.position();
+      ASSERT_GT(at.x * up.x + at.y * up.y, 0) << "through the deck after " << i + 1 << " steps";
     }
   }
 }
