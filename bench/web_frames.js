@@ -50,6 +50,20 @@ function startShaking(page, g) {
   }, g);
 }
 
+// The canvas's drawing widths in the order the game chose them (it draws smaller while frames run
+// long), as the page records them.
+function watchDrawingWidth(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    window.benchWidths = [canvas.width];
+    const step = () => {
+      if (canvas.width !== window.benchWidths[window.benchWidths.length - 1]) window.benchWidths.push(canvas.width);
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  });
+}
+
 async function measure(server, throttle) {
   const context = await h.launchProfile(h.tempDir('bench'));
   try {
@@ -62,8 +76,10 @@ async function measure(server, throttle) {
     await startShaking(page, shakeG);
     await h.waitWatch(page, 'Text_Degree:text', (t) => t === '10', 60000 * throttle);
     await page.evaluate(() => window.tremor.resetFrameIntervals());
+    await watchDrawingWidth(page);
     await page.waitForTimeout(seconds * 1000);
     const intervals = await page.evaluate(() => window.tremor.frameIntervals());
+    const widths = await page.evaluate(() => window.benchWidths);
     await page.evaluate(() => cancelAnimationFrame(window.benchShake));
     if (intervals.length < seconds * 10) throw new Error(`only ${intervals.length} frames in ${seconds} s`);
     const sorted = [...intervals].sort((a, b) => a - b);
@@ -73,6 +89,7 @@ async function measure(server, throttle) {
       median: percentile(sorted, 50),
       p99: percentile(sorted, 99),
       worst: sorted[sorted.length - 1],
+      widths,
     };
   } finally {
     await context.close();
@@ -85,7 +102,8 @@ function writeSection(results) {
   const rows = results.map(
     (r) =>
       `| ${r.throttle > 1 ? `slowed ${r.throttle}×` : 'full speed'} | ${r.frames} | ${r.median.toFixed(1)} ms | ` +
-      `${r.p99.toFixed(1)} ms | ${r.worst.toFixed(1)} ms | ≤ ${targetMs} ms | ${r.p99 <= targetMs ? 'yes' : '**no**'} |`,
+      `${r.p99.toFixed(1)} ms | ${r.worst.toFixed(1)} ms | ${r.widths.join(' → ')} | ≤ ${targetMs} ms | ` +
+      `${r.p99 <= targetMs ? 'yes' : '**no**'} |`,
   );
   const text = [
     section[0],
@@ -98,8 +116,8 @@ function writeSection(results) {
       "interval recorded by the page (`window.tremor.frameIntervals()`). The CPU is slowed by Chromium's " +
       'throttling (`Emulation.setCPUThrottlingRate`).',
     '',
-    '| CPU | Frames | Median interval | 99th percentile | Longest | Target (p99) | Met |',
-    '|---|---|---|---|---|---|---|',
+    '| CPU | Frames | Median interval | 99th percentile | Longest | Drawing width (px) | Target (p99) | Met |',
+    '|---|---|---|---|---|---|---|---|',
     ...rows,
     section[1],
   ].join('\n');
