@@ -231,8 +231,9 @@ void WebGame::frame() {
   scene_->draw(*engine_);
   const SDL_Surface* picture = scene_->surface();
   presentPicture(picture->pixels, picture->w, picture->h);
-  // A smaller picture while frames run long; the new size takes effect at the next frame.
-  drawScale_.setBudget(1000.0 / rate);
+  // A smaller picture while frames run too long for 30 a second (never to reach a scene's 60, where
+  // the full picture at 30 is the better trade); the new size takes effect at the next frame.
+  drawScale_.setBudget(1000.0 / std::min(rate, 30));
   drawScale_.frame(emscripten_get_now() - now);
   // A store written in this frame is the page's to keep before the next one.
   if (std::string state = folderState(dataDir_); state != dataState_) {

@@ -38,6 +38,8 @@ TEST(DrawScale, ComesBackToFullScaleWhenTheLoadGoes) {
 
 TEST(DrawScale, OneStallIsNoReasonToDrop) {
   app::DrawScale s(1000.0 / 30);
+  // The first frames open the fonts and render every text: they are not judged.
+  for (int i = 0; i < app::DrawScale::kStartFrames; ++i) EXPECT_FALSE(s.frame(200));
   for (int i = 0; i < 600; ++i) EXPECT_FALSE(s.frame(i % 100 == 50 ? 250 : 5));
   EXPECT_EQ(s.scale(), 1.0f);
   // The frames just after a change are not judged: they render every text again.
