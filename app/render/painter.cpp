@@ -117,15 +117,22 @@ struct Blender {
       SDL_memset4(p, pack(r, g, b), static_cast<size_t>(n));
       return;
     }
-    // As put(): d + (c - d) a / 255 with the same rounding, the terms without d taken out.
+    // As put(): d + (c - d) a / 255 with the same rounding, the terms without d taken out. What lies
+    // under a span is mostly runs of one colour (the sky's rows, walls), so the last pixel's result
+    // serves the next when it held the same colour.
     const int kr = r * a + 65025 + 128, kg = g * a + 65025 + 128, kb = b * a + 65025 + 128;
+    Uint32 under = ~p[0], over = 0;
     for (int i = 0; i < n; ++i) {
       const Uint32 d = p[i];
-      const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
-                db = static_cast<int>((d >> bs) & 255);
-      const int zr = kr - dr * a, zg = kg - dg * a, zb = kb - db * a;
-      p[i] = pack(dr - 255 + ((zr + (zr >> 8)) >> 8), dg - 255 + ((zg + (zg >> 8)) >> 8),
-                  db - 255 + ((zb + (zb >> 8)) >> 8));
+      if (d != under) {
+        under = d;
+        const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
+                  db = static_cast<int>((d >> bs) & 255);
+        const int zr = kr - dr * a, zg = kg - dg * a, zb = kb - db * a;
+        over = pack(dr - 255 + ((zr + (zr >> 8)) >> 8), dg - 255 + ((zg + (zg >> 8)) >> 8),
+                    db - 255 + ((zb + (zb >> 8)) >> 8));
+      }
+      p[i] = over;
     }
   }
 };
