@@ -110,7 +110,8 @@ function writeSection(results) {
     '## The browser build: frame pacing',
     '',
     `Measured by \`node bench/web_frames.js\` on ${new Date().toISOString().slice(0, 10)}, ${cpus.length} CPUs ` +
-      `(${cpus[0] ? cpus[0].model.trim() : 'unknown'}), shared with other builds: Debian's chromium, headless, ` +
+      `(${cpus[0] ? cpus[0].model.trim() : 'unknown'}), shared with other builds (load average ` +
+      `${os.loadavg()[0].toFixed(1)} when written): Debian's chromium, headless, ` +
       'at 1280x720. Shaken with devicemotion at ±4 g (the sign turning every frame) until the magnitude card reads 10, then ' +
       `${seconds} s more of shaking through the end of the quake and the harbour wave, with every frame ` +
       "interval recorded by the page (`window.tremor.frameIntervals()`). The CPU is slowed by Chromium's " +

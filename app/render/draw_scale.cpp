@@ -39,7 +39,8 @@ bool DrawScale::pin(float scale) {
   }
   int nearest = 0;
   for (int i = 1; i < static_cast<int>(kSteps.size()); ++i)
-    if (std::fabs(kSteps[static_cast<size_t>(i)] - scale) < std::fabs(kSteps[static_cast<size_t>(nearest)] - scale))
+    if (std::fabs(kSteps[static_cast<size_t>(i)] - scale) <
+        std::fabs(kSteps[static_cast<size_t>(nearest)] - scale))
       nearest = i;
   change(nearest);
   return step_ != before;

@@ -15,11 +15,11 @@ namespace app {
 class DrawScale {
  public:
   static constexpr std::array<float, 3> kSteps = {1.0f, 0.75f, 0.5f};
-  static constexpr int kStartFrames = 30;   // ignored at the start (fonts opening, every text new)
-  static constexpr int kSettleFrames = 10;  // ignored after a change
-  static constexpr int kDownFrames = 15;    // a drop needs kLongFrames of the last this many long
-  static constexpr int kLongFrames = 12;    // (a stall, a scene loading, is no reason)
-  static constexpr int kUpFrames = 90;      // a rise on this many, 3 s at 30 frames a second
+  static constexpr int kStartFrames = 30;    // ignored at the start (fonts opening, every text new)
+  static constexpr int kSettleFrames = 10;   // ignored after a change
+  static constexpr int kDownFrames = 15;     // a drop needs kLongFrames of the last this many long
+  static constexpr int kLongFrames = 12;     // (a stall, a scene loading, is no reason)
+  static constexpr int kUpFrames = 90;       // a rise on this many, 3 s at 30 frames a second
   static constexpr double kDownShare = 0.7;  // of the budget: drop when the frames take more
   static constexpr double kUpShare = 0.4;    // rise when the larger picture would take less
 

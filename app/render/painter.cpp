@@ -510,7 +510,8 @@ void Painter::fill(const Polygon& poly) {
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
 
   const SDL_PixelFormat* f = target_->format;
-  const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Rmask | f->Gmask | f->Bmask, f->Amask, poly.additive};
+  const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
+  const Blender blend{f->Rshift, f->Gshift, f->Bshift, rgb, f->Amask, poly.additive};
   auto toByte = [](float x) { return std::clamp(static_cast<int>(x + 0.5f), 0, 255); };
   auto fixed = [](float x) { return static_cast<int>(x * 65536.0f); };
   auto fromFixed = [](int x) { return std::clamp((x + 32768) >> 16, 0, 255); };

@@ -63,7 +63,9 @@ EM_JS(void, presentPicture, (const void* pixels, int width, int height), {
     canvas.width = width;
     canvas.height = height;
   }
-  if (!Module.tremorContext || Module.tremorContext.canvas !== canvas) Module.tremorContext = canvas.getContext('2d');
+  if (!Module.tremorContext || Module.tremorContext.canvas !== canvas) {
+    Module.tremorContext = canvas.getContext('2d');
+  }
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
   Module.tremorContext.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
