@@ -101,20 +101,32 @@ void BM_DrawCityFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawCityFrame)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-// The main scene after a second of play, drawn again and again.
-void BM_DrawMainScene(benchmark::State& state) {
+// The main scene, after `quakeFrames` frames shaken at +-1.2 g (none: a second of calm play).
+bool loadMainScene(host::Engine& engine, benchmark::State& state) {
+  try {
+    engine.strings =
+        host::StringTable::load(std::string(TREMOR_SOURCE_DIR) + "/lang", engine.device.language);
+    engine.loadSceneNow("scene-main");
+  } catch (const host::SceneError& e) {
+    state.SkipWithError(e.what());
+    return false;
+  }
+  return true;
+}
+
+host::EngineConfig mainSceneConfig() {
   host::EngineConfig c;
   c.scenesDir = std::string(TREMOR_SOURCE_DIR) + "/scenes";
   c.dataDir = (fs::temp_directory_path() / "tremor-render-bench" / "data").string();
   c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
-  host::Engine engine(c);
-  try {
-    engine.strings = host::StringTable::load(std::string(TREMOR_SOURCE_DIR) + "/lang", c.device.language);
-    engine.loadSceneNow("scene-main");
-  } catch (const host::SceneError& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  c.seed = 7;
+  return c;
+}
+
+// The main scene after a second of play, drawn again and again.
+void BM_DrawMainScene(benchmark::State& state) {
+  host::Engine engine(mainSceneConfig());
+  if (!loadMainScene(engine, state)) return;
   for (int i = 0; i < 30; ++i) engine.frame(1.0f / 30);
   app::SceneRenderer renderer(1280, 720);
   for (auto _ : state) {
@@ -123,5 +135,28 @@ void BM_DrawMainScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawMainScene)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+// The main scene in a magnitude-10 quake (shaken left and right every frame, as the browser
+// benchmark's player does): buildings falling, dust, rocks and the HUD, the frame the browser
+// build must draw in time on a slow phone. Each iteration plays one frame and draws it; the
+// game's own frame is a small part of that (see game_bench).
+void BM_DrawQuakeFrame(benchmark::State& state) {
+  host::Engine engine(mainSceneConfig());
+  if (!loadMainScene(engine, state)) return;
+  app::SceneRenderer renderer(1280, 720);
+  long frame = 0;
+  auto shake = [&] {
+    engine.setAcceleration({frame % 2 ? 1.2f : -1.2f, 0, 0});
+    engine.frame(1.0f / 30);
+    ++frame;
+  };
+  for (int i = 0; i < 180; ++i) shake();
+  for (auto _ : state) {
+    shake();
+    renderer.draw(engine);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_DrawQuakeFrame)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -50,6 +50,20 @@ function startShaking(page, g) {
   }, g);
 }
 
+// The canvas's drawing widths in the order the game chose them (it draws smaller while frames run
+// long), as the page records them.
+function watchDrawingWidth(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    window.benchWidths = [canvas.width];
+    const step = () => {
+      if (canvas.width !== window.benchWidths[window.benchWidths.length - 1]) window.benchWidths.push(canvas.width);
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);
+  });
+}
+
 async function measure(server, throttle) {
   const context = await h.launchProfile(h.tempDir('bench'));
   try {
@@ -62,8 +76,10 @@ async function measure(server, throttle) {
     await startShaking(page, shakeG);
     await h.waitWatch(page, 'Text_Degree:text', (t) => t === '10', 60000 * throttle);
     await page.evaluate(() => window.tremor.resetFrameIntervals());
+    await watchDrawingWidth(page);
     await page.waitForTimeout(seconds * 1000);
     const intervals = await page.evaluate(() => window.tremor.frameIntervals());
+    const widths = await page.evaluate(() => window.benchWidths);
     await page.evaluate(() => cancelAnimationFrame(window.benchShake));
     if (intervals.length < seconds * 10) throw new Error(`only ${intervals.length} frames in ${seconds} s`);
     const sorted = [...intervals].sort((a, b) => a - b);
@@ -73,6 +89,7 @@ async function measure(server, throttle) {
       median: percentile(sorted, 50),
       p99: percentile(sorted, 99),
       worst: sorted[sorted.length - 1],
+      widths,
     };
   } finally {
     await context.close();
@@ -85,21 +102,25 @@ function writeSection(results) {
   const rows = results.map(
     (r) =>
       `| ${r.throttle > 1 ? `slowed ${r.throttle}×` : 'full speed'} | ${r.frames} | ${r.median.toFixed(1)} ms | ` +
-      `${r.p99.toFixed(1)} ms | ${r.worst.toFixed(1)} ms | ≤ ${targetMs} ms | ${r.p99 <= targetMs ? 'yes' : '**no**'} |`,
+      `${r.p99.toFixed(1)} ms | ${r.worst.toFixed(1)} ms | ${r.widths.join(' → ')} | ≤ ${targetMs} ms | ` +
+      `${r.p99 <= targetMs ? 'yes' : '**no**'} |`,
   );
   const text = [
     section[0],
     '## The browser build: frame pacing',
     '',
     `Measured by \`node bench/web_frames.js\` on ${new Date().toISOString().slice(0, 10)}, ${cpus.length} CPUs ` +
-      `(${cpus[0] ? cpus[0].model.trim() : 'unknown'}), shared with other builds: Debian's chromium, headless, ` +
+      `(${cpus[0] ? cpus[0].model.trim() : 'unknown'}), shared with other builds (load average ` +
+      `${os.loadavg()[0].toFixed(1)} when written): Debian's chromium, headless, ` +
       'at 1280x720. Shaken with devicemotion at ±4 g (the sign turning every frame) until the magnitude card reads 10, then ' +
       `${seconds} s more of shaking through the end of the quake and the harbour wave, with every frame ` +
       "interval recorded by the page (`window.tremor.frameIntervals()`). The CPU is slowed by Chromium's " +
-      'throttling (`Emulation.setCPUThrottlingRate`).',
+      'throttling (`Emulation.setCPUThrottlingRate`). The game draws a smaller picture (0.75 or 0.5 of the ' +
+      'size) while its frames run too long for 30 a second, and the page scales it to the window; the drawing ' +
+      'width column lists the widths it drew at during the measured seconds, in order.',
     '',
-    '| CPU | Frames | Median interval | 99th percentile | Longest | Target (p99) | Met |',
-    '|---|---|---|---|---|---|---|',
+    '| CPU | Frames | Median interval | 99th percentile | Longest | Drawing width (px) | Target (p99) | Met |',
+    '|---|---|---|---|---|---|---|---|',
     ...rows,
     section[1],
   ].join('\n');

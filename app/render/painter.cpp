@@ -66,10 +66,20 @@ void miters(std::span<const SDL_FPoint> p, bool closed, float orientation, std::
   }
 }
 
+// dst + add in every byte, held at 255: two bytes at a time, in the halves of a word.
+Uint32 addSaturated(Uint32 dst, Uint32 add) {
+  constexpr Uint32 kLanes = 0x00FF00FF;
+  const auto half = [](Uint32 sum) {
+    const Uint32 carry = sum & 0x01000100u;
+    return (sum | (carry - (carry >> 8))) & kLanes;
+  };
+  return half((dst & kLanes) + (add & kLanes)) | half(((dst >> 8) & kLanes) + ((add >> 8) & kLanes)) << 8;
+}
+
 // Writes pixels of the target's format: source over, or added for glowing effects.
 struct Blender {
   int rs, gs, bs;
-  Uint32 opaque;
+  Uint32 rgb, opaque;  // the colour channels' bits; the alpha channel's, set on every pixel written
   bool additive;
 
   static int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
@@ -77,19 +87,53 @@ struct Blender {
     return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs |
            opaque;
   }
+  Uint32 added(int r, int g, int b, int a) const {
+    return static_cast<Uint32>(div255(r * a)) << rs | static_cast<Uint32>(div255(g * a)) << gs |
+           static_cast<Uint32>(div255(b * a)) << bs;
+  }
   [[gnu::always_inline]] void put(Uint32& d, int r, int g, int b, int a) const {
-    if (a >= 255 && !additive) {
+    if (additive) {
+      d = (addSaturated(d, added(r, g, b, a)) & rgb) | opaque;
+      return;
+    }
+    if (a >= 255) {
       d = pack(r, g, b);
       return;
     }
     const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
               db = static_cast<int>((d >> bs) & 255);
-    if (additive)
-      d = pack(std::min(255, dr + div255(r * a)), std::min(255, dg + div255(g * a)),
-               std::min(255, db + div255(b * a)));
-    else
-      d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
-               db + div255((b - db) * a + 65025) - 255);
+    d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
+             db + div255((b - db) * a + 65025) - 255);
+  }
+  // n pixels of one colour at one coverage (0..255), with the colour's share worked out once.
+  void span(Uint32* p, int n, int r, int g, int b, int a) const {
+    if (a <= 0 || n <= 0) return;
+    if (additive) {
+      const Uint32 add = added(r, g, b, a);
+      for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & rgb) | opaque;
+      return;
+    }
+    if (a >= 255) {
+      SDL_memset4(p, pack(r, g, b), static_cast<size_t>(n));
+      return;
+    }
+    // As put(): d + (c - d) a / 255 with the same rounding, the terms without d taken out. What lies
+    // under a span is mostly runs of one colour (the sky's rows, walls), so the last pixel's result
+    // serves the next when it held the same colour.
+    const int kr = r * a + 65025 + 128, kg = g * a + 65025 + 128, kb = b * a + 65025 + 128;
+    Uint32 under = ~p[0], over = 0;
+    for (int i = 0; i < n; ++i) {
+      const Uint32 d = p[i];
+      if (d != under) {
+        under = d;
+        const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
+                  db = static_cast<int>((d >> bs) & 255);
+        const int zr = kr - dr * a, zg = kg - dg * a, zb = kb - db * a;
+        over = pack(dr - 255 + ((zr + (zr >> 8)) >> 8), dg - 255 + ((zg + (zg >> 8)) >> 8),
+                    db - 255 + ((zb + (zb >> 8)) >> 8));
+      }
+      p[i] = over;
+    }
   }
 };
 
@@ -466,19 +510,19 @@ void Painter::fill(const Polygon& poly) {
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
 
   const SDL_PixelFormat* f = target_->format;
-  const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Amask, poly.additive};
-  const bool additive = poly.additive;
-  auto fillSpan = [&](Uint32* row, int xs, int xe, int r, int g, int b, int a) {
-    if (a <= 0) return;
-    if (a >= 255 && !additive) {
-      SDL_memset4(row + xs, blend.pack(r, g, b), static_cast<size_t>(xe - xs));
-      return;
-    }
-    for (int x = xs; x < xe; ++x) blend.put(row[x], r, g, b, a);
-  };
+  const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
+  const Blender blend{f->Rshift, f->Gshift, f->Bshift, rgb, f->Amask, poly.additive};
   auto toByte = [](float x) { return std::clamp(static_cast<int>(x + 0.5f), 0, 255); };
   auto fixed = [](float x) { return static_cast<int>(x * 65536.0f); };
   auto fromFixed = [](int x) { return std::clamp((x + 32768) >> 16, 0, 255); };
+  auto fromFixedInRange = [](int x) { return (x + 32768) >> 16; };
+  // Whether a channel stepping from v by dv over n pixels stays within 0..255 when rounded, so that
+  // the span needs no clamping pixel by pixel.
+  auto staysInRange = [](int v, int dv, int n) {
+    const long long last = v + static_cast<long long>(dv) * (n - 1);
+    constexpr long long lo = -32768, hi = 255 * 65536LL + 32767;
+    return v >= lo && v <= hi && last >= lo && last <= hi;
+  };
 
   const float fw = static_cast<float>(w);
   const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
@@ -500,40 +544,57 @@ void Painter::fill(const Polygon& poly) {
     Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
                                             static_cast<ptrdiff_t>(y) * target_->pitch);
     if (flat) {
-      fillSpan(row, xs, xe, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
+      blend.span(row + xs, xe - xs, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
       continue;
     }
     const float xc = static_cast<float>(xs) + 0.5f;
     if (steepest * static_cast<float>(xe - xs) < 0.5f) {
       // The colour does not change along the span (vertical gradients).
-      fillSpan(row, xs, xe, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
-               toByte(ch[3](xc, yc)));
+      blend.span(row + xs, xe - xs, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
+                 toByte(ch[3](xc, yc)));
       continue;
     }
-    // Fixed point, 16 fractional bits, stepping one pixel at a time.
+    // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only
+    // in spans that reach past 0..255 (at a shape's very rim).
+    const int n = xe - xs;
+    Uint32* const out = row + xs;
     int a = fixed(ch[3](xc, yc));
     const int da = fixed(ch[3].dx);
     if (oneRgb) {
       // Rims and shadows: one colour whose coverage fades.
       const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
-      for (int x = xs; x < xe; ++x, a += da) {
-        const int alpha = fromFixed(a);
-        if (alpha > 0) blend.put(row[x], r, g, b, alpha);
-      }
+      auto run = [&](auto byte) {
+        for (int i = 0; i < n; ++i, a += da)
+          if (const int alpha = byte(a); alpha > 0) blend.put(out[i], r, g, b, alpha);
+      };
+      if (staysInRange(a, da, n))
+        run(fromFixedInRange);
+      else
+        run(fromFixed);
       continue;
     }
     int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
     const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
-    if (!additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+    const bool rgbInRange = staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n);
+    if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
       // An opaque gradient turned by its shape's rotation.
-      for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db)
-        row[x] = blend.pack(fromFixed(r), fromFixed(g), fromFixed(b));
+      auto run = [&](auto byte) {
+        for (int i = 0; i < n; ++i, r += dr, g += dg, b += db) out[i] = blend.pack(byte(r), byte(g), byte(b));
+      };
+      if (rgbInRange)
+        run(fromFixedInRange);
+      else
+        run(fromFixed);
       continue;
     }
-    for (int x = xs; x < xe; ++x, r += dr, g += dg, b += db, a += da) {
-      const int alpha = fromFixed(a);
-      if (alpha > 0) blend.put(row[x], fromFixed(r), fromFixed(g), fromFixed(b), alpha);
-    }
+    auto run = [&](auto byte) {
+      for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
+        if (const int alpha = byte(a); alpha > 0) blend.put(out[i], byte(r), byte(g), byte(b), alpha);
+    };
+    if (rgbInRange && staysInRange(a, da, n))
+      run(fromFixedInRange);
+    else
+      run(fromFixed);
   }
 }
 

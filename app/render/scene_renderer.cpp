@@ -109,6 +109,7 @@ struct WidgetContext {
 
 struct SceneRenderer::Impl {
   int width = 0, height = 0;
+  PixelOrder order = PixelOrder::Bgra;
   FontFace face;
   std::optional<FontFace> boldFace;  // a real bold face, when one is installed
   SDL_Surface* surface = nullptr;
@@ -130,7 +131,8 @@ struct SceneRenderer::Impl {
   void open(int w, int h) {
     width = std::max(w, 1);
     height = std::max(h, 1);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_BGRA32);
+    surface = SDL_CreateRGBSurfaceWithFormat(
+        0, width, height, 32, order == PixelOrder::Rgba ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_BGRA32);
     if (!surface) throw RenderError(std::string("cannot create the drawing surface: ") + SDL_GetError());
     renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) throw RenderError(std::string("cannot create the software renderer: ") + SDL_GetError());
@@ -546,7 +548,8 @@ void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold
   SDL_RenderCopyF(renderer, img->texture, nullptr, &dst);
 }
 
-SceneRenderer::SceneRenderer(int width, int height) : impl_(std::make_unique<Impl>()) {
+SceneRenderer::SceneRenderer(int width, int height, PixelOrder order) : impl_(std::make_unique<Impl>()) {
+  impl_->order = order;
   if (!TTF_WasInit() && TTF_Init() != 0)
     throw RenderError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
   const std::optional<FontFace> face = findGameFont();
@@ -563,10 +566,15 @@ void SceneRenderer::draw(host::Engine& engine) {
 }
 
 bool SceneRenderer::saveScreenshot(const std::string& file) {
-  SDL_Surface* s = impl_->surface;
+  // The PNG writer reads blue, green, red bytes.
+  SDL_Surface* s = impl_->order == PixelOrder::Bgra
+                       ? impl_->surface
+                       : SDL_ConvertSurfaceFormat(impl_->surface, SDL_PIXELFORMAT_BGRA32, 0);
+  if (!s) return false;
   SDL_LockSurface(s);
   const bool ok = writePng(file, static_cast<const uint8_t*>(s->pixels), s->w, s->h, s->pitch);
   SDL_UnlockSurface(s);
+  if (s != impl_->surface) SDL_FreeSurface(s);
   return ok;
 }
 

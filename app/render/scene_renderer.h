@@ -19,10 +19,14 @@ class RenderError : public std::runtime_error {
   explicit RenderError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// The order of a picture's bytes: blue, green, red, alpha (the desktop's textures, the PNG writer),
+// or red, green, blue, alpha (a browser canvas's ImageData, which then takes the bytes as they are).
+enum class PixelOrder { Bgra, Rgba };
+
 class SceneRenderer : public host::RenderBackend {
  public:
   // Needs no display: only SDL_ttf is initialised. Throws RenderError when no usable font is found.
-  SceneRenderer(int width, int height);
+  SceneRenderer(int width, int height, PixelOrder order = PixelOrder::Bgra);
   ~SceneRenderer() override;
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -36,7 +40,7 @@ class SceneRenderer : public host::RenderBackend {
 
   // A new screen size (a resized window); the next draw uses it.
   void resize(int width, int height);
-  // The picture, 32-bit ARGB8888, valid until the next resize.
+  // The picture, 32 bits a pixel in the renderer's PixelOrder, valid until the next resize.
   SDL_Surface* surface() const;
   // The font file found through fontconfig.
   const std::string& fontFile() const;

@@ -17,6 +17,7 @@
 #include "app/audio/mixer_audio.h"
 #include "app/desktop/device_facts.h"
 #include "app/desktop/shake_input.h"
+#include "app/render/draw_scale.h"
 #include "app/render/scene_renderer.h"
 #include "app/runner.h"
 #include "app/text_entry.h"
@@ -59,6 +60,21 @@ std::string folderState(const std::string& folder) {
 EM_JS(float, pageBatteryLevel, (), {
   const level = Module.tremorBattery;
   return Number.isFinite(level) && level >= 0 && level <= 1 ? level : 1;
+});
+
+// Puts the picture on the page's canvas. Its bytes are already in the order of the canvas's
+// ImageData (red, green, blue, alpha), so putImageData takes them straight from the module's memory.
+EM_JS(void, presentPicture, (const void* pixels, int width, int height), {
+  const canvas = Module.canvas;
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  if (!Module.tremorContext || Module.tremorContext.canvas !== canvas) {
+    Module.tremorContext = canvas.getContext('2d');
+  }
+  const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+  Module.tremorContext.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
@@ -119,6 +135,9 @@ class WebGame {
   bool running() const { return running_; }
   void setMotion(host::Vec3 g) { shake_.setSensor(g); }
   TextEntry& typing() { return typing_; }
+  void pinDrawScale(float scale) {
+    if (drawScale_.pin(scale)) fitWindow();
+  }
   long frames() const { return frames_; }
 
  private:
@@ -133,6 +152,7 @@ class WebGame {
   SDL_Window* window_ = nullptr;
   ShakeInput shake_;
   TextEntry typing_;
+  DrawScale drawScale_;
   bool pointerHeld_ = false, running_ = false;
   double last_ = 0;
   long frames_ = 0;
@@ -168,7 +188,7 @@ int WebGame::start(const RunOptions& o) {
     return kNoCanvas;
   }
   try {
-    scene_ = std::make_unique<SceneRenderer>(size.width, size.height);
+    scene_ = std::make_unique<SceneRenderer>(size.width, size.height, PixelOrder::Rgba);
     engine_->setScreenSize(size.width, size.height);
     engine_->renderer = scene_.get();
     engine_->strings = host::StringTable::load(langDirectory(), engine_->device.language);
@@ -187,8 +207,15 @@ int WebGame::start(const RunOptions& o) {
   return 0;
 }
 
+// The window's drawing size at the scale the frames allow; SDL then gives pointer positions in it.
+DrawingSize scaledDrawingSize(float scale) {
+  const DrawingSize full = drawingSize(windowWidth(), windowHeight());
+  return {std::max(1, static_cast<int>(std::lround(full.width * scale))),
+          std::max(1, static_cast<int>(std::lround(full.height * scale)))};
+}
+
 void WebGame::fitWindow() {
-  const DrawingSize size = drawingSize(windowWidth(), windowHeight());
+  const DrawingSize size = scaledDrawingSize(drawScale_.scale());
   if (size.width == scene_->width() && size.height == scene_->height()) return;
   SDL_SetWindowSize(window_, size.width, size.height);
   scene_->resize(size.width, size.height);
@@ -254,11 +281,12 @@ void WebGame::frame() {
   engine_->frame(dt);
   ++frames_;
   scene_->draw(*engine_);
-  SDL_Surface* screen = SDL_GetWindowSurface(window_);
-  if (screen) {
-    SDL_BlitSurface(scene_->surface(), nullptr, screen, nullptr);
-    SDL_UpdateWindowSurface(window_);
-  }
+  const SDL_Surface* picture = scene_->surface();
+  presentPicture(picture->pixels, picture->w, picture->h);
+  // A smaller picture while frames run too long for 30 a second (never to reach a scene's 60, where
+  // the full picture at 30 is the better trade); the new size takes effect at the next frame.
+  drawScale_.setBudget(1000.0 / std::min(rate, 30));
+  drawScale_.frame(emscripten_get_now() - now);
   // A store written in this frame is the page's to keep before the next one.
   if (std::string state = folderState(dataDir_); state != dataState_) {
     dataState_ = std::move(state);
@@ -332,6 +360,11 @@ EMSCRIPTEN_KEEPALIVE const char* tremor_text_set(const char* utf8) {
 // The text box lost the focus (Return, Escape, a tap elsewhere): the typing ends as the game's own would.
 EMSCRIPTEN_KEEPALIVE void tremor_text_end() {
   if (app::game().running() && app::game().typing().active()) app::game().typing().focus(nullptr);
+}
+
+// Holds the drawing scale (1, 0.75 or 0.5: the nearest); 0 lets the frames choose it again.
+EMSCRIPTEN_KEEPALIVE void tremor_draw_scale(float scale) {
+  if (app::game().running()) app::game().pinDrawScale(scale);
 }
 
 EMSCRIPTEN_KEEPALIVE long tremor_frames() {

@@ -465,6 +465,40 @@ TEST_F(RenderTest, ScreenshotsHoldThePictureAsDrawn) {
   EXPECT_FALSE(renderer.saveScreenshot("/nonexistent-dir/shot.png"));
 }
 
+// The browser's picture is drawn in the canvas's byte order: the same picture as the desktop's, red
+// first in memory; its screenshot is the same file.
+TEST_F(RenderTest, TheCanvasByteOrderDrawsTheSamePicture) {
+  sprite("ground", {0, -3, 0}, {0.3f, 0.6f, 0.2f, 1}).size = {30, 3};
+  sprite("glass", {1, 0, 0}, {0.9f, 0.2f, 0.1f, 0.5f}, 1).shape = host::SpriteRenderer::Shape::Circle;
+  auto& glow = scene().create("sparks").add<host::ParticleEmitter>();
+  glow.style = host::ParticleEmitter::Style::Lava;
+  glow.color = {1, 0.6f, 0.2f, 1};
+  glow.particles.push_back({{-2, 1}, {0, 0}, 0.1f, 1, 0.6f});
+  label("地震 7");
+  SceneRenderer canvasOrder(kWidth, kHeight, PixelOrder::Rgba);
+  draw();
+  canvasOrder.draw(engine);
+  const SDL_Surface* bgra = renderer.surface();
+  const SDL_Surface* rgba = canvasOrder.surface();
+  ASSERT_EQ(rgba->pitch, kWidth * 4);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const auto* p = static_cast<const uint8_t*>(bgra->pixels) + y * bgra->pitch + x * 4;
+      const auto* q = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      differing += p[0] != q[2] || p[1] != q[1] || p[2] != q[0] || q[3] != 255 ? 1 : 0;
+    }
+  EXPECT_EQ(differing, 0);
+  const fs::path dir = fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid()));
+  ASSERT_TRUE(renderer.saveScreenshot((dir / "bgra.png").string()));
+  ASSERT_TRUE(canvasOrder.saveScreenshot((dir / "rgba.png").string()));
+  auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(dir / "bgra.png"), bytes(dir / "rgba.png"));
+}
+
 TEST_F(RenderTest, ResizingGivesASurfaceOfTheNewSize) {
   renderer.resize(320, 200);
   engine.setScreenSize(320, 200);
