@@ -13,6 +13,8 @@ const volcanoButton = { x: 68, y: 312 };
 const payButton = { x: 640, y: 508 };
 const newPlayerEnergy = 600;
 const volcanoCost = 500;
+const soundButton = { x: 1228, y: 48 };
+const copyKey = 'tremor-store-copy'; // the page's copy of a store change IndexedDB has not confirmed
 
 let server;
 before(async () => {
@@ -126,6 +128,88 @@ test('store writes to IndexedDB coalesce and keep the last state', async () => {
       const { page } = await h.openGame(context, server.url, query);
       assert.equal(await page.evaluate(() => FS.readFile('/data/probe', { encoding: 'utf8' })), '9');
     });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// Holds IndexedDB busy for the milliseconds given with a long transaction of the test's own over the
+// page's file store, as a slow phone's storage would: the page's next write waits behind it.
+function holdStore(ms) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = db.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
+      const until = performance.now() + ms;
+      const spin = () => {
+        if (performance.now() < until) files.count().onsuccess = spin;
+        else db.close();
+      };
+      spin();
+      resolve();
+    };
+  });
+}
+
+// The sound switch, a store write of the settings; resolves in the first animation frame after the
+// frame that wrote it (reloading the page there when asked). Returns the value written.
+async function toggleSound(page, reload = false) {
+  const written = (await page.evaluate(() => window.tremor.watch('store:soundOnP'))) === 0 ? 1 : 0;
+  await page.mouse.click(soundButton.x, soundButton.y);
+  await page.evaluate(
+    ([written, reload]) =>
+      new Promise((done) => {
+        const check = () => {
+          if (window.tremor.watch('store:soundOnP') !== written) return requestAnimationFrame(check);
+          if (reload) {
+            window.leaving = true;
+            location.reload();
+          }
+          done();
+        };
+        check();
+      }),
+    [written, reload],
+  );
+  return written;
+}
+
+// The worst moments for a write: the page goes right after the frame that made it, or while IndexedDB
+// is still busy with an earlier write. Each round toggles the sound and reloads, or closes the tab and
+// opens the game in a new one, at once.
+test('a store write survives a reload or a closed tab right after it', async () => {
+  const rounds = 20;
+  const profile = h.tempDir('leave');
+  const lost = {};
+  try {
+    await withProfile(profile, async (context) => {
+      const gameQuery = query + '&scene=scene-main';
+      let { page, errors } = await h.openGame(context, server.url, gameQuery);
+      for (const leave of ['reload', 'close']) {
+        for (const busy of [false, true]) {
+          const name = leave + (busy ? ', IndexedDB busy' : '');
+          lost[name] = 0;
+          for (let round = 0; round < rounds; round++) {
+            if (busy) await page.evaluate(holdStore, 1000);
+            const written = await toggleSound(page, leave === 'reload');
+            if (leave === 'reload') {
+              await page.waitForFunction(() => !window.leaving && window.tremor && window.tremor.frames() > 0, null, {
+                timeout: 60000,
+              });
+            } else {
+              assert.deepEqual(errors, []);
+              await page.close();
+              ({ page, errors } = await h.openGame(context, server.url, gameQuery));
+            }
+            if ((await page.evaluate(() => window.tremor.watch('store:soundOnP'))) !== written) lost[name]++;
+          }
+        }
+      }
+      assert.deepEqual(errors, []);
+    });
+    assert.deepEqual(lost, { reload: 0, 'reload, IndexedDB busy': 0, close: 0, 'close, IndexedDB busy': 0 }, `writes lost in ${rounds} rounds each`);
   } finally {
     fs.rmSync(profile, { recursive: true, force: true });
   }
