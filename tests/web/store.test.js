@@ -214,3 +214,68 @@ test('a store write survives a reload or a closed tab right after it', async () 
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+// A copy left by a page that died before IndexedDB confirmed it (a crash), after which IndexedDB
+// stored newer writes, must not undo them; nor may a damaged copy. Both are dropped.
+test('a stale or damaged copy of the store leaves what IndexedDB holds', async () => {
+  const profile = h.tempDir('copy');
+  try {
+    await withProfile(profile, async (context) => {
+      const gameQuery = query + '&scene=scene-main';
+      const { page, errors } = await h.openGame(context, server.url, gameQuery);
+      await page.evaluate(holdStore, 1000);
+      await toggleSound(page);
+      const stale = await page.evaluate((key) => {
+        window.dispatchEvent(new Event('pagehide'));
+        return localStorage.getItem(key);
+      }, copyKey);
+      assert.ok(stale, 'a write IndexedDB has not confirmed is copied as the page goes');
+      await page.evaluate(() => window.tremor.persist());
+      assert.equal(await page.evaluate((key) => localStorage.getItem(key), copyKey), null, 'the copy outlived its write');
+      const last = await toggleSound(page);
+      await page.evaluate(() => window.tremor.persist());
+
+      for (const [name, copy] of [
+        ['stale', stale],
+        ['not JSON', '{"files": ['],
+        ['bad bytes', JSON.stringify({ files: [{ path: '/data/settings.db', mode: 33206, time: Date.now() + 1e6, data: '%%' }] })],
+      ]) {
+        await page.evaluate(([key, copy]) => localStorage.setItem(key, copy), [copyKey, copy]);
+        await page.reload();
+        await page.waitForFunction(() => window.tremor && window.tremor.frames() > 0, null, { timeout: 60000 });
+        assert.equal(await page.evaluate(() => window.tremor.watch('store:soundOnP')), last, name);
+        assert.equal(await page.evaluate((key) => localStorage.getItem(key), copyKey), null, name + ' copy kept');
+      }
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// A private window may refuse IndexedDB: the game then plays from a fresh store, and leaving the page
+// copies nothing.
+test('without IndexedDB the game plays and the page leaves cleanly', async () => {
+  const profile = h.tempDir('noidb');
+  try {
+    await withProfile(profile, async (context) => {
+      await context.addInitScript(() => {
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('IndexedDB is off in this window', 'InvalidStateError');
+        };
+      });
+      const { page, errors } = await h.openGame(context, server.url, query + '&scene=scene-main');
+      const written = await toggleSound(page);
+      assert.equal(await page.evaluate(() => window.tremor.persist()), false);
+      const copy = await page.evaluate((key) => {
+        window.dispatchEvent(new Event('pagehide'));
+        return localStorage.getItem(key);
+      }, copyKey);
+      assert.equal(copy, null);
+      assert.equal(await page.evaluate(() => window.tremor.watch('store:soundOnP')), written);
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
