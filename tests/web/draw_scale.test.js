@@ -2,19 +2,11 @@
 // still fills the window and a tap still lands on the widget under the finger.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const run = h.siteAndBrowser();
 
 function canvasSize(page) {
   return page.evaluate(() => {
@@ -25,9 +17,9 @@ function canvasSize(page) {
 }
 
 test('a smaller picture fills the window and taps reach the widget under the pointer', async () => {
-  const context = await browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
+  const context = await run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
   try {
-    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
     assert.equal(await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor'), 'Tremor');
     const full = await canvasSize(page);
     assert.equal(full.width, h.viewport.width, 'full speed draws the whole size');

@@ -9,6 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { chromium } = require('playwright-core');
+const { before, after } = require('node:test');
 
 const root = path.resolve(__dirname, '../..');
 const site = path.join(root, 'build/web/site');
@@ -85,6 +86,21 @@ function serve(dir = site) {
     server.stderr.resume();
     server.once('exit', (code) => reject(new Error('the static server ended with status ' + code + ': ' + out)));
   });
+}
+
+// The site's static server and a browser for the tests of one file: started before its first test,
+// stopped after its last; `site` and `browser` are set once they run.
+function siteAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.site = await serve();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.site?.stop();
+  });
+  return shared;
 }
 
 // Collects the page's console errors and uncaught exceptions.
@@ -239,6 +255,7 @@ module.exports = {
   launchProfile,
   tempDir,
   serve,
+  siteAndBrowser,
   watchErrors,
   openGame,
   waitWatch,

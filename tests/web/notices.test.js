@@ -2,19 +2,11 @@
 // full), the page hidden and shown again (the pause notice), and the window's focus (the focus notice).
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const run = h.siteAndBrowser();
 
 async function framesPass(page, n) {
   const frames = await page.evaluate(() => window.tremor.frames());
@@ -30,7 +22,7 @@ test('the battery panel opens at the city\'s start on a low battery, and stays s
     { name: 'no Battery Status API', level: null, open: false },
   ];
   for (const c of cases) {
-    const context = await browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
+    const context = await run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
     try {
       await context.addInitScript((level) => {
         if (level === null) {
@@ -41,7 +33,7 @@ test('the battery panel opens at the city\'s start on a low battery, and stays s
         const battery = Object.assign(new EventTarget(), { level, charging: false, chargingTime: Infinity, dischargingTime: 3600 });
         navigator.getBattery = () => Promise.resolve(battery);
       }, c.level);
-      const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+      const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
       await framesPass(page, 10);
       assert.equal(await page.evaluate(() => typeof navigator.getBattery), c.level === null ? 'undefined' : 'function', c.name);
       assert.equal(await page.evaluate(() => window.tremor.watch('Menu03:animator.lowBattery_open')), c.open, c.name);
@@ -58,13 +50,13 @@ test('the battery panel opens at the city\'s start on a low battery, and stays s
 // Headless Chromium keeps every tab visible, so the page's visibility is set by hand; the focus is the
 // browser's own: another tab brought to the front takes it, bringing the game back returns it.
 test('hiding the page gives the pause notice, and the focus coming back ends the pause', async () => {
-  const context = await browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
+  const context = await run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
   try {
     await context.addInitScript(() => {
       Object.defineProperty(Document.prototype, 'visibilityState', { configurable: true, get: () => window.testVisibility || 'visible' });
       Object.defineProperty(Document.prototype, 'hidden', { configurable: true, get: () => window.testVisibility === 'hidden' });
     });
-    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
     const cdp = await context.newCDPSession(page);
     await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     const setVisibility = (state) =>
@@ -83,7 +75,7 @@ test('hiding the page gives the pause notice, and the focus coming back ends the
     await framesPass(page, 5);
     assert.equal(await paused(), true);
 
-    const targets = await browser.newBrowserCDPSession();
+    const targets = await run.browser.newBrowserCDPSession();
     const { targetInfo } = await cdp.send('Target.getTargetInfo');
     const { targetId: other } = await targets.send('Target.createTarget', {
       url: 'about:blank',

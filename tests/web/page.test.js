@@ -2,7 +2,7 @@
 // follows the language, draws the title as the native build does, and fails with a message.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -10,24 +10,16 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('./harness');
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const run = h.siteAndBrowser();
 
 async function newContext(options = {}) {
-  return browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1, ...options });
+  return run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1, ...options });
 }
 
 test('the page loads with no console error, opens the city after six taps, and a shake starts a quake', async () => {
   const context = await newContext();
   try {
-    const { page, errors } = await h.openGame(context, server.url);
+    const { page, errors } = await h.openGame(context, run.site.url);
     assert.equal(await page.evaluate(() => window.tremor.watch('scene')), 'scene-title');
     assert.equal(await page.locator('#loading').isHidden(), true);
     assert.equal(await page.locator('#failure').isHidden(), true);
@@ -48,7 +40,7 @@ test('the page loads with no console error, opens the city after six taps, and a
 test('the city name takes what is typed on the keyboard', async () => {
   const context = await newContext();
   try {
-    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
     assert.equal(await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor'), 'Tremor');
     await page.mouse.click(129, 658);
     for (let i = 0; i < 'Tremor'.length; i++) await page.keyboard.press('Backspace');
@@ -72,7 +64,7 @@ test('device motion reaches the game along the screen, whichever way the phone i
     await context.addInitScript(() => {
       Object.defineProperty(ScreenOrientation.prototype, 'angle', { get: () => window.testAngle || 0 });
     });
-    const { page, errors } = await h.openGame(context, server.url);
+    const { page, errors } = await h.openGame(context, run.site.url);
     await h.openCity(page);
     // The device's reading (in g) that means 0.5 g to the screen's right with gravity down the screen.
     const cases = [
@@ -111,7 +103,7 @@ test('the title speaks the language of the URL, else the browser\'s first prefer
   for (const c of cases) {
     const context = await newContext({ locale: c.locale });
     try {
-      const { page, errors } = await h.openGame(context, server.url, c.query);
+      const { page, errors } = await h.openGame(context, run.site.url, c.query);
       const label = JSON.stringify(c);
       const prompt = await page.evaluate(() => window.tremor.watch('t_Wait_or_Click:text'));
       assert.equal(prompt, c.chinese ? '搖晃手機或點擊' : 'Shake the phone or tap', label);
@@ -136,7 +128,7 @@ test('the title speaks the language of the URL, else the browser\'s first prefer
 async function titleDifference(dir, now) {
   const context = await newContext();
   try {
-    const { page } = await h.openGame(context, server.url, 'lang=en&seed=1&battery=1&now=' + now);
+    const { page } = await h.openGame(context, run.site.url, 'lang=en&seed=1&battery=1&now=' + now);
     await page.addStyleTag({ content: '#hint { display: none !important; }' });
     await page.waitForTimeout(2000);
     assert.equal(await page.evaluate(() => typeof Module.pauseMainLoop), 'function');

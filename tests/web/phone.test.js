@@ -3,7 +3,7 @@
 // full screen and landscape lock leave no error where the browser lacks them.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
@@ -15,15 +15,7 @@ const nameField = { x: 130 * scale, y: 659 * scale };
 const nameOk = { x: 329 * scale, y: 659 * scale };
 const sky = { x: h.skyPoint.x * scale, y: h.skyPoint.y * scale };
 
-let server, browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const run = h.siteAndBrowser();
 
 const typingInBox = () => document.activeElement && document.activeElement.id === 'name-entry';
 
@@ -33,9 +25,9 @@ async function framesPass(page, n) {
 }
 
 test('on a phone, a tap on the city name gives a text box whose committed text becomes the name the game shows and stores', async () => {
-  const context = await browser.newContext(phone);
+  const context = await run.browser.newContext(phone);
   try {
-    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
     await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor');
     assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
 
@@ -73,9 +65,9 @@ test('on a phone, a tap on the city name gives a text box whose committed text b
 });
 
 test('Return and Escape end the typing as in the desktop game, and so does a tap elsewhere in the game', async () => {
-  const context = await browser.newContext(phone);
+  const context = await run.browser.newContext(phone);
   try {
-    const { page, errors } = await h.openGame(context, server.url, 'scene=scene-main');
+    const { page, errors } = await h.openGame(context, run.site.url, 'scene=scene-main');
     await h.waitWatch(page, 'cityNameText:text', (t) => t === 'Tremor');
     const notTyping = () => !document.activeElement || document.activeElement.id !== 'name-entry';
 
@@ -115,7 +107,7 @@ test('the first tap on a phone leaves no error whether full screen, the landscap
     { name: 'missing or refusing', strip: true },
   ];
   for (const c of cases) {
-    const context = await browser.newContext(phone);
+    const context = await run.browser.newContext(phone);
     try {
       if (c.strip) {
         await context.addInitScript(() => {
@@ -125,7 +117,7 @@ test('the first tap on a phone leaves no error whether full screen, the landscap
           DeviceMotionEvent.requestPermission = () => Promise.reject(new Error('denied'));
         });
       }
-      const { page, errors } = await h.openGame(context, server.url);
+      const { page, errors } = await h.openGame(context, run.site.url);
       await page.touchscreen.tap(sky.x, sky.y);
       await framesPass(page, 10);
       assert.deepEqual(errors, [], c.name);

@@ -4,7 +4,7 @@
 // and a post made while the server is down arrives once it is back, across a reload of the page.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
@@ -114,7 +114,7 @@ async function openSignedIn(context, server) {
     predicate: (r) => r.request().method() === 'PUT' && /\/v1\/players\/[0-9a-f]{16}\/name$/.test(r.url()),
     timeout: 60000,
   });
-  const { page, errors } = await h.openGame(context, site.url, query(server));
+  const { page, errors } = await h.openGame(context, run.site.url, query(server));
   const log = watchLog(page);
   assert.equal((await named).status(), 204);
   const frames = await page.evaluate(() => window.tremor.frames());
@@ -165,15 +165,7 @@ async function playOnToTheReport(page) {
   }
 }
 
-let site, browser;
-before(async () => {
-  site = await h.serve();
-  browser = await h.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await site?.stop();
-});
+const run = h.siteAndBrowser();
 
 function query(server) {
   return 'scene=scene-main&lang=en&now=2026-06-01T12:00:00&services=' + encodeURIComponent(server.url);
@@ -182,7 +174,7 @@ function query(server) {
 test('the page signs in and posts to the score server, and the quake report shows the world rank', async () => {
   const dir = h.tempDir('scores');
   const server = await startScores(dir);
-  const context = await browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
+  const context = await run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
   try {
     const seeded = [await seedPlayer(server, 'Alpha', 900), await seedPlayer(server, 'Beta', 700)];
     const { page, errors, log } = await openSignedIn(context, server);
@@ -221,7 +213,7 @@ test('a post made while the server is down arrives once it is back, across a rel
   const dir = h.tempDir('scores-down');
   let server = await startScores(dir);
   const port = server.port;
-  const context = await browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
+  const context = await run.browser.newContext({ viewport: h.viewport, deviceScaleFactor: 1 });
   try {
     const { page, errors, log } = await openSignedIn(context, server);
     await server.stop();
