@@ -327,8 +327,10 @@ void ManyQuakes(benchmark::State& state) {
   Game g;
   g.engine->loadSceneNow("scene-main");
   testing_support::CycleDriver driver(*g.engine);
-  // The recording audio backend and the log are the harness's records, capped by design; clear
-  // them so that what is measured is the game's own memory.
+  // The recording audio backend and the log are the harness's records: the recorder keeps none
+  // (as the desktop's mixer) and the capped calls and the log are cleared, so that what is measured
+  // is the game's own memory.
+  g.audio.keepRecords(false);
   const auto quake = [&] {
     driver.playOneQuake([&] { g.frame(); });
     g.audio.clearCalls();

@@ -63,7 +63,7 @@ void RecordingAudio::startMixing() {
 }
 
 void RecordingAudio::advance(float seconds) {
-  frameStarts_.push_back(mixer_.now());
+  if (records_) frameStarts_.push_back(mixer_.now());
   if (seconds > 0) clock_ += seconds;
   const int64_t due = std::llround(clock_ * kSampleRate) - mixer_.now();
   if (due <= 0) return;
@@ -79,6 +79,11 @@ void RecordingAudio::advance(float seconds) {
 long RecordingAudio::frameAt(int64_t sample) const {
   const auto it = std::upper_bound(frameStarts_.begin(), frameStarts_.end(), sample);
   return std::max(0L, static_cast<long>(it - frameStarts_.begin()) - 1);
+}
+
+void RecordingAudio::keepRecords(bool keep) {
+  records_ = keep;
+  mixer_.keepRecords(keep);
 }
 
 void RecordingAudio::clearCalls() {

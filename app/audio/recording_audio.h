@@ -50,6 +50,9 @@ class RecordingAudio : public host::AudioBackend {
   const std::vector<Call>& calls() const { return calls_; }
   size_t droppedCalls() const { return dropped_; }
   void clearCalls();
+  // Off: the mixer keeps no list of its sounds and no frame is noted, as on the desktop, so that a
+  // long run's memory is the game's own (calls stay capped by kMaxCalls).
+  void keepRecords(bool keep);
   // One-shots still sounding; they overlap, each running to its own end.
   int oneShotsPlaying() const { return mixer_.oneShotsPlaying(); }
   static constexpr int kSampleRate = 44100;
@@ -64,6 +67,7 @@ class RecordingAudio : public host::AudioBackend {
   std::vector<float> output_;
   double clock_ = 0;
   std::vector<int64_t> frameStarts_;  // the mixer's time at the start of each frame
+  bool records_ = true;
   float master_ = 1;
 };
 

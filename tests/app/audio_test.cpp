@@ -152,6 +152,23 @@ TEST(RecordingAudio, OneShotsOverlapAndEachEndsAfterItsClip) {
   EXPECT_EQ(audio.oneShotsPlaying(), 0);
 }
 
+TEST(RecordingAudio, WithoutRecordsVoicesPlayAndEndTheSameAndNothingIsKept) {
+  for (const bool keep : {true, false}) {
+    RecordingAudio audio;
+    audio.keepRecords(keep);
+    audio.playOneShot("click", 1);
+    audio.playOneShot("dong", 1);
+    const int siren = audio.play("alarm02", 0.1f, true);
+    audio.advance(0.1f);
+    EXPECT_EQ(audio.oneShotsPlaying(), 1) << keep;
+    audio.advance(1.75f);
+    EXPECT_EQ(audio.oneShotsPlaying(), 0) << keep;
+    EXPECT_TRUE(audio.isPlaying(siren)) << keep;
+    EXPECT_EQ(audio.mixer().sounds().size(), keep ? 3u : 0u);
+    EXPECT_EQ(audio.frameAt(audio.mixer().now()), keep ? 1 : 0);
+  }
+}
+
 TEST(RecordingAudio, ALoopPlaysUntilStoppedAndAOneShotVoiceUntilItsLength) {
   RecordingAudio audio;
   const int siren = audio.play("alarm02", 0.1f, true);
