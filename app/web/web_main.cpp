@@ -2,12 +2,13 @@
 // come through SDL's own events; the device's motion, battery, visibility and focus come from the
 // page through the exported functions at the end of this file.
 #include <SDL.h>
+#include <dirent.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -37,18 +38,20 @@ EM_JS(void, persistDataFolder, (), {
 });
 
 // What the data folder holds, file by file: name, size and time of the last change. A store's write
-// changes its file or its journal, and no two frames share a millisecond.
+// changes its file or its journal, and no two frames share a millisecond. Asked every frame, so each
+// file costs one stat.
 std::string folderState(const std::string& folder) {
-  namespace fs = std::filesystem;
   std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fileError;
-    const auto size =
-        static_cast<unsigned long long>(it->is_regular_file(fileError) ? it->file_size(fileError) : 0);
-    const auto changed = static_cast<long long>(it->last_write_time(fileError).time_since_epoch().count());
-    files.push_back(it->path().filename().string() + ":" + std::to_string(size) + ":" +
-                    std::to_string(changed));
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      struct stat file {};
+      if (name == "." || name == ".." || stat((folder + "/" + name).c_str(), &file) != 0) continue;
+      const long long size = S_ISREG(file.st_mode) ? static_cast<long long>(file.st_size) : 0;
+      const long long changed = static_cast<long long>(file.st_mtim.tv_sec) * 1000000000LL + file.st_mtim.tv_nsec;
+      files.push_back(name + ":" + std::to_string(size) + ":" + std::to_string(changed));
+    }
+    closedir(dir);
   }
   std::sort(files.begin(), files.end());
   std::string state;
