@@ -181,12 +181,14 @@ struct SceneRenderer::Impl {
 bool SceneRenderer::Impl::fillsScreen(const GameObject& o, const host::SpriteRenderer& sprite) {
   if (sprite.shape != host::SpriteRenderer::Shape::Rect) return false;
   const bool gradient = sprite.gradientBottom.a > 0;
-  if (toSdl(sprite.color * sprite.tint).a < 255 || (gradient && toSdl(sprite.gradientBottom * sprite.tint).a < 255))
+  if (toSdl(sprite.color * sprite.tint).a < 255 ||
+      (gradient && toSdl(sprite.gradientBottom * sprite.tint).a < 255))
     return false;
   const Affine m = compose(view, world(o));
   const Vec2 half{sprite.size.x / 2, sprite.size.y / 2}, c = sprite.offset;
   const SDL_FPoint corners[4] = {m.apply({c.x - half.x, c.y - half.y}), m.apply({c.x + half.x, c.y - half.y}),
-                                 m.apply({c.x + half.x, c.y + half.y}), m.apply({c.x - half.x, c.y + half.y})};
+                                 m.apply({c.x + half.x, c.y + half.y}),
+                                 m.apply({c.x - half.x, c.y + half.y})};
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const SDL_FPoint screenCorners[4] = {{-1, -1}, {w + 1, -1}, {w + 1, h + 1}, {-1, h + 1}};
   // Inside a convex outline, every point lies on the same side of each of its edges.
@@ -277,7 +279,8 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
   size_t first = 0;
   bool covered = false;
   for (size_t i = items.size(); i-- > 0 && !covered;)
-    if (items[i].sprite && fillsScreen(*items[i].object, static_cast<const host::SpriteRenderer&>(*items[i].component))) {
+    if (items[i].sprite &&
+        fillsScreen(*items[i].object, static_cast<const host::SpriteRenderer&>(*items[i].component))) {
       first = i;
       covered = true;
     }
@@ -285,7 +288,8 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
   for (size_t i = first; i < items.size(); ++i) {
     const DrawItem& item = items[i];
     if (item.sprite)
-      drawSprite(static_cast<const host::SpriteRenderer&>(*item.component), compose(view, world(*item.object)));
+      drawSprite(static_cast<const host::SpriteRenderer&>(*item.component),
+                 compose(view, world(*item.object)));
     else
       drawParticles(static_cast<const host::ParticleEmitter&>(*item.component));
   }

@@ -48,7 +48,8 @@ std::string folderState(const std::string& folder) {
       struct stat file {};
       if (name == "." || name == ".." || stat((folder + "/" + name).c_str(), &file) != 0) continue;
       const long long size = S_ISREG(file.st_mode) ? static_cast<long long>(file.st_size) : 0;
-      const long long changed = static_cast<long long>(file.st_mtim.tv_sec) * 1000000000LL + file.st_mtim.tv_nsec;
+      const long long changed =
+          static_cast<long long>(file.st_mtim.tv_sec) * 1000000000LL + file.st_mtim.tv_nsec;
       files.push_back(name + ":" + std::to_string(size) + ":" + std::to_string(changed));
     }
     closedir(dir);

@@ -181,7 +181,8 @@ TEST_F(RenderTest, OnlyABackdropThatFillsTheScreenSparesTheBackground) {
     scene().removeDestroyed();
     sprite("backdrop", {0, 0, 0}, {0, 0.5f, 0, c.alpha}).size = c.size;
     draw();
-    const Rgb corners[] = {pixel(0, 0), pixel(kWidth - 1, 0), pixel(0, kHeight - 1), pixel(kWidth - 1, kHeight - 1)};
+    const Rgb corners[] = {pixel(0, 0), pixel(kWidth - 1, 0), pixel(0, kHeight - 1),
+                           pixel(kWidth - 1, kHeight - 1)};
     int showingSky = 0;
     for (const Rgb& corner : corners) {
       EXPECT_NE(corner, red) << c.what;
