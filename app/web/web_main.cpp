@@ -81,6 +81,14 @@ EM_JS(void, presentPicture, (const void* pixels, int width, int height), {
   Module.tremorContext.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
+// The time of the browser's frame being run, in milliseconds: the same for every callback of that frame,
+// whenever it starts. A frame that starts late, behind the page's other work, then does not make the
+// next one look early and be put off by a whole screen refresh.
+EM_JS(double, animationFrameTime, (), {
+  const time = document.timeline ? document.timeline.currentTime : null;
+  return time == null ? performance.now() : time;
+});
+
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
 
@@ -204,7 +212,7 @@ int WebGame::start(const RunOptions& o) {
     std::cerr << "tremor: " << e.what() << "\n";
     return 1;
   }
-  last_ = emscripten_get_now();
+  last_ = animationFrameTime();
   dataState_ = folderState(dataDir_);
   persistDataFolder();  // the stores as the first scene left them
   running_ = true;
@@ -267,7 +275,7 @@ void WebGame::handle(const SDL_Event& e) {
 }
 
 void WebGame::frame() {
-  const double now = emscripten_get_now();
+  const double began = emscripten_get_now(), now = animationFrameTime();
   // The browser calls at the screen's rate; the game's frame rate may ask for fewer frames.
   const int rate = engine_->time.targetFrameRate > 0 ? engine_->time.targetFrameRate : 60;
   if (now - last_ < 1000.0 / rate - 4) return;
@@ -290,7 +298,7 @@ void WebGame::frame() {
   // A smaller picture while frames run too long for 30 a second (never to reach a scene's 60, where
   // the full picture at 30 is the better trade); the new size takes effect at the next frame.
   drawScale_.setBudget(1000.0 / std::min(rate, 30));
-  drawScale_.frame(emscripten_get_now() - now);
+  drawScale_.frame(emscripten_get_now() - began);
   // A store written in this frame is the page's to keep before the next one.
   if (std::string state = folderState(dataDir_); state != dataState_) {
     dataState_ = std::move(state);
