@@ -356,27 +356,36 @@
   const nameEntry = document.getElementById('name-entry');
   const smallestLettering = 16; // CSS pixels: iOS zooms into a text box with smaller lettering
 
+  // The field and the canvas's box that the box was last laid out over: this runs every frame, and the
+  // box's style is written again only when either has changed.
+  let placedOver = '';
   function placeNameEntry() {
-    const field = JSON.parse(Module.ccall('tremor_text_field', 'string', [], []));
+    const place = Module.ccall('tremor_text_field', 'string', [], []);
+    const field = JSON.parse(place);
     const typingHere = document.activeElement === nameEntry;
     if (!field) {
       if (typingHere) nameEntry.blur();
       nameEntry.hidden = true;
+      placedOver = '';
       return;
     }
     // The picture is scaled to fit the canvas's box and centred in it (object-fit: contain).
     const box = canvas.getBoundingClientRect();
-    const scale = Math.min(box.width / canvas.width, box.height / canvas.height);
-    const left = box.left + (box.width - canvas.width * scale) / 2;
-    const top = box.top + (box.height - canvas.height * scale) / 2;
-    const style = nameEntry.style;
-    style.left = left + field.left * scale + 'px';
-    style.top = top + field.top * scale + 'px';
-    style.width = field.width * scale + 'px';
-    style.height = field.height * scale + 'px';
-    style.fontSize = Math.max(smallestLettering, field.size * scale) + 'px';
+    const over = [place, box.left, box.top, box.width, box.height, canvas.width, canvas.height].join(' ');
+    if (over !== placedOver) {
+      placedOver = over;
+      const scale = Math.min(box.width / canvas.width, box.height / canvas.height);
+      const left = box.left + (box.width - canvas.width * scale) / 2;
+      const top = box.top + (box.height - canvas.height * scale) / 2;
+      const style = nameEntry.style;
+      style.left = left + field.left * scale + 'px';
+      style.top = top + field.top * scale + 'px';
+      style.width = field.width * scale + 'px';
+      style.height = field.height * scale + 'px';
+      style.fontSize = Math.max(smallestLettering, field.size * scale) + 'px';
+    }
     nameEntry.hidden = false;
-    if (!typingHere) nameEntry.value = field.text;
+    if (!typingHere && nameEntry.value !== field.text) nameEntry.value = field.text;
     // The game ended the typing (a tap elsewhere, its OK button): so does the box, and the keyboard goes.
     if (typingHere && !field.typing) nameEntry.blur();
     // The game began it (a press on its field where the box does not reach): keys come to the box.

@@ -386,7 +386,9 @@ void Painter::fillRoundRect(const SDL_FRect& r, float radius, SDL_Color top, SDL
   shapeColors_.resize(shape_.size());
   for (size_t i = 0; i < shape_.size(); ++i) {
     const float t = std::clamp((shape_[i].y - r.y) / r.h, 0.0f, 1.0f);
-    auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * t)); };
+    auto mix = [t](Uint8 a, Uint8 b) {
+      return roundToByte(static_cast<float>(a) + static_cast<float>(b - a) * t);
+    };
     shapeColors_[i] = {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
                        mix(top.a, bottom.a)};
   }
@@ -410,7 +412,9 @@ void Painter::fillRoundRectAbove(const SDL_FRect& r, float radius, float cut, SD
   const float h = cut - r.y;
   for (size_t i = 0; i < shape_.size(); ++i) {
     const float t = std::clamp((shape_[i].y - r.y) / h, 0.0f, 1.0f);
-    auto mix = [t](Uint8 a, Uint8 b) { return static_cast<Uint8>(std::lround(a + (b - a) * t)); };
+    auto mix = [t](Uint8 a, Uint8 b) {
+      return roundToByte(static_cast<float>(a) + static_cast<float>(b - a) * t);
+    };
     shapeColors_[i] = {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
                        mix(top.a, bottom.a)};
   }

@@ -13,6 +13,13 @@
 
 namespace app {
 
+// std::lround of a value from 0 to 255 (halves round up), without a call into the maths library, which
+// the browser build makes for it: colours are rounded several times for every shape.
+inline Uint8 roundToByte(float x) {
+  const int whole = static_cast<int>(x);
+  return static_cast<Uint8>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
 class Painter {
  public:
   // Draws onto `target`, the surface that `renderer` (a software renderer) draws on.

@@ -47,7 +47,7 @@ Affine localAffine(const GameObject& o) {
 }
 
 Uint8 channel(float v) {
-  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  return roundToByte(std::clamp(v, 0.0f, 1.0f) * 255.0f);
 }
 SDL_Color toSdl(const Color& c) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
@@ -96,6 +96,7 @@ struct DrawItem {
   float order;
   const GameObject* object;
   const host::Component* component;
+  bool sprite;  // a SpriteRenderer, else a ParticleEmitter
 };
 
 struct WidgetContext {
@@ -169,8 +170,39 @@ struct SceneRenderer::Impl {
   void drawText(const host::Text& text, SDL_FRect rect, const WidgetContext& ctx, bool caret);
   void drawTextAt(const std::string& s, int pixels, bool bold, bool outline, TextAlign align, SDL_FRect rect,
                   float scaleX, float scaleY, const Color& color, int wrapWidth);
+  void drawTextImage(const TextImage* img, bool outline, TextAlign align, SDL_FRect rect, float scaleX,
+                     float scaleY, const Color& color);
   bool visible(const std::vector<SDL_FPoint>& pts) const;
+  bool fillsScreen(const GameObject& o, const host::SpriteRenderer& sprite);
 };
+
+// Whether the sprite paints every pixel of the screen in an opaque colour, so that nothing drawn before
+// it shows: an opaque rectangle whose outline holds the screen with a pixel to spare on every side.
+bool SceneRenderer::Impl::fillsScreen(const GameObject& o, const host::SpriteRenderer& sprite) {
+  if (sprite.shape != host::SpriteRenderer::Shape::Rect) return false;
+  const bool gradient = sprite.gradientBottom.a > 0;
+  if (toSdl(sprite.color * sprite.tint).a < 255 ||
+      (gradient && toSdl(sprite.gradientBottom * sprite.tint).a < 255))
+    return false;
+  const Affine m = compose(view, world(o));
+  const Vec2 half{sprite.size.x / 2, sprite.size.y / 2}, c = sprite.offset;
+  const SDL_FPoint corners[4] = {m.apply({c.x - half.x, c.y - half.y}), m.apply({c.x + half.x, c.y - half.y}),
+                                 m.apply({c.x + half.x, c.y + half.y}),
+                                 m.apply({c.x - half.x, c.y + half.y})};
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  const SDL_FPoint screenCorners[4] = {{-1, -1}, {w + 1, -1}, {w + 1, h + 1}, {-1, h + 1}};
+  // Inside a convex outline, every point lies on the same side of each of its edges.
+  float side = 0;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint a = corners[i], b = corners[(i + 1) % 4];
+    for (const SDL_FPoint& q : screenCorners) {
+      const float cross = (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x);
+      if (cross == 0 || cross * side < 0) return false;
+      side = cross;
+    }
+  }
+  return true;
+}
 
 bool SceneRenderer::Impl::visible(const std::vector<SDL_FPoint>& pts) const {
   float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
@@ -200,8 +232,10 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
   const SDL_Color sky = toSdl(camera ? camera->background : host::Camera{}.background);
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, sky.r, sky.g, sky.b, 255);
-  SDL_RenderClear(renderer);
-  if (!camera || !engine.hasScene()) return;
+  if (!camera || !engine.hasScene()) {
+    SDL_RenderClear(renderer);
+    return;
+  }
 
   // World to screen: centre on the camera, y up becomes y down, undo the camera's roll.
   const host::Vec3 eye = cameraObject->position();
@@ -219,9 +253,13 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
       if (!c->enabled) continue;
-      if (auto* sprite = dynamic_cast<const host::SpriteRenderer*>(c.get())) {
-        items.push_back({static_cast<float>(sprite->sortingOrder), o, sprite});
-      } else if (auto* emitter = dynamic_cast<const host::ParticleEmitter*>(c.get())) {
+      // Exact classes (neither has subclasses): a dynamic cast of every component of every object
+      // cost more than a tenth of the frame.
+      if (c->isExactly<host::SpriteRenderer>()) {
+        const auto* sprite = static_cast<const host::SpriteRenderer*>(c.get());
+        items.push_back({static_cast<float>(sprite->sortingOrder), o, sprite, true});
+      } else if (c->isExactly<host::ParticleEmitter>()) {
+        const auto* emitter = static_cast<const host::ParticleEmitter*>(c.get());
         if (emitter->particles.empty()) continue;
         // Effects sit just above the nearest drawn thing they belong to, else above the world.
         float order = 1e6f;
@@ -230,15 +268,28 @@ void SceneRenderer::Impl::drawWorld(host::Engine& engine) {
             order = static_cast<float>(r->sortingOrder) + 0.5f;
             break;
           }
-        items.push_back({order, o, emitter});
+        items.push_back({order, o, emitter, false});
       }
     }
   }
   std::stable_sort(items.begin(), items.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.order < b.order; });
-  for (const DrawItem& item : items) {
-    if (auto* sprite = dynamic_cast<const host::SpriteRenderer*>(item.component))
-      drawSprite(*sprite, compose(view, world(*item.object)));
+  // What lies under an opaque sprite that fills the screen (the sky) is never seen: drawing starts at
+  // the last such sprite, and the background needs no clearing then.
+  size_t first = 0;
+  bool covered = false;
+  for (size_t i = items.size(); i-- > 0 && !covered;)
+    if (items[i].sprite &&
+        fillsScreen(*items[i].object, static_cast<const host::SpriteRenderer&>(*items[i].component))) {
+      first = i;
+      covered = true;
+    }
+  if (!covered) SDL_RenderClear(renderer);
+  for (size_t i = first; i < items.size(); ++i) {
+    const DrawItem& item = items[i];
+    if (item.sprite)
+      drawSprite(static_cast<const host::SpriteRenderer&>(*item.component),
+                 compose(view, world(*item.object)));
     else
       drawParticles(static_cast<const host::ParticleEmitter&>(*item.component));
   }
@@ -513,10 +564,14 @@ void SceneRenderer::Impl::drawText(const host::Text& text, SDL_FRect rect, const
   // A text wider than its rectangle wraps inside it; the one-line rendering stays cached as the
   // measure of that.
   int wrap = 0;
-  if (const TextImage* line = texts->get({shown, pixels, text.bold, 0, 0, align});
-      line && static_cast<float>(line->width) > layoutWidth + 1 && layoutWidth >= static_cast<float>(pixels))
+  const TextImage* line = texts->get({shown, pixels, text.bold, 0, 0, align});
+  if (line && static_cast<float>(line->width) > layoutWidth + 1 && layoutWidth >= static_cast<float>(pixels))
     wrap = static_cast<int>(layoutWidth);
-  drawTextAt(shown, pixels, text.bold, text.outline, align, rect, ctx.scaleX, ctx.scaleY, color, wrap);
+  // A plain text on one line is the rendering just looked up.
+  if (wrap == 0 && !text.outline)
+    drawTextImage(line, false, align, rect, ctx.scaleX, ctx.scaleY, color);
+  else
+    drawTextAt(shown, pixels, text.bold, text.outline, align, rect, ctx.scaleX, ctx.scaleY, color, wrap);
 }
 
 void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold, bool outline,
@@ -529,7 +584,11 @@ void SceneRenderer::Impl::drawTextAt(const std::string& s, int pixels, bool bold
     key.fill = toSdl(withAlpha(color, 1));
     key.rim = toSdl(luminance(color) > 0.45f ? Color{0.08f, 0.06f, 0.12f, 0.85f} : Color{1, 1, 1, 0.85f});
   }
-  const TextImage* img = texts->get(key);
+  drawTextImage(texts->get(key), outline, align, rect, scaleX, scaleY, color);
+}
+
+void SceneRenderer::Impl::drawTextImage(const TextImage* img, bool outline, TextAlign align, SDL_FRect rect,
+                                        float scaleX, float scaleY, const Color& color) {
   if (!img) return;
   const float w = static_cast<float>(img->width) * scaleX, h = static_cast<float>(img->height) * scaleY;
   const float x = align == TextAlign::Left    ? rect.x

@@ -2,12 +2,13 @@
 // come through SDL's own events; the device's motion, battery, visibility and focus come from the
 // page through the exported functions at the end of this file.
 #include <SDL.h>
+#include <dirent.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -37,18 +38,21 @@ EM_JS(void, persistDataFolder, (), {
 });
 
 // What the data folder holds, file by file: name, size and time of the last change. A store's write
-// changes its file or its journal, and no two frames share a millisecond.
+// changes its file or its journal, and no two frames share a millisecond. Asked every frame, so each
+// file costs one stat.
 std::string folderState(const std::string& folder) {
-  namespace fs = std::filesystem;
   std::vector<std::string> files;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fileError;
-    const auto size =
-        static_cast<unsigned long long>(it->is_regular_file(fileError) ? it->file_size(fileError) : 0);
-    const auto changed = static_cast<long long>(it->last_write_time(fileError).time_since_epoch().count());
-    files.push_back(it->path().filename().string() + ":" + std::to_string(size) + ":" +
-                    std::to_string(changed));
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      struct stat file {};
+      if (name == "." || name == ".." || stat((folder + "/" + name).c_str(), &file) != 0) continue;
+      const long long size = S_ISREG(file.st_mode) ? static_cast<long long>(file.st_size) : 0;
+      const long long changed =
+          static_cast<long long>(file.st_mtim.tv_sec) * 1000000000LL + file.st_mtim.tv_nsec;
+      files.push_back(name + ":" + std::to_string(size) + ":" + std::to_string(changed));
+    }
+    closedir(dir);
   }
   std::sort(files.begin(), files.end());
   std::string state;
@@ -75,6 +79,14 @@ EM_JS(void, presentPicture, (const void* pixels, int width, int height), {
   }
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
   Module.tremorContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+});
+
+// The time of the browser's frame being run, in milliseconds: the same for every callback of that frame,
+// whenever it starts. A frame that starts late, behind the page's other work, then does not make the
+// next one look early and be put off by a whole screen refresh.
+EM_JS(double, animationFrameTime, (), {
+  const time = document.timeline ? document.timeline.currentTime : null;
+  return time == null ? performance.now() : time;
 });
 
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
@@ -200,7 +212,7 @@ int WebGame::start(const RunOptions& o) {
     std::cerr << "tremor: " << e.what() << "\n";
     return 1;
   }
-  last_ = emscripten_get_now();
+  last_ = animationFrameTime();
   dataState_ = folderState(dataDir_);
   persistDataFolder();  // the stores as the first scene left them
   running_ = true;
@@ -263,7 +275,7 @@ void WebGame::handle(const SDL_Event& e) {
 }
 
 void WebGame::frame() {
-  const double now = emscripten_get_now();
+  const double began = emscripten_get_now(), now = animationFrameTime();
   // The browser calls at the screen's rate; the game's frame rate may ask for fewer frames.
   const int rate = engine_->time.targetFrameRate > 0 ? engine_->time.targetFrameRate : 60;
   if (now - last_ < 1000.0 / rate - 4) return;
@@ -286,7 +298,7 @@ void WebGame::frame() {
   // A smaller picture while frames run too long for 30 a second (never to reach a scene's 60, where
   // the full picture at 30 is the better trade); the new size takes effect at the next frame.
   drawScale_.setBudget(1000.0 / std::min(rate, 30));
-  drawScale_.frame(emscripten_get_now() - now);
+  drawScale_.frame(emscripten_get_now() - began);
   // A store written in this frame is the page's to keep before the next one.
   if (std::string state = folderState(dataDir_); state != dataState_) {
     dataState_ = std::move(state);
@@ -362,7 +374,7 @@ EMSCRIPTEN_KEEPALIVE void tremor_text_end() {
   if (app::game().running() && app::game().typing().active()) app::game().typing().focus(nullptr);
 }
 
-// Holds the drawing scale (1, 0.75 or 0.5: the nearest); 0 lets the frames choose it again.
+// Holds the drawing scale (1, 0.75, 0.5 or 0.4: the nearest); 0 lets the frames choose it again.
 EMSCRIPTEN_KEEPALIVE void tremor_draw_scale(float scale) {
   if (app::game().running()) app::game().pinDrawScale(scale);
 }

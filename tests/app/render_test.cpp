@@ -157,6 +157,49 @@ TEST_F(RenderTest, SortingOrderThenCreationOrderDecidesWhatIsOnTop) {
   }
 }
 
+// An opaque backdrop that fills the screen (the sky) is drawn without clearing the background under
+// it; one that falls short anywhere leaves the camera's background there, never the last frame.
+TEST_F(RenderTest, OnlyABackdropThatFillsTheScreenSparesTheBackground) {
+  struct Case {
+    const char* what;
+    host::Vec2 size;
+    float alpha, roll;
+    bool fills;
+  };
+  const Rgb red{255, 0, 0}, green{0, 128, 0}, sky{51, 102, 204};
+  for (const Case c : {Case{"fills it", {20, 11.2f}, 1, 0, true}, Case{"too narrow", {19, 12}, 1, 0, false},
+                       Case{"translucent", {30, 20}, 0.5f, 0, false},
+                       Case{"turned with the camera", {21, 12}, 1, 20, false}}) {
+    for (GameObject* o : std::vector<GameObject*>(scene().roots()))
+      if (o->name() != "Main Camera") scene().destroy(*o);
+    scene().removeDestroyed();
+    scene().find("Main Camera")->setRotation(c.roll);
+    sprite("last frame's picture", {0, 0, 0}, {1, 0, 0, 1}).size = {60, 60};
+    draw();
+    ASSERT_EQ(pixel(0, 0), red);
+    scene().destroy(*scene().find("last frame's picture"));
+    scene().removeDestroyed();
+    sprite("backdrop", {0, 0, 0}, {0, 0.5f, 0, c.alpha}).size = c.size;
+    draw();
+    const Rgb corners[] = {pixel(0, 0), pixel(kWidth - 1, 0), pixel(0, kHeight - 1),
+                           pixel(kWidth - 1, kHeight - 1)};
+    int showingSky = 0;
+    for (const Rgb& corner : corners) {
+      EXPECT_NE(corner, red) << c.what;
+      if (c.fills) {
+        EXPECT_EQ(corner, green) << c.what;
+      }
+      showingSky += corner == sky ? 1 : 0;
+    }
+    if (!c.fills && c.alpha == 1) {
+      EXPECT_GE(showingSky, 2) << c.what;
+    }
+    if (c.alpha < 1) {
+      EXPECT_TRUE(near(corners[0], {26, 115, 102})) << c.what;
+    }
+  }
+}
+
 TEST_F(RenderTest, TranslucentShapesShowNoSeamsInside) {
   // A turned L: not convex, so it is filled in several pieces that meet along slanted edges,
   // every one of them on the same background. A seam would blend twice and show darker.
