@@ -115,7 +115,7 @@ function writeSection(results) {
       'at 1280x720. Shaken with devicemotion at ±4 g (the sign turning every frame) until the magnitude card reads 10, then ' +
       `${seconds} s more of shaking through the end of the quake and the harbour wave, with every frame ` +
       "interval recorded by the page (`window.tremor.frameIntervals()`). The CPU is slowed by Chromium's " +
-      'throttling (`Emulation.setCPUThrottlingRate`). The game draws a smaller picture (0.75, 0.5 or 0.4 of the ' +
+      'throttling (`Emulation.setCPUThrottlingRate`). The game draws a smaller picture (0.75 or 0.5 of the ' +
       'size) while its frames run too long for 30 a second, and the page scales it to the window; the drawing ' +
       'width column lists the widths it drew at during the measured seconds, in order.',
     '',

@@ -14,7 +14,7 @@ namespace app {
 
 class DrawScale {
  public:
-  static constexpr std::array<float, 4> kSteps = {1.0f, 0.75f, 0.5f, 0.4f};
+  static constexpr std::array<float, 3> kSteps = {1.0f, 0.75f, 0.5f};
   static constexpr int kStartFrames = 30;    // ignored at the start (fonts opening, every text new)
   static constexpr int kSettleFrames = 10;   // ignored after a change
   static constexpr int kDownFrames = 15;     // a drop needs kLongFrames of the last this many long

@@ -374,7 +374,7 @@ EMSCRIPTEN_KEEPALIVE void tremor_text_end() {
   if (app::game().running() && app::game().typing().active()) app::game().typing().focus(nullptr);
 }
 
-// Holds the drawing scale (1, 0.75, 0.5 or 0.4: the nearest); 0 lets the frames choose it again.
+// Holds the drawing scale (1, 0.75 or 0.5: the nearest); 0 lets the frames choose it again.
 EMSCRIPTEN_KEEPALIVE void tremor_draw_scale(float scale) {
   if (app::game().running()) app::game().pinDrawScale(scale);
 }

@@ -17,8 +17,7 @@ TEST(DrawScale, SettlesAtTheLargestPictureThatFitsWithoutFlickering) {
     double drawnAtFull;  // ms, against a budget of 33.3 ms
     float scale;
     int changes;
-  } cases[] = {{8, 1, 0},     {21, 1, 0},    {29, 0.75f, 1}, {35, 0.75f, 1},
-               {59, 0.5f, 2}, {95, 0.4f, 3}, {200, 0.4f, 3}};
+  } cases[] = {{8, 1, 0}, {21, 1, 0}, {29, 0.75f, 1}, {35, 0.75f, 1}, {59, 0.5f, 2}, {200, 0.5f, 2}};
   for (const Case& c : cases) {
     app::DrawScale s(1000.0 / 30);
     const int changes = play(s, 3000, 1, c.drawnAtFull);
