@@ -91,8 +91,8 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   }
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
-  // Objects made or switched on by these creation steps set the flag again and wake next frame.
-  scene_->activationPending = false;
+  // Objects made or switched on by these creation steps are listed again and wake next frame.
+  scene_->takeToWake();
   {
     const SettingsStore::ReadBatch reads(*store);
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
@@ -195,10 +195,8 @@ void Engine::frame(float unscaledDt) {
 }
 
 void Engine::runStarts() {
-  if (scene_->activationPending) {
-    scene_->activationPending = false;
-    for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
-  }
+  // In the order they were listed; what their creation steps make or switch on is listed anew.
+  for (GameObject* o : scene_->takeToWake()) awakeTree(*o);
   if (scene_->unstarted().empty()) return;
   const std::vector<Behaviour*> snapshot = scene_->unstarted();
   for (Behaviour* b : snapshot) {

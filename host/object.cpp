@@ -94,7 +94,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
   if (active == active_) return;
-  if (active && scene_) scene_->activationPending = true;
+  if (active && scene_) scene_->wakeLater(*this);
   active_ = active;
   ++world().activationChanges;
 }

@@ -255,6 +255,9 @@ TEST_F(EngineTest, ACopyOfATemplateIsFoundByItsCloneName) {
   EXPECT_EQ(count("copy:start"), 0);
   run.frames(1);
   EXPECT_EQ(count("copy:start"), 1);  // before its first frame step
+  run.frames(3);
+  EXPECT_EQ(count("copy:awake"), 1);
+  EXPECT_EQ(count("copy:start"), 1);
 }
 
 // The copy's bodies, colliders and joints are in the world when the instantiating call returns,
@@ -471,6 +474,60 @@ TEST_F(EngineTest, AnObjectMadeDuringACreationStepWakesInTheNextFrame) {
   run.frames(1);
   EXPECT_EQ(count("probe:awake"), 1);
   EXPECT_EQ(count("probe:start"), 1);
+}
+
+// However an object comes into the running scene, what it holds wakes and starts once, in the next
+// frame, and not while it stays switched off.
+TEST_F(EngineTest, AnObjectSwitchedOnMadeOrMovedAfterTheLoadWakesAndStartsOnce) {
+  const auto probeOn = [](host::GameObject& o) -> host::GameObject& {
+    o.addComponent(host::ClassRegistry::instance().find("Probe")->make());
+    return o;
+  };
+  const struct {
+    const char* change;
+    std::function<host::GameObject*(host::Scene&)> apply;  // returns what to switch on after, if any
+  } cases[] = {
+      {"switched on", [](host::Scene& s) { return s.named("off").front(); }},
+      {"made under a running object",
+       [&](host::Scene& s) -> host::GameObject* {
+         probeOn(s.create("x", s.named("on").front()));
+         return nullptr;
+       }},
+      {"made under a switched-off object, then it on",
+       [&](host::Scene& s) {
+         probeOn(s.create("x", s.named("empty").front()));
+         return s.named("empty").front();
+       }},
+      {"switched on under a switched-off object, then it on",
+       [](host::Scene& s) {
+         s.named("inner").front()->setActive(true);
+         return s.named("outer").front();
+       }},
+      {"made under a switched-off object, then moved under a running one",
+       [&](host::Scene& s) -> host::GameObject* {
+         probeOn(s.create("x", s.named("empty").front())).setParent(s.named("on").front());
+         return nullptr;
+       }},
+  };
+  for (const auto& c : cases) {
+    run.loadJson(R"({"name": "t", "objects": [
+      {"name": "on"},
+      {"name": "off", "active": false, "components": [{"behaviour": "Probe"}]},
+      {"name": "empty", "active": false},
+      {"name": "outer", "active": false, "children": [
+        {"name": "inner", "active": false, "components": [{"behaviour": "Probe"}]}]}]})");
+    run.frames(1);
+    journal().clear();
+    host::GameObject* later = c.apply(run.engine->scene());
+    run.frames(2);
+    EXPECT_EQ(count("probe:awake"), later ? 0 : 1) << c.change;
+    if (later) {
+      later->setActive(true);
+      run.frames(1);
+    }
+    run.frames(2);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"probe:awake", "probe:start"})) << c.change;
+  }
 }
 
 }  // namespace
