@@ -83,16 +83,16 @@ float referenceSinOrCos(float x, bool sine) {
   const double sr =
       r + r * r2 *
               (-1.0 / 6 +
-               r2 * (1.0 / 120 +
-                     r2 * (-1.0 / 5040 +
-                           r2 * (1.0 / 362880 +
-                                 r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000)))))));
+               r2 * (1.0 / 120 + r2 * (-1.0 / 5040 +
+                                       r2 * (1.0 / 362880 +
+                                             r2 * (-1.0 / 39916800 +
+                                                   r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000)))))));
   const double cr =
       1 + r2 * (-1.0 / 2 +
                 r2 * (1.0 / 24 +
                       r2 * (-1.0 / 720 +
-                            r2 * (1.0 / 40320 +
-                                  r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200)))))));
+                            r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 +
+                                                      r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200)))))));
   const int quarter = static_cast<int>(static_cast<long long>(k) & 3);
   const double s = quarter == 0 ? sr : quarter == 1 ? cr : quarter == 2 ? -sr : -cr;
   const double c = quarter == 0 ? cr : quarter == 1 ? -sr : quarter == 2 ? -cr : sr;
