@@ -121,10 +121,11 @@ void ClipTargets::scan(const ClipTrack& source, Target& target) {
     Component* c = components[target.scanned].get();
     if (source.kind == P::Enabled && switchedBy(source, *c)) target.switched.push_back(c);
     if (source.kind != P::Color && source.kind != P::Alpha) continue;
-    if (!target.image) target.image = dynamic_cast<Image*>(c);
-    if (!target.text) target.text = dynamic_cast<Text*>(c);
-    if (!target.sprite) target.sprite = dynamic_cast<SpriteRenderer*>(c);
-    if (!target.group) target.group = dynamic_cast<CanvasGroup*>(c);
+    // No class derives from these four: a look at the exact class is the cast.
+    if (!target.image && c->isExactly<Image>()) target.image = static_cast<Image*>(c);
+    if (!target.text && c->isExactly<Text>()) target.text = static_cast<Text*>(c);
+    if (!target.sprite && c->isExactly<SpriteRenderer>()) target.sprite = static_cast<SpriteRenderer*>(c);
+    if (!target.group && c->isExactly<CanvasGroup>()) target.group = static_cast<CanvasGroup*>(c);
   }
 }
 
