@@ -157,6 +157,10 @@ void BM_DrawQuakeFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_DrawQuakeFrame)->Unit(benchmark::kMillisecond)->Iterations(240)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawQuakeFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -96,22 +96,163 @@
 
   // ---- the store in IndexedDB ----
 
+  // IndexedDB writes asynchronously: a page that closes or reloads while one runs loses it. So when the
+  // page is hidden or goes away with a change IndexedDB has not confirmed, the files of /data also go to
+  // localStorage, which keeps them at once; the next start takes them when they are newer than what
+  // IndexedDB holds, and the copy is dropped once IndexedDB has stored a state taken after it.
+  const copyKey = 'tremor-store-copy';
+  let storedState = null; // the files' times as IndexedDB last confirmed them
+  let copyState = null; // the same for the copy in localStorage, null without one
+  let generation = 0; // counts copies written, so that a sync knows whether it began after the copy
+  let copyGeneration = 0;
+
+  // The files and folders under /data with their stat, parents first.
+  function storeEntries(dir = '/data', out = []) {
+    for (const name of FS.readdir(dir)) {
+      if (name === '.' || name === '..') continue;
+      const path = dir + '/' + name;
+      const stat = FS.stat(path);
+      out.push({ path, stat });
+      if (FS.isDir(stat.mode)) storeEntries(path, out);
+    }
+    return out;
+  }
+
+  // What IDBFS compares: each path with its time of change.
+  function stateOf(entries) {
+    return entries
+      .map((e) => e.path + ':' + e.stat.mtime.getTime())
+      .sort()
+      .join('\n');
+  }
+
+  function newest(times) {
+    return times.reduce((a, b) => Math.max(a, b), 0);
+  }
+
+  function toBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function dropCopy() {
+    try {
+      localStorage.removeItem(copyKey);
+    } catch (err) {
+      console.warn('Tremor: the store\'s copy in localStorage could not be removed', err);
+    }
+    copyState = null;
+    copyGeneration = 0;
+  }
+
+  // Synchronous, for pagehide and visibilitychange: the page may be gone before any callback runs.
+  function keepCopy() {
+    if (!storeMounted) return;
+    const entries = storeEntries();
+    const state = stateOf(entries);
+    if (state === storedState || state === copyState) return;
+    const files = entries.map(({ path, stat }) => ({
+      path,
+      mode: stat.mode,
+      time: stat.mtime.getTime(),
+      data: FS.isFile(stat.mode) ? toBase64(FS.readFile(path)) : null,
+    }));
+    try {
+      localStorage.setItem(copyKey, JSON.stringify({ files }));
+      copyState = state;
+      copyGeneration = ++generation;
+    } catch (err) {
+      console.warn('Tremor: the store could not be copied to localStorage; its last change may be lost', err);
+    }
+  }
+
+  // The copy's entries with their bytes, parents first; null when it is damaged.
+  function readCopy(text) {
+    try {
+      const copy = JSON.parse(text);
+      return copy.files.map((f) => {
+        const dir = FS.isDir(f.mode);
+        const fine = typeof f.path === 'string' && f.path.startsWith('/data/') && Number.isFinite(f.time);
+        if (!fine || !(dir || (FS.isFile(f.mode) && typeof f.data === 'string'))) throw new Error('damaged');
+        return { path: f.path, mode: f.mode, time: f.time, bytes: dir ? null : fromBase64(f.data) };
+      });
+    } catch (err) {
+      return null;
+    }
+  }
+
+  // At start, over what IndexedDB gave: the copy replaces /data when its newest file is newer than
+  // IndexedDB's newest (a copy no newer is one IndexedDB stored too, or one a later visit overtook).
+  function takeCopy() {
+    let text;
+    try {
+      text = localStorage.getItem(copyKey);
+    } catch (err) {
+      return; // no localStorage here: no copy either
+    }
+    if (!text) return;
+    const files = readCopy(text);
+    if (!files) console.warn('Tremor: the store\'s copy in localStorage is damaged and was dropped');
+    const local = storeEntries();
+    if (!files || newest(files.map((f) => f.time)) <= newest(local.map((e) => e.stat.mtime.getTime()))) {
+      dropCopy();
+      return;
+    }
+    const kept = new Set(files.map((f) => f.path));
+    for (const { path, stat } of local.reverse()) {
+      if (kept.has(path)) continue;
+      if (FS.isDir(stat.mode)) FS.rmdir(path);
+      else FS.unlink(path);
+    }
+    for (const f of files) {
+      if (f.bytes) FS.writeFile(f.path, f.bytes);
+      else FS.mkdirTree(f.path);
+      FS.chmod(f.path, f.mode);
+      FS.utime(f.path, f.time, f.time);
+    }
+    copyState = stateOf(storeEntries());
+    copyGeneration = ++generation;
+  }
+
   function mountStore() {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('tremor-store');
     FS.syncfs(true, (err) => {
       // Without IndexedDB (a private window in some browsers) the game still plays, from a fresh store.
-      if (err) console.warn('Tremor: the stored game could not be read; this visit starts afresh', err);
-      else storeMounted = true;
+      if (err) {
+        console.warn('Tremor: the stored game could not be read; this visit starts afresh', err);
+      } else {
+        storeMounted = true;
+        storedState = stateOf(storeEntries());
+        takeCopy();
+      }
       removeRunDependency('tremor-store');
     });
   }
 
   function syncStore() {
+    // IDBFS lists the files as it begins, so the state stored is at least this one.
+    const state = stateOf(storeEntries());
+    const began = generation;
     return new Promise((resolve) => {
       FS.syncfs(false, (err) => {
-        if (err) console.warn('Tremor: the store could not be saved', err);
+        if (err) {
+          console.warn('Tremor: the store could not be saved', err);
+        } else {
+          storedState = state;
+          if (copyGeneration && copyGeneration <= began) dropCopy();
+        }
         resolve(!err);
       });
     });
@@ -136,6 +277,12 @@
       });
     }
     return queued;
+  }
+
+  // The page may go away before IndexedDB finishes: the copy holds the change meanwhile.
+  function leaving() {
+    keepCopy();
+    persist();
   }
 
   // ---- the device ----
@@ -193,10 +340,10 @@
     if (running) Module._tremor_visibility(visible ? 1 : 0);
     if (!visible) {
       lastFrameTime = null; // no interval spans the time away
-      persist();
+      leaving();
     }
   });
-  window.addEventListener('pagehide', () => persist());
+  window.addEventListener('pagehide', leaving);
   window.addEventListener('focus', () => running && Module._tremor_focus(1));
   window.addEventListener('blur', () => running && Module._tremor_focus(0));
 

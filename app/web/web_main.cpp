@@ -66,11 +66,11 @@ EM_JS(float, pageBatteryLevel, (), {
 // ImageData (red, green, blue, alpha), so putImageData takes them straight from the module's memory.
 EM_JS(void, presentPicture, (const void* pixels, int width, int height), {
   const canvas = Module.canvas;
-  if (canvas.width !== width || canvas.height !== height) {
+  if (canvas.width != width || canvas.height != height) {
     canvas.width = width;
     canvas.height = height;
   }
-  if (!Module.tremorContext || Module.tremorContext.canvas !== canvas) {
+  if (!Module.tremorContext || Module.tremorContext.canvas != canvas) {
     Module.tremorContext = canvas.getContext('2d');
   }
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);

@@ -13,6 +13,8 @@ const volcanoButton = { x: 68, y: 312 };
 const payButton = { x: 640, y: 508 };
 const newPlayerEnergy = 600;
 const volcanoCost = 500;
+const soundButton = { x: 1228, y: 48 };
+const copyKey = 'tremor-store-copy'; // the page's copy of a store change IndexedDB has not confirmed
 
 let server;
 before(async () => {
@@ -125,6 +127,153 @@ test('store writes to IndexedDB coalesce and keep the last state', async () => {
     await withProfile(profile, async (context) => {
       const { page } = await h.openGame(context, server.url, query);
       assert.equal(await page.evaluate(() => FS.readFile('/data/probe', { encoding: 'utf8' })), '9');
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// Holds IndexedDB busy for the milliseconds given with a long transaction of the test's own over the
+// page's file store, as a slow phone's storage would: the page's next write waits behind it.
+function holdStore(ms) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = db.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
+      const until = performance.now() + ms;
+      const spin = () => {
+        if (performance.now() < until) files.count().onsuccess = spin;
+        else db.close();
+      };
+      spin();
+      resolve();
+    };
+  });
+}
+
+// The sound switch, a store write of the settings; resolves in the first animation frame after the
+// frame that wrote it (reloading the page there when asked). Returns the value written.
+async function toggleSound(page, reload = false) {
+  const written = (await page.evaluate(() => window.tremor.watch('store:soundOnP'))) === 0 ? 1 : 0;
+  await page.mouse.click(soundButton.x, soundButton.y);
+  await page.evaluate(
+    ([written, reload]) =>
+      new Promise((done) => {
+        const check = () => {
+          if (window.tremor.watch('store:soundOnP') !== written) return requestAnimationFrame(check);
+          if (reload) {
+            window.leaving = true;
+            location.reload();
+          }
+          done();
+        };
+        check();
+      }),
+    [written, reload],
+  );
+  return written;
+}
+
+// The worst moments for a write: the page goes right after the frame that made it, or while IndexedDB
+// is still busy with an earlier write. Each round toggles the sound and reloads, or closes the tab and
+// opens the game in a new one, at once.
+test('a store write survives a reload or a closed tab right after it', async () => {
+  const rounds = 20;
+  const profile = h.tempDir('leave');
+  const lost = {};
+  try {
+    await withProfile(profile, async (context) => {
+      const gameQuery = query + '&scene=scene-main';
+      let { page, errors } = await h.openGame(context, server.url, gameQuery);
+      for (const leave of ['reload', 'close']) {
+        for (const busy of [false, true]) {
+          const name = leave + (busy ? ', IndexedDB busy' : '');
+          lost[name] = 0;
+          for (let round = 0; round < rounds; round++) {
+            if (busy) await page.evaluate(holdStore, 1000);
+            const written = await toggleSound(page, leave === 'reload');
+            if (leave === 'reload') {
+              await page.waitForFunction(() => !window.leaving && window.tremor && window.tremor.frames() > 0, null, {
+                timeout: 60000,
+              });
+            } else {
+              assert.deepEqual(errors, []);
+              await page.close();
+              ({ page, errors } = await h.openGame(context, server.url, gameQuery));
+            }
+            if ((await page.evaluate(() => window.tremor.watch('store:soundOnP'))) !== written) lost[name]++;
+          }
+        }
+      }
+      assert.deepEqual(errors, []);
+    });
+    assert.deepEqual(lost, { reload: 0, 'reload, IndexedDB busy': 0, close: 0, 'close, IndexedDB busy': 0 }, `writes lost in ${rounds} rounds each`);
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// A copy left by a page that died before IndexedDB confirmed it (a crash), after which IndexedDB
+// stored newer writes, must not undo them; nor may a damaged copy. Both are dropped.
+test('a stale or damaged copy of the store leaves what IndexedDB holds', async () => {
+  const profile = h.tempDir('copy');
+  try {
+    await withProfile(profile, async (context) => {
+      const gameQuery = query + '&scene=scene-main';
+      const { page, errors } = await h.openGame(context, server.url, gameQuery);
+      await page.evaluate(holdStore, 1000);
+      await toggleSound(page);
+      const stale = await page.evaluate((key) => {
+        window.dispatchEvent(new Event('pagehide'));
+        return localStorage.getItem(key);
+      }, copyKey);
+      assert.ok(stale, 'a write IndexedDB has not confirmed is copied as the page goes');
+      await page.evaluate(() => window.tremor.persist());
+      assert.equal(await page.evaluate((key) => localStorage.getItem(key), copyKey), null, 'the copy outlived its write');
+      const last = await toggleSound(page);
+      await page.evaluate(() => window.tremor.persist());
+
+      for (const [name, copy] of [
+        ['stale', stale],
+        ['not JSON', '{"files": ['],
+        ['bad bytes', JSON.stringify({ files: [{ path: '/data/settings.db', mode: 33206, time: Date.now() + 1e6, data: '%%' }] })],
+      ]) {
+        await page.evaluate(([key, copy]) => localStorage.setItem(key, copy), [copyKey, copy]);
+        await page.reload();
+        await page.waitForFunction(() => window.tremor && window.tremor.frames() > 0, null, { timeout: 60000 });
+        assert.equal(await page.evaluate(() => window.tremor.watch('store:soundOnP')), last, name);
+        assert.equal(await page.evaluate((key) => localStorage.getItem(key), copyKey), null, name + ' copy kept');
+      }
+      assert.deepEqual(errors, []);
+    });
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+// A private window may refuse IndexedDB: the game then plays from a fresh store, and leaving the page
+// copies nothing.
+test('without IndexedDB the game plays and the page leaves cleanly', async () => {
+  const profile = h.tempDir('noidb');
+  try {
+    await withProfile(profile, async (context) => {
+      await context.addInitScript(() => {
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('IndexedDB is off in this window', 'InvalidStateError');
+        };
+      });
+      const { page, errors } = await h.openGame(context, server.url, query + '&scene=scene-main');
+      const written = await toggleSound(page);
+      assert.equal(await page.evaluate(() => window.tremor.persist()), false);
+      const copy = await page.evaluate((key) => {
+        window.dispatchEvent(new Event('pagehide'));
+        return localStorage.getItem(key);
+      }, copyKey);
+      assert.equal(copy, null);
+      assert.equal(await page.evaluate(() => window.tremor.watch('store:soundOnP')), written);
+      assert.deepEqual(errors, []);
     });
   } finally {
     fs.rmSync(profile, { recursive: true, force: true });
