@@ -47,6 +47,7 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   GameObject& o = *owned_.back();
   o.parent_ = parent;
   o.hierarchyChanged();
+  ++world_->treeGrowths;
   if (parent)
     parent->children_.push_back(&o);
   else
