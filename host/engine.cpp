@@ -687,6 +687,13 @@ WidgetParts partsOf(const GameObject& o) {
   return p;
 }
 
+// The first canvas group of an object above a canvas, where no other widget part is asked for.
+const CanvasGroup* groupOf(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->isExactly<CanvasGroup>()) return static_cast<const CanvasGroup*>(c.get());
+  return nullptr;
+}
+
 // Walks the objects below `o` in tree order (drawing order), each frame taken from its parent's,
 // and keeps in `hit` the last widget that takes a hit at `p`: the one drawn on top. What is
 // inactive, in a closed panel or shrunk shut takes no hits, and neither does anything below it.
@@ -718,21 +725,28 @@ struct WidgetHit {
 GameObject* Engine::widgetAt(Vec2 p) const {
   if (!scene_) return nullptr;
   // Canvases drawn last lie on top; within a canvas, later objects are drawn over earlier ones.
-  std::vector<const Canvas*> canvases;
+  struct Drawn {
+    const Canvas* canvas;
+    WidgetParts parts;
+  };
+  std::vector<Drawn> canvases;
   for (const Canvas* c : scene_->canvases()) {
     const GameObject& o = c->gameObject();
-    if (o.activeInHierarchy() && !o.destroyed() && partsOf(o).canvas == c) canvases.push_back(c);
+    if (!o.activeInHierarchy() || o.destroyed()) continue;
+    const WidgetParts parts = partsOf(o);
+    if (parts.canvas == c) canvases.push_back({c, parts});
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(), [](const Drawn& a, const Drawn& b) {
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
   WidgetHit walk{*this, p, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    const GameObject& o = (*it)->gameObject();
-    bool open = true;
-    for (const GameObject* a = &o; a && open; a = a->parent()) open = letsHitsThrough(*a, partsOf(*a).group);
+    const GameObject& o = it->canvas->gameObject();
+    bool open = letsHitsThrough(o, it->parts.group);
+    for (const GameObject* a = o.parent(); a && open; a = a->parent())
+      open = letsHitsThrough(*a, groupOf(*a));
     if (!open) continue;
-    const WidgetParts parts = partsOf(o);
-    walk.below(o, canvasFrame(*this, o, **it, parts.scaler, walk.screenW, walk.screenH));
+    walk.below(o, canvasFrame(*this, o, *it->canvas, it->parts.scaler, walk.screenW, walk.screenH));
     if (walk.hit) return walk.hit;
   }
   return nullptr;
