@@ -362,6 +362,8 @@ Collider2D* Engine::colliderHit(Vec2 p) {
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
+  // Synced here, wherever the point lies, for runPhysics to know the world is in line.
+  physics.sync(*scene_);
   // The bars at the sides of a screen wider than the camera's view hide the world: nothing there is pressed.
   if (GameObject* cam = mainCamera()) {
     const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
@@ -370,7 +372,7 @@ Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
     if (std::fabs(screenBottomLeft.x - w / 2) > drawnHalfWidth) return nullptr;
   }
   const Vec3 w = screenToWorld({screenBottomLeft.x, screenBottomLeft.y, 0});
-  for (Collider2D* c : physics.hitTest(*scene_, w.xy())) {
+  for (Collider2D* c : physics.collidersAt(w.xy())) {
     const GameObject& o = c->gameObject();
     if (c->enabled && !c->isTrigger && o.activeInHierarchy() && !o.destroyed()) return c;
   }
@@ -378,7 +380,10 @@ Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
 }
 
 void Engine::runPhysics() {
-  physics.sync(*scene_);
+  // A test of the colliders under the pointer synced the physics world in this input step: while no
+  // behaviour step has run since, nothing has changed the scene and another sync would find nothing.
+  const PointerHits& h = pointerHits_;
+  if (!(h.valid && h.colliderTested && h.steps == world_.stepsRun)) physics.sync(*scene_);
   deliverContacts(physics.advance(*scene_, time.deltaTime));
 }
 

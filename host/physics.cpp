@@ -1665,6 +1665,10 @@ int PhysicsWorld::bodiesRetired() const {
 
 std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   impl->sync(scene);
+  return collidersAt(worldPoint);
+}
+
+std::vector<Collider2D*> PhysicsWorld::collidersAt(Vec2 worldPoint) {
   Impl::PointQuery query;
   query.point = toB2(worldPoint);
   b2AABB box;

@@ -453,6 +453,30 @@ TEST_F(EngineTest, WhatAPressChangesUnderThePointerIsSeenByTheHoverTestOfTheSame
   EXPECT_EQ(count("shy:over"), 1);  // a pointer merely moved onto a collider is over it
 }
 
+// Grows four times as dense when the pointer is over it, a change only a sync of the physics world
+// takes up, made in the input's last step: the hover test's, after its own test of the colliders.
+class Densifier : public host::Behaviour {
+ public:
+  void onMouseOver() override { gameObject().get<host::Body2D>().density = 4; }
+  static void registerClass(host::ClassBuilder<Densifier>&) {}
+};
+const host::ClassRegistration<Densifier> densifierRegistration("Densifier");
+
+// A tap's tests of the colliders bring the physics world in line, and the frame's physics steps
+// take them as current only while no step has run since: what the pointer's steps change reaches
+// the physics steps of the same frame.
+TEST_F(EngineTest, WhatThePointersStepsChangeReachesThePhysicsStepsOfTheSameFrame) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "Main Camera", "position": [0, 0, -15.48], "components": [{"type": "camera", "size": 5.5}]},
+    {"name": "box", "components": [{"type": "body", "gravityScale": 0},
+      {"type": "collider", "shape": "box", "size": [1, 1]}, {"behaviour": "Densifier"}]}]})");
+  run.frames(1);
+  ASSERT_NEAR(run.get<host::Body2D>("box").mass(), 1, 1e-4f);
+  run.click("box");
+  run.frames(1);
+  EXPECT_NEAR(run.get<host::Body2D>("box").mass(), 4, 1e-4f);
+}
+
 }  // namespace
 
 namespace {
