@@ -103,13 +103,20 @@ void ClipTargets::bind(const std::shared_ptr<AnimationClip>& clip) {
   }
 }
 
-void ClipTargets::find(GameObject& root) {
+void ClipTargets::find(GameObject& root, bool missingOnly) {
   root_ = &root;
   treeEpoch_ = root.treeEpoch();
+  treeGrowths_ = root.world().treeGrowths;
   for (Track& track : tracks_) {
+    if (missingOnly && track.target.object) continue;
     const std::string& path = track.source->path;
+    GameObject* object = path.empty() ? &root : root.findRelative(path);
+    // The tree changes whenever any object is made or removed: a path that still leads to the same
+    // object keeps what was found among its components, which are only ever added to.
+    if (object && object == track.target.object && object->id() == track.target.id) continue;
     track.target = {};
-    track.target.object = path.empty() ? &root : root.findRelative(path);
+    track.target.object = object;
+    if (object) track.target.id = object->id();
   }
 }
 
@@ -121,10 +128,11 @@ void ClipTargets::scan(const ClipTrack& source, Target& target) {
     Component* c = components[target.scanned].get();
     if (source.kind == P::Enabled && switchedBy(source, *c)) target.switched.push_back(c);
     if (source.kind != P::Color && source.kind != P::Alpha) continue;
-    if (!target.image) target.image = dynamic_cast<Image*>(c);
-    if (!target.text) target.text = dynamic_cast<Text*>(c);
-    if (!target.sprite) target.sprite = dynamic_cast<SpriteRenderer*>(c);
-    if (!target.group) target.group = dynamic_cast<CanvasGroup*>(c);
+    // No class derives from these four: a look at the exact class is the cast.
+    if (!target.image && c->isExactly<Image>()) target.image = static_cast<Image*>(c);
+    if (!target.text && c->isExactly<Text>()) target.text = static_cast<Text*>(c);
+    if (!target.sprite && c->isExactly<SpriteRenderer>()) target.sprite = static_cast<SpriteRenderer*>(c);
+    if (!target.group && c->isExactly<CanvasGroup>()) target.group = static_cast<CanvasGroup*>(c);
   }
 }
 
@@ -184,9 +192,11 @@ void ClipTargets::apply(const std::shared_ptr<AnimationClip>& clip, GameObject& 
   using P = ClipTrack::Property;
   if (clip != clip_) {
     bind(clip);
-    find(root);
+    find(root, false);
   } else if (&root != root_ || treeEpoch_ != root.treeEpoch()) {
-    find(root);
+    // Objects made since the last look (a tap's ripple, anywhere) change only paths that led nowhere.
+    const World& w = root.world();
+    find(root, &root == root_ && w.treeChanges - w.treeGrowths == treeEpoch_ - treeGrowths_);
   }
   for (Track& track : tracks_) {
     if (!track.target.object) continue;

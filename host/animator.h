@@ -85,9 +85,10 @@ class ClipTargets {
  private:
   // What a track writes: its object (null when the path leads nowhere) and, found among the
   // object's first `scanned` components, the ones an enabled flag switches or the first of each
-  // coloured kind.
+  // coloured kind. The object's id tells it from a later object made at the same address.
   struct Target {
     GameObject* object = nullptr;
+    uint64_t id = 0;
     size_t scanned = 0;
     std::vector<Component*> switched;
     Image* image = nullptr;
@@ -103,13 +104,13 @@ class ClipTargets {
     Target target;
   };
   void bind(const std::shared_ptr<AnimationClip>& clip);
-  void find(GameObject& root);
+  void find(GameObject& root, bool missingOnly);
   static void scan(const ClipTrack& source, Target& target);
   static void write(ClipTrack::Property kind, const Target& target, const Key& value);
 
   std::shared_ptr<AnimationClip> clip_;  // held, so that no other clip can take its address
   GameObject* root_ = nullptr;
-  uint64_t treeEpoch_ = 0;
+  uint64_t treeEpoch_ = 0, treeGrowths_ = 0;
   std::vector<Track> tracks_;  // one per track of the clip
   std::vector<Key> keys_;      // the tracks' keys, track after track
 };

@@ -91,8 +91,8 @@ void Engine::startScene(std::unique_ptr<Scene> next) {
   }
   time.timeSinceLevelLoad = 0;
   physics.sync(*scene_);
-  // Objects made or switched on by these creation steps set the flag again and wake next frame.
-  scene_->activationPending = false;
+  // Objects made or switched on by these creation steps are listed again and wake next frame.
+  scene_->takeToWake();
   {
     const SettingsStore::ReadBatch reads(*store);
     for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
@@ -195,10 +195,8 @@ void Engine::frame(float unscaledDt) {
 }
 
 void Engine::runStarts() {
-  if (scene_->activationPending) {
-    scene_->activationPending = false;
-    for (GameObject* root : std::vector<GameObject*>(scene_->roots())) awakeTree(*root);
-  }
+  // In the order they were listed; what their creation steps make or switch on is listed anew.
+  for (GameObject* o : scene_->takeToWake()) awakeTree(*o);
   if (scene_->unstarted().empty()) return;
   const std::vector<Behaviour*> snapshot = scene_->unstarted();
   for (Behaviour* b : snapshot) {
@@ -364,6 +362,8 @@ Collider2D* Engine::colliderHit(Vec2 p) {
 }
 
 Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
+  // Synced here, wherever the point lies, for runPhysics to know the world is in line.
+  physics.sync(*scene_);
   // The bars at the sides of a screen wider than the camera's view hide the world: nothing there is pressed.
   if (GameObject* cam = mainCamera()) {
     const float w = static_cast<float>(config_.screenWidth), h = static_cast<float>(config_.screenHeight);
@@ -372,7 +372,7 @@ Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
     if (std::fabs(screenBottomLeft.x - w / 2) > drawnHalfWidth) return nullptr;
   }
   const Vec3 w = screenToWorld({screenBottomLeft.x, screenBottomLeft.y, 0});
-  for (Collider2D* c : physics.hitTest(*scene_, w.xy())) {
+  for (Collider2D* c : physics.collidersAt(w.xy())) {
     const GameObject& o = c->gameObject();
     if (c->enabled && !c->isTrigger && o.activeInHierarchy() && !o.destroyed()) return c;
   }
@@ -380,7 +380,10 @@ Collider2D* Engine::colliderAt(Vec2 screenBottomLeft) {
 }
 
 void Engine::runPhysics() {
-  physics.sync(*scene_);
+  // A test of the colliders under the pointer synced the physics world in this input step: while no
+  // behaviour step has run since, nothing has changed the scene and another sync would find nothing.
+  const PointerHits& h = pointerHits_;
+  if (!(h.valid && h.colliderTested && h.steps == world_.stepsRun)) physics.sync(*scene_);
   deliverContacts(physics.advance(*scene_, time.deltaTime));
 }
 
@@ -689,6 +692,13 @@ WidgetParts partsOf(const GameObject& o) {
   return p;
 }
 
+// The first canvas group of an object above a canvas, where no other widget part is asked for.
+const CanvasGroup* groupOf(const GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->isExactly<CanvasGroup>()) return static_cast<const CanvasGroup*>(c.get());
+  return nullptr;
+}
+
 // Walks the objects below `o` in tree order (drawing order), each frame taken from its parent's,
 // and keeps in `hit` the last widget that takes a hit at `p`: the one drawn on top. What is
 // inactive, in a closed panel or shrunk shut takes no hits, and neither does anything below it.
@@ -720,21 +730,28 @@ struct WidgetHit {
 GameObject* Engine::widgetAt(Vec2 p) const {
   if (!scene_) return nullptr;
   // Canvases drawn last lie on top; within a canvas, later objects are drawn over earlier ones.
-  std::vector<const Canvas*> canvases;
+  struct Drawn {
+    const Canvas* canvas;
+    WidgetParts parts;
+  };
+  std::vector<Drawn> canvases;
   for (const Canvas* c : scene_->canvases()) {
     const GameObject& o = c->gameObject();
-    if (o.activeInHierarchy() && !o.destroyed() && partsOf(o).canvas == c) canvases.push_back(c);
+    if (!o.activeInHierarchy() || o.destroyed()) continue;
+    const WidgetParts parts = partsOf(o);
+    if (parts.canvas == c) canvases.push_back({c, parts});
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(canvases.begin(), canvases.end(), [](const Drawn& a, const Drawn& b) {
+    return a.canvas->sortingOrder < b.canvas->sortingOrder;
+  });
   WidgetHit walk{*this, p, static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)};
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-    const GameObject& o = (*it)->gameObject();
-    bool open = true;
-    for (const GameObject* a = &o; a && open; a = a->parent()) open = letsHitsThrough(*a, partsOf(*a).group);
+    const GameObject& o = it->canvas->gameObject();
+    bool open = letsHitsThrough(o, it->parts.group);
+    for (const GameObject* a = o.parent(); a && open; a = a->parent())
+      open = letsHitsThrough(*a, groupOf(*a));
     if (!open) continue;
-    const WidgetParts parts = partsOf(o);
-    walk.below(o, canvasFrame(*this, o, **it, parts.scaler, walk.screenW, walk.screenH));
+    walk.below(o, canvasFrame(*this, o, *it->canvas, it->parts.scaler, walk.screenW, walk.screenH));
     if (walk.hit) return walk.hit;
   }
   return nullptr;

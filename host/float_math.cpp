@@ -36,10 +36,20 @@ double cosNear(double r) {
                                                       r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200)))))));
 }
 
+// Adding and taking away 1.5 * 2^52 rounds a double below 2^51 to the nearest whole number, ties
+// to even, as nearbyint does in the default rounding mode, without a call into the C library.
+constexpr double kRoundingShift = 0x1.8p52;
+
 // x = quarter turns * pi/2 + r, with |r| <= pi/4 (a little more for huge x).
 double reduce(double x, int& quarter) {
   if (std::fabs(x) > kReduceExactlyAbove) x = std::fmod(x, 2 * kPi);
-  const double k = std::nearbyint(x * kTwoOverPi);
+  const double turns = x * kTwoOverPi;
+  // Most angles the physics turns are within an eighth of a turn: k is 0 and r is x itself.
+  if (std::fabs(turns) < 0.5) {
+    quarter = 0;
+    return x;
+  }
+  const double k = (turns + kRoundingShift) - kRoundingShift;
   quarter = static_cast<int>(static_cast<long long>(k) & 3);
   return (x - k * kHalfPiHead) - k * kHalfPiTail;
 }

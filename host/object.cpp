@@ -94,7 +94,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::setActive(bool active) {
   if (active == active_) return;
-  if (active && scene_) scene_->activationPending = true;
+  if (active && scene_) scene_->wakeLater(*this);
   active_ = active;
   ++world().activationChanges;
 }
@@ -215,24 +215,25 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   }
 }
 
-GameObject* GameObject::child(const std::string& name) const {
+GameObject* GameObject::child(std::string_view name) const {
   for (GameObject* c : children_)
     if (c->name_ == name) return c;
   return nullptr;
 }
 
-GameObject* GameObject::findRelative(const std::string& path) const {
+GameObject* GameObject::findRelative(std::string_view path) const {
+  // Animators and clip players walk their tracks' paths again whenever the tree changes: no copies.
   const GameObject* at = this;
   size_t start = 0;
   while (at && start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string part =
-        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
     if (part == "..")
       at = at->parent_;
     else if (!part.empty() && part != ".")
       at = at->child(part);
-    if (slash == std::string::npos) break;
+    if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
   return const_cast<GameObject*>(at);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -52,6 +53,10 @@ struct World {
   // Moves on whenever the tree changes shape (an object made, renamed, given another parent or
   // freed), so that objects found by path stay valid answers while it holds still.
   uint64_t treeChanges = 1;
+  // The part of treeChanges that made objects. A made object is its parent's last child and a path
+  // takes the first child of a name, so while only these move, every path that led to an object
+  // still leads to it.
+  uint64_t treeGrowths = 0;
   // Moves on whenever an active flag changes anywhere, or objects are destroyed.
   uint64_t activationChanges = 1;
   // Moves on whenever an object is made or freed, or gains a component.
@@ -166,13 +171,13 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   void setParent(GameObject* parent, bool keepWorld = true);
-  GameObject* child(const std::string& name) const;
+  GameObject* child(std::string_view name) const;
   // The change counters of the object's world (see World).
   World& world() const { return *objectWorld_; }
   uint64_t treeEpoch() const { return world().treeChanges; }
   uint64_t activationEpoch() const { return world().activationChanges; }
   // A path relative to this object ("AutoMenu/Title/Text"); finds inactive children too.
-  GameObject* findRelative(const std::string& path) const;
+  GameObject* findRelative(std::string_view path) const;
   GameObject& findChild(const std::string& path) const;  // throws LookupError
   std::string path() const;                              // "/Canvas/Button_auto"
 

@@ -872,6 +872,18 @@ struct PhysicsWorld::Impl : b2ContactListener {
   void refreshTree(GameObject& root) {
     std::vector<GameObject*> objects;
     root.collectInChildren(objects, true);
+    // A tree without bodies, colliders or joints (a tap's ripple) has nothing to bring in line: no
+    // pass over the whole world's records for it.
+    const auto physical = [](const GameObject* o) {
+      return std::any_of(o->components().begin(), o->components().end(), [](const auto& c) {
+        return c->template isExactly<Body2D>() || c->template isExactly<Collider2D>() ||
+               c->template isExactly<Joint2D>();
+      });
+    };
+    if (std::none_of(objects.begin(), objects.end(), physical)) {
+      applyHeldImpulses();
+      return;
+    }
     std::sort(objects.begin(), objects.end());
     refreshParts([&](const GameObject& o) { return std::binary_search(objects.begin(), objects.end(), &o); });
   }
@@ -1653,6 +1665,10 @@ int PhysicsWorld::bodiesRetired() const {
 
 std::vector<Collider2D*> PhysicsWorld::hitTest(Scene& scene, Vec2 worldPoint) {
   impl->sync(scene);
+  return collidersAt(worldPoint);
+}
+
+std::vector<Collider2D*> PhysicsWorld::collidersAt(Vec2 worldPoint) {
   Impl::PointQuery query;
   query.point = toB2(worldPoint);
   b2AABB box;

@@ -184,6 +184,8 @@ class PhysicsWorld {
   std::vector<ContactEvent> advance(Scene& scene, float scaledDt);
   // Solid colliders under a world point, the one drawn on top first.
   std::vector<Collider2D*> hitTest(Scene& scene, Vec2 worldPoint);
+  // The same as the last sync left the world, for a caller that has just synced.
+  std::vector<Collider2D*> collidersAt(Vec2 worldPoint);
   void forget(Component& c);  // a body, collider or joint being destroyed
   // Takes every body, collider and joint of the scene's objects out of the world, as freeing the
   // scene would, without freeing it.

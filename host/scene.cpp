@@ -47,6 +47,7 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   GameObject& o = *owned_.back();
   o.parent_ = parent;
   o.hierarchyChanged();
+  ++world_->treeGrowths;
   if (parent)
     parent->children_.push_back(&o);
   else
@@ -54,7 +55,7 @@ GameObject& Scene::create(const std::string& name, GameObject* parent) {
   if (!inTemplates(o, templateRoot_)) {
     order_.push_back(&o);
     indexAdd(o);
-    activationPending = true;  // whatever it will hold wakes at the next frame's start
+    if (!parent || parent->woken_) wakeLater(o);  // what it will hold wakes at the next frame's start
   }
   return o;
 }
@@ -95,6 +96,7 @@ void Scene::reparent(GameObject& o, GameObject* parent) {
   else
     roots_.push_back(&o);
   o.hierarchyChanged();
+  if (!o.woken_ && !inTemplates(o, templateRoot_)) wakeLater(o);
 }
 
 void Scene::componentAdded(Component& c) {
@@ -235,27 +237,28 @@ void Scene::removeDestroyed() {
   }
   pendingRemoval_.clear();
   std::sort(gone.begin(), gone.end());
-  const auto goneWith = [&](Behaviour* b) {
-    return std::binary_search(gone.begin(), gone.end(), &b->gameObject());
+  // One made under a destroyed object after it was destroyed goes with it too. With every one that
+  // goes flagged, the flag passes over the rest without a search.
+  for (GameObject* o : gone) o->destroyed_ = true;
+  const auto isGone = [&](const GameObject* o) {
+    return o->destroyed_ && std::binary_search(gone.begin(), gone.end(), o);
   };
-  unlistBehaviours(goneWith);
-  dropListed(gone);
+  unlistBehaviours([&](const Behaviour* b) { return isGone(&b->gameObject()); });
+  dropListed(isGone);
   owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
-                              [&](const std::unique_ptr<GameObject>& o) {
-                                return std::binary_search(gone.begin(), gone.end(), o.get());
-                              }),
+                              [&](const std::unique_ptr<GameObject>& o) { return isGone(o.get()); }),
                owned_.end());
 }
 
-void Scene::dropListed(const std::vector<GameObject*>& sortedGone) {
-  const auto gone = [&](const Component* c) {
-    return std::binary_search(sortedGone.begin(), sortedGone.end(), &c->gameObject());
-  };
+template <class Pred>
+void Scene::dropListed(Pred goneObject) {
+  const auto gone = [&](const Component* c) { return goneObject(&c->gameObject()); };
   std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
   std::erase_if(cameras_, gone);
   std::erase_if(canvases_, gone);
   std::erase_if(audioSources_, gone);
   std::erase_if(physicsParts_, gone);
+  std::erase_if(toWake_, goneObject);
 }
 
 void Scene::joinWorld(World& world, Engine& engine) {
@@ -298,7 +301,7 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject& root) {
     return std::binary_search(tree.begin(), tree.end(), &b->gameObject());
   };
   unlistBehaviours(inTree);
-  dropListed(tree);
+  dropListed([&](const GameObject* o) { return std::binary_search(tree.begin(), tree.end(), o); });
   std::unique_ptr<GameObject> out;
   for (auto& o : owned_) {
     if (o.get() == &root) out = std::move(o);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/object.h"
@@ -36,8 +37,11 @@ class Scene {
   // Moves the scene into an engine's world before it starts there: its objects are numbered on in
   // that world, and every cached answer is looked at again.
   void joinWorld(World& world, Engine& engine);
-  // Set when an object becomes active, so that the engine wakes what it holds in the next frame.
-  bool activationPending = false;
+  // Objects made, switched on or given another parent since the engine last woke the scene's new
+  // objects: the engine wakes what each holds at the next frame's start. An object made under one
+  // that is itself waiting is not listed, since waking the parent wakes it.
+  void wakeLater(GameObject& o) { toWake_.push_back(&o); }
+  std::vector<GameObject*> takeToWake() { return std::exchange(toWake_, {}); }
 
   // Creates an object under `parent` (the root when null), last among its siblings.
   GameObject& create(const std::string& name, GameObject* parent = nullptr);
@@ -127,7 +131,9 @@ class Scene {
   void indexRemove(GameObject& o);
   void retag(GameObject& o, const std::string& oldTag);
   void rename(GameObject& o, const std::string& oldName);
-  void dropListed(const std::vector<GameObject*>& sortedGone);
+  // Takes the objects that the predicate names out of the component lists.
+  template <class Pred>
+  void dropListed(Pred goneObject);
   void unregisterTree(GameObject& o);
   static bool matchesPath(const GameObject& o, std::string_view parents, bool named, bool anchored);
 
@@ -157,6 +163,7 @@ class Scene {
   uint64_t indexChanges_ = 0;
   GameObject* findUncached(std::string_view path) const;
   std::vector<GameObject*> pendingRemoval_;
+  std::vector<GameObject*> toWake_;
   std::vector<Behaviour*> behaviours_;
   std::vector<Behaviour*> updating_;
   std::vector<Behaviour*> drawingGui_;

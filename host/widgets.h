@@ -22,7 +22,7 @@ class Renderer : public Component {
 };
 
 // A sprite drawn as a shape in world units, in the object's local space.
-class SpriteRenderer : public Renderer {
+class SpriteRenderer final : public Renderer {
  public:
   enum class Shape { Rect, RoundRect, Circle, Polygon, Triangle };
   const char* kindName() const override { return "sprite"; }

@@ -134,9 +134,6 @@ host::GameObject& showLeaderboardScreen(host::Engine& engine, const std::vector<
   close.add<host::Button>().onClick.push_back({host::ObjectRef(&root), "close", false, 0});
   write(widget(scene, close, "Text", {0.5f, 0.5f}, {0, 0}, {190, 50}), texts.text("scores.close"), 26, kInk,
         Align::Center, true);
-
-  // The engine wakes the screen's behaviour in the next frame, as it does for any new object.
-  scene.activationPending = true;
   return root;
 }
 

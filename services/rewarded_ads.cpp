@@ -44,14 +44,14 @@ struct EngineAds {
     return o;
   }
 
-  // A scene load that is under way clears the engine's wake-up flag after its creation steps, so
-  // the layer asks again once the load has finished.
+  // A scene load that is under way clears the engine's list of objects to wake after its creation
+  // steps, so the layer asks again once the load has finished.
   void sceneLoaded(host::Engine& engine) {
     if (host::GameObject* o = layer.get()) wake(engine, *o);
   }
 
   static void wake(host::Engine& engine, host::GameObject& o) {
-    if (!o.get<RewardedAdsPump>().awoken()) engine.scene().activationPending = true;
+    if (!o.get<RewardedAdsPump>().awoken()) engine.scene().wakeLater(o);
   }
 };
 

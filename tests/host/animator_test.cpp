@@ -77,6 +77,46 @@ TEST(Animator, ATrackKeysWhateverItsPathLeadsToAfterRenamesRemovalsAndNewParents
   EXPECT_FLOAT_EQ(lid.localScale().x, 3);
 }
 
+TEST(Animator, AColourTrackLooksAgainAtTheComponentsOfANewObjectAtItsPathOnly) {
+  Scene s("t");
+  GameObject& panel = s.create("panel");
+  GameObject& lid = s.create("lid", &panel);
+  auto& image = lid.add<Image>();
+  Animator& a = playing(panel, clipOf("lid", "alpha", {{0, {0.25f}}}));
+  a.tick(0.1f);
+  EXPECT_FLOAT_EQ(image.color.a, 0.25f);
+
+  // Objects made since, one of them another "lid" below the panel: the first lid keeps the track
+  // and its image, and a text added to it since is coloured too.
+  s.create("elsewhere");
+  GameObject& secondLid = s.create("lid", &panel);
+  auto& second = secondLid.add<Image>();
+  auto& label = lid.add<Text>();
+  image.color.a = 1;
+  a.tick(0.1f);
+  EXPECT_FLOAT_EQ(image.color.a, 0.25f);
+  EXPECT_FLOAT_EQ(label.color.a, 0.25f);
+  EXPECT_FLOAT_EQ(second.color.a, 1);
+
+  // A track whose path led nowhere finds the object made there later.
+  GameObject& box = s.create("box");
+  Animator& b = playing(box, clipOf("later", "alpha", {{0, {0.5f}}}));
+  b.tick(0.1f);
+  auto& later = s.create("later", &box).add<Image>();
+  b.tick(0.1f);
+  EXPECT_FLOAT_EQ(later.color.a, 0.5f);
+
+  // Both lids removed and a new one made at the path (often at a freed address): the new one's
+  // own image is coloured, and nothing of the old ones is touched.
+  s.destroy(lid);
+  s.destroy(secondLid);
+  s.removeDestroyed();
+  GameObject& fresh = s.create("lid", &panel);
+  auto& freshImage = fresh.add<Image>();
+  a.tick(0.1f);
+  EXPECT_FLOAT_EQ(freshImage.color.a, 0.25f);
+}
+
 TEST(Animator, AnEnabledFlagSwitchesComponentsAddedWhileItPlays) {
   Scene s("t");
   GameObject& lamp = s.create("lamp");

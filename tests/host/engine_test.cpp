@@ -255,6 +255,9 @@ TEST_F(EngineTest, ACopyOfATemplateIsFoundByItsCloneName) {
   EXPECT_EQ(count("copy:start"), 0);
   run.frames(1);
   EXPECT_EQ(count("copy:start"), 1);  // before its first frame step
+  run.frames(3);
+  EXPECT_EQ(count("copy:awake"), 1);
+  EXPECT_EQ(count("copy:start"), 1);
 }
 
 // The copy's bodies, colliders and joints are in the world when the instantiating call returns,
@@ -450,6 +453,30 @@ TEST_F(EngineTest, WhatAPressChangesUnderThePointerIsSeenByTheHoverTestOfTheSame
   EXPECT_EQ(count("shy:over"), 1);  // a pointer merely moved onto a collider is over it
 }
 
+// Grows four times as dense when the pointer is over it, a change only a sync of the physics world
+// takes up, made in the input's last step: the hover test's, after its own test of the colliders.
+class Densifier : public host::Behaviour {
+ public:
+  void onMouseOver() override { gameObject().get<host::Body2D>().density = 4; }
+  static void registerClass(host::ClassBuilder<Densifier>&) {}
+};
+const host::ClassRegistration<Densifier> densifierRegistration("Densifier");
+
+// A tap's tests of the colliders bring the physics world in line, and the frame's physics steps
+// take them as current only while no step has run since: what the pointer's steps change reaches
+// the physics steps of the same frame.
+TEST_F(EngineTest, WhatThePointersStepsChangeReachesThePhysicsStepsOfTheSameFrame) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "Main Camera", "position": [0, 0, -15.48], "components": [{"type": "camera", "size": 5.5}]},
+    {"name": "box", "components": [{"type": "body", "gravityScale": 0},
+      {"type": "collider", "shape": "box", "size": [1, 1]}, {"behaviour": "Densifier"}]}]})");
+  run.frames(1);
+  ASSERT_NEAR(run.get<host::Body2D>("box").mass(), 1, 1e-4f);
+  run.click("box");
+  run.frames(1);
+  EXPECT_NEAR(run.get<host::Body2D>("box").mass(), 4, 1e-4f);
+}
+
 }  // namespace
 
 namespace {
@@ -471,6 +498,60 @@ TEST_F(EngineTest, AnObjectMadeDuringACreationStepWakesInTheNextFrame) {
   run.frames(1);
   EXPECT_EQ(count("probe:awake"), 1);
   EXPECT_EQ(count("probe:start"), 1);
+}
+
+// However an object comes into the running scene, what it holds wakes and starts once, in the next
+// frame, and not while it stays switched off.
+TEST_F(EngineTest, AnObjectSwitchedOnMadeOrMovedAfterTheLoadWakesAndStartsOnce) {
+  const auto probeOn = [](host::GameObject& o) -> host::GameObject& {
+    o.addComponent(host::ClassRegistry::instance().find("Probe")->make());
+    return o;
+  };
+  const struct {
+    const char* change;
+    std::function<host::GameObject*(host::Scene&)> apply;  // returns what to switch on after, if any
+  } cases[] = {
+      {"switched on", [](host::Scene& s) { return s.named("off").front(); }},
+      {"made under a running object",
+       [&](host::Scene& s) -> host::GameObject* {
+         probeOn(s.create("x", s.named("on").front()));
+         return nullptr;
+       }},
+      {"made under a switched-off object, then it on",
+       [&](host::Scene& s) {
+         probeOn(s.create("x", s.named("empty").front()));
+         return s.named("empty").front();
+       }},
+      {"switched on under a switched-off object, then it on",
+       [](host::Scene& s) {
+         s.named("inner").front()->setActive(true);
+         return s.named("outer").front();
+       }},
+      {"made under a switched-off object, then moved under a running one",
+       [&](host::Scene& s) -> host::GameObject* {
+         probeOn(s.create("x", s.named("empty").front())).setParent(s.named("on").front());
+         return nullptr;
+       }},
+  };
+  for (const auto& c : cases) {
+    run.loadJson(R"({"name": "t", "objects": [
+      {"name": "on"},
+      {"name": "off", "active": false, "components": [{"behaviour": "Probe"}]},
+      {"name": "empty", "active": false},
+      {"name": "outer", "active": false, "children": [
+        {"name": "inner", "active": false, "components": [{"behaviour": "Probe"}]}]}]})");
+    run.frames(1);
+    journal().clear();
+    host::GameObject* later = c.apply(run.engine->scene());
+    run.frames(2);
+    EXPECT_EQ(count("probe:awake"), later ? 0 : 1) << c.change;
+    if (later) {
+      later->setActive(true);
+      run.frames(1);
+    }
+    run.frames(2);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"probe:awake", "probe:start"})) << c.change;
+  }
 }
 
 }  // namespace

@@ -70,6 +70,56 @@ TEST(FloatMath, SineAndCosineAtOnceAreEachAlone) {
   }
 }
 
+// The reduction by quarter turns, written out with the C library's rounding and applied to every
+// angle: the game's functions, which skip it for small angles and round without the library, must
+// give the same bits.
+float referenceSinOrCos(float x, bool sine) {
+  constexpr double kTwoOverPi = 6.36619772367581382433e-01;
+  constexpr double kHalfPiHead = 0x1.921fb544p+0, kHalfPiTail = 0x1.0b4611a626331p-34;
+  double d = x;
+  if (std::fabs(d) > 1e5) d = std::fmod(d, 2 * 3.14159265358979311600e+00);
+  const double k = std::nearbyint(d * kTwoOverPi);
+  const double r = (d - k * kHalfPiHead) - k * kHalfPiTail, r2 = r * r;
+  const double sr =
+      r + r * r2 *
+              (-1.0 / 6 +
+               r2 * (1.0 / 120 + r2 * (-1.0 / 5040 +
+                                       r2 * (1.0 / 362880 +
+                                             r2 * (-1.0 / 39916800 +
+                                                   r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000)))))));
+  const double cr =
+      1 + r2 * (-1.0 / 2 +
+                r2 * (1.0 / 24 +
+                      r2 * (-1.0 / 720 +
+                            r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 +
+                                                      r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200)))))));
+  const int quarter = static_cast<int>(static_cast<long long>(k) & 3);
+  const double s = quarter == 0 ? sr : quarter == 1 ? cr : quarter == 2 ? -sr : -cr;
+  const double c = quarter == 0 ? cr : quarter == 1 ? -sr : quarter == 2 ? -cr : sr;
+  return static_cast<float>(sine ? s : c);
+}
+
+TEST(FloatMath, SameBitsAsTheFullReductionForEveryAngle) {
+  const auto check = [](float x) {
+    float s = 0, c = 0;
+    host::floatSinCos(x, s, c);
+    ASSERT_EQ(std::bit_cast<uint32_t>(s), std::bit_cast<uint32_t>(referenceSinOrCos(x, true))) << x;
+    ASSERT_EQ(std::bit_cast<uint32_t>(c), std::bit_cast<uint32_t>(referenceSinOrCos(x, false))) << x;
+  };
+  // Every float near the eighth turns on both sides (where the short way ends), near the whole
+  // turns, and a spread of angles out to where the reduction starts with fmod and past it.
+  const float pi = std::numbers::pi_v<float>;
+  for (const float edge : {pi / 4, -pi / 4, 3 * pi / 4, -3 * pi / 4, pi, 2 * pi, 100 * pi}) {
+    float x = edge;
+    for (int i = 0; i < 20000; ++i) x = std::nextafter(x, -std::numeric_limits<float>::infinity());
+    for (int i = 0; i < 40000; ++i, x = std::nextafter(x, std::numeric_limits<float>::infinity())) check(x);
+  }
+  for (float x = 1e-30f; x < 2e5f; x *= 1.0001f) {
+    check(x);
+    check(-x);
+  }
+}
+
 // Box2D turns a body's angle into its rotation inside the library: that must be the game's sine
 // and cosine, or the physics would differ from one C library to another.
 TEST(FloatMath, BoxTwoDRotatesWithTheGamesFunctions) {

@@ -436,7 +436,6 @@ TEST(AdReward02, PaysEnergyForAWatchedVideoAndRestoresItsButtonWhenClosedEarly) 
     run.load("scene-main");
     host::GameObject& holder = run.engine->scene().create("Ads2");
     holder.addComponent(host::ClassRegistry::instance().find("adReward02")->make());
-    run.engine->scene().activationPending = true;
     run.frames(5);
     const float before = run.get<game::energy>("energy").energyF;
     run.click("Button_addEnergy");
