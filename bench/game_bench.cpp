@@ -10,8 +10,8 @@
 //   DrawFrame       one frame drawn at 1280x720 by the software renderer, against the 33 ms budget
 //   LoadScene       loading "scene-main" again (building it, freeing the scene left behind, the
 //                   creation steps) against the budget of one frame at 60 frames per second
-//   BigCityFrame    a city of 1, 2, 4 and 8 times as many buildings, one quake frame, against the
-//                   shipped city's
+//   BigCityFrame    a city of 1, 2, 4 and 8 times as many buildings, one quake frame (the quakes of
+//                   several seeds each), against the shipped city's
 //   QuakeCycle      a whole hand-shaken quake, shaking to the next scene, against the cycle's game time
 //   ManyQuakes      memory after many quakes in one run, against memory after the first
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ const float kDt = app::heldFrameTime(1.0 / 30);
 
 // A headless game with plenty of energy, so that a long quake never runs dry.
 struct Game {
-  explicit Game(const std::string& scenesDir = app::scenesDirectory()) {
+  explicit Game(const std::string& scenesDir = app::scenesDirectory(), uint64_t seed = 1) {
     const fs::path dir = fs::temp_directory_path() / ("tremor-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -57,6 +57,7 @@ struct Game {
     c.options["services"] = "online";
     c.options["configDir"] = std::string(TREMOR_SOURCE_DIR) + "/config";
     c.device.platform = "headless";
+    c.seed = seed;
     engine = std::make_unique<host::Engine>(c);
     engine->useAudio(&audio);
     engine->strings = host::StringTable::load(app::langDirectory(), c.device.language);
@@ -284,14 +285,22 @@ std::string bigCityDir(int times) {
   return dir.string();
 }
 
+// Which pieces drop in a collapse is drawn from the engine's random stream, so one quake of the
+// shipped city can cost a quarter more or less than another. Each size is measured over the quakes
+// of 40 / size seeds (the second argument), so that every size samples as many buildings, and the
+// sizes are compared by their means.
 void BigCityFrame(benchmark::State& state) {
   const int times = static_cast<int>(state.range(0));
-  Game g(times > 1 ? bigCityDir(times) : app::scenesDirectory());
+  Game g(times > 1 ? bigCityDir(times) : app::scenesDirectory(), static_cast<uint64_t>(state.range(1)));
   g.engine->loadSceneNow("scene-main");
   state.counters["buildings"] = static_cast<double>(g.engine->scene().findWithTag("buildings").size());
   measureQuake(state, g);
 }
-BENCHMARK(BigCityFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(150)->Unit(benchmark::kMicrosecond);
+void bigCitySizes(benchmark::internal::Benchmark* b) {
+  for (int times : {1, 2, 4, 8})
+    for (int seed = 1; seed <= 40 / times; ++seed) b->Args({times, seed});
+}
+BENCHMARK(BigCityFrame)->Apply(bigCitySizes)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 // Resident memory of this process, in kilobytes.
 long residentKb() {

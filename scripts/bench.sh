@@ -14,7 +14,10 @@ run() {
   echo "== $name $*"
   ./build/default/bench/"$name" --benchmark_format=json --benchmark_out="$out/$name.json" "$@" >/dev/null
 }
-run game_bench --benchmark_filter='QuakeFrame|DrawFrame|LoadScene|BigCityFrame|QuakeCycle' --benchmark_repetitions=3
+# The big cities are timed over the quakes of their first five seeds only; their instructions are
+# counted over all of them below.
+run game_bench --benchmark_filter='QuakeFrame|DrawFrame|LoadScene|BigCityFrame/[0-9]+/[1-5]/|QuakeCycle' \
+  --benchmark_repetitions=3
 # Instructions, which shared machines do not disturb: callgrind collects only inside the measured
 # frames (measuredPlainFrame, measuredTapFrame) of one run of each benchmark; the inclusive counts
 # per function go to $out/<name>.callgrind.txt for scripts/bench_table.py.
@@ -37,7 +40,14 @@ for arg in 0 1; do
   count "QuakeFrame-$arg" "^QuakeFrame/$arg/"
   count "PlayerQuakeFrame-$arg" "^PlayerQuakeFrame/$arg/"
 done
-for times in 1 2 4 8; do count "BigCityFrame-$times" "^BigCityFrame/$times/"; done
+# The big cities' quakes, 40 / size of them for each size, eight counted side by side.
+for times in 1 2 4 8; do
+  for ((seed = 1; seed <= 40 / times; seed++)); do
+    while (($(jobs -rp | wc -l) >= 8)); do wait -n; done
+    count "BigCityFrame-$times-$seed" "^BigCityFrame/$times/$seed/" &
+  done
+done
+while (($(jobs -rp | wc -l) > 0)); do wait -n; done
 echo "== game_bench ManyQuakes"; ./build/default/bench/game_bench \
   --benchmark_filter=ManyQuakes --benchmark_format=json --benchmark_out="$out/game_bench_memory.json" >/dev/null
 run host_bench --benchmark_repetitions=5

@@ -163,16 +163,18 @@ crow("continuous collision (SolveTOI) in Box2D's steps, the game's physics", p0[
 scale = []
 prev = None
 for times in (1, 2, 4, 8):
-    f = per_frame("BigCityFrame-%d" % times)["frame"]
+    quakes = [per_frame("BigCityFrame-%d-%d" % (times, seed))["frame"] for seed in range(1, 40 // times + 1)]
+    f = statistics.mean(quakes)
+    spread = "%.0f k to %.0f k" % (min(quakes) / 1e3, max(quakes) / 1e3)
     t = med(game, "BigCityFrame/%d/" % times, "frame_us")
     ccd = "%.0f %%" % (100 * med(game, "BigCityFrame/%d/" % times, "continuous_share"))
     if prev:
-        r = f / prev[0]
-        scale.append("| %d× | %.0f µs | %.0f k | %s | %.2f× | %s |" % (times, t, f / 1e3, ccd, r,
-                                                                    "yes" if r <= 2.05 else "**no**"))
+        r = f / prev
+        scale.append("| %d× | %.0f µs | %.0f k | %s | %s | %.2f× | %s |" % (
+            times, t, f / 1e3, spread, ccd, r, "yes" if r <= 2.05 else "**no**"))
     else:
-        scale.append("| %d× | %.0f µs | %.0f k | %s | | |" % (times, t, f / 1e3, ccd))
-    prev = (f,)
+        scale.append("| %d× | %.0f µs | %.0f k | %s | %s | | |" % (times, t, f / 1e3, spread, ccd))
+    prev = f
 mr = med(memory, "ManyQuakes", "last_over_first")
 row("memory after 1,000 quakes in one run", "%.0f kB" % med(memory, "ManyQuakes", "rss_last_kb"),
     "after the first: %.0f kB" % med(memory, "ManyQuakes", "rss_first_kb"), "%.3f×" % mr, "≤ 1.1×", mr <= 1.1)
@@ -217,10 +219,13 @@ scored by sunk pieces %s with the game's physics and %s with the full physics; b
 %s and %s; bodies that fell out of the world and left it %s and %s.
 
 The city at 1, 2, 4 and 8 times the buildings, one quake frame (the game's physics); each size
-against the one before, in instructions (target ≤ 2.05×):
+against the one before, in instructions (target ≤ 2.05×). Which pieces drop in a collapse is drawn at
+random, so each size is measured over the quakes of several seeds, 40 / size of them (so that each
+size samples as many buildings): times are medians over the first five, instructions the mean over
+all, beside their range.
 
-| Buildings | Time | Instructions | Steps with continuous collision | Against the one before | Met |
-|---|---|---|---|---|---|
+| Buildings | Time | Instructions | Range over the quakes | Steps with continuous collision | Against the one before | Met |
+|---|---|---|---|---|---|---|
 %s
 
 Where a player's quake frame spends its instructions (self), the game's physics:
