@@ -742,6 +742,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return body.object == &o ? body.writes : 0;
   }
 
+  // Whether refreshCollider would find nothing to do, by its first test: most colliders, in most
+  // syncs. Checked in the loops over them, with no call.
+  bool current(const ColliderRec& r) const {
+    const Collider2D& c = *r.collider;
+    const GameObject& o = *r.object;
+    return r.attached && c.enabled && objectLive(o) && r.seenBodies == bodyChanges && r.frameIsNumber &&
+           o.transformChanges_ - r.seenTransform == writesTo(*r.attached, o) - r.seenWrites &&
+           sameFields(c, r.attached->body ? r.attached->body->density : 0, r.desc);
+  }
+
   void refreshCollider(ColliderRec& r) {
     const Collider2D& c = *r.collider;
     GameObject& o = c.gameObject();
@@ -906,10 +916,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Nothing a refresh does activates or deactivates an object.
     activation = objects->activationChanges;
     for (auto& r : bodies)
-      if (of(*r->object)) refreshBody(*r);
+      if (of(*r->object) && !current(*r)) refreshBody(*r);
     // Colliders may add static bodies of their own to `bodies`; index, not iterators.
     for (size_t i = 0; i < colliders.size(); ++i)
-      if (of(*colliders[i]->object)) refreshCollider(*colliders[i]);
+      if (of(*colliders[i]->object) && !current(*colliders[i])) refreshCollider(*colliders[i]);
     for (auto& j : joints)
       if (of(j->joint->gameObject())) refreshJoint(*j);
     applyHeldImpulses();
@@ -924,6 +934,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
       b->pendingImpulse_ = {};
     }
     impulsesHeld.clear();
+  }
+
+  // Whether refreshBody would find nothing to do.
+  bool current(const BodyRec& r) const {
+    if (!r.body) return r.object->transformChanges_ == r.seenTransform && r.poseIsNumber;
+    return r.enabled == bodyLive(r) && r.body->fixedRotation == r.fixedRotation &&
+           r.body->massOverride == r.appliedMass;
   }
 
   void refreshBody(BodyRec& r) {
