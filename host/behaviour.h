@@ -120,9 +120,15 @@ void runStep(const GameObject& o, std::string_view who, std::string_view step, F
     reportFailedStep(o, who, step, std::current_exception());
   }
 }
+// The class is named only when the step fails: steps run by the hundred every frame.
 template <class F>
 void runStep(Behaviour& b, std::string_view step, F&& f) noexcept {
-  runStep(b.gameObject(), b.kindName(), step, std::forward<F>(f));
+  ++b.gameObject().world().stepsRun;
+  try {
+    f();
+  } catch (...) {
+    reportFailedStep(b.gameObject(), b.kindName(), step, std::current_exception());
+  }
 }
 
 // Sends a message to one object: every behaviour on it with the method runs it now. A receiver

@@ -167,7 +167,7 @@ void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg,
 }
 
 template <class F>
-void Engine::forEachBehaviour(const std::vector<Behaviour*>& list, const char* step, F&& f) {
+void Engine::forEachBehaviour(const std::vector<Behaviour*>& list, std::string_view step, F&& f) {
   // The behaviours there are when the step begins. One added during it has not started, and none
   // leaves the list before the frame ends, so indexes stay good even if the list grows.
   for (size_t i = 0, n = list.size(); i < n; ++i) {
@@ -252,7 +252,7 @@ void Engine::applyInput() {
 
 namespace {
 template <class F>
-void toBehaviours(GameObject& o, const char* step, F&& f) {
+void toBehaviours(GameObject& o, std::string_view step, F&& f) {
   // By index up to the count at the start: one added during the step has not started.
   const std::vector<Behaviour*>& list = o.behaviours();
   for (size_t i = 0, n = list.size(); i < n; ++i) {

@@ -163,7 +163,7 @@ class Engine {
   void deliverContacts(const std::vector<ContactEvent>& events);
   void runPressList(Button& button);
   template <class F>
-  void forEachBehaviour(const std::vector<Behaviour*>& list, const char* step, F&& f);
+  void forEachBehaviour(const std::vector<Behaviour*>& list, std::string_view step, F&& f);
 
   struct Scheduled {
     ObjectRef object;

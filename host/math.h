@@ -39,6 +39,7 @@ inline float radToDeg(float r) {
 
 // An angle in degrees brought into [0, 360), as transforms report Euler angles.
 inline float wrapDegrees(float d) {
+  if (d >= 0 && d < 360.0f) return d;  // what fmod would give back, without its call
   float w = std::fmod(d, 360.0f);
   if (w < 0) w += 360.0f;
   if (w >= 360.0f) w = 0;

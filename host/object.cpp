@@ -83,12 +83,9 @@ void GameObject::setTag(const std::string& tag) {
   if (scene_) scene_->retag(*this, old);
 }
 
-bool GameObject::activeInHierarchy() const {
-  const uint64_t now = world().activationChanges;
-  if (activeEpoch_ != now) {
-    activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeEpoch_ = now;
-  }
+bool GameObject::activeInHierarchyAnew() const {
+  activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+  activeEpoch_ = world().activationChanges;
   return activeCached_;
 }
 

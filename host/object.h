@@ -147,7 +147,9 @@ class GameObject {
 
   // Active flags: the object's own, and whether it and all its ancestors are active.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    return activeEpoch_ == objectWorld_->activationChanges ? activeCached_ : activeInHierarchyAnew();
+  }
   void setActive(bool active);
   bool destroyed() const { return destroyed_; }
 
@@ -217,8 +219,9 @@ class GameObject {
   };
   const WorldFrame& worldFrame() const;
   void markWorldDirty();
-  void hierarchyChanged();  // a new parent: active flags and world transforms change
-  void moved();             // tells the body and children that the world transform changed
+  bool activeInHierarchyAnew() const;  // and keeps the answer until an active flag changes
+  void hierarchyChanged();             // a new parent: active flags and world transforms change
+  void moved();                        // tells the body and children that the world transform changed
   // What the frame steps read of every object comes first, to share as few cache lines as possible:
   // the flags and epochs, the transform and its cached world frame, the body and the kind cache.
   Scene* scene_;

@@ -316,6 +316,15 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bool refit = true;  // fixtures built or dropped since the last test
     bool seenLive = false;
     bool changed = false;  // in the test under way (false between tests)
+    // Whether the last look found its broadphase boxes, fixtures or liveness changed, beside its
+    // transform.
+    bool boxesMoved = true;
+    // The steady-trigger count (Impl::steadyTriggers) at which its broadphase boxes missed the boxes
+    // of every steady trigger its filter meets: while neither moves on, testing it against them
+    // again would find nothing.
+    uint64_t clearOfTriggers = 0;
+    // A trigger: live and unchanged in the last test that tested the steady triggers.
+    bool steady = false;
     // desc.trigger, desc.category and desc.mask, and the collider's object.
     bool trigger = false;
     uint16_t category = 0, mask = 0;
@@ -411,6 +420,9 @@ struct PhysicsWorld::Impl : b2ContactListener {
     uint16_t category, mask;
     std::vector<ColliderRec*> triggers;
   };
+  // Moves on whenever a trigger joins the steady ones (live and unchanged since the last test): a
+  // collider found clear of the steady triggers stays clear of them while it holds.
+  uint64_t steadyTriggers = 1;
   std::vector<TriggerClass> triggerClasses;
   std::vector<ColliderRec*> watchedTriggers;                // the triggers among the watched colliders
   std::vector<std::pair<uint16_t, uint16_t>> watchClasses;  // the triggers' filters
@@ -730,6 +742,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
     return body.object == &o ? body.writes : 0;
   }
 
+  // Whether refreshCollider would find nothing to do, by its first test: most colliders, in most
+  // syncs. Checked in the loops over them, with no call.
+  bool current(const ColliderRec& r) const {
+    const Collider2D& c = *r.collider;
+    const GameObject& o = *r.object;
+    return r.attached && c.enabled && objectLive(o) && r.seenBodies == bodyChanges && r.frameIsNumber &&
+           o.transformChanges_ - r.seenTransform == writesTo(*r.attached, o) - r.seenWrites &&
+           sameFields(c, r.attached->body ? r.attached->body->density : 0, r.desc);
+  }
+
   void refreshCollider(ColliderRec& r) {
     const Collider2D& c = *r.collider;
     GameObject& o = c.gameObject();
@@ -894,10 +916,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
     // Nothing a refresh does activates or deactivates an object.
     activation = objects->activationChanges;
     for (auto& r : bodies)
-      if (of(*r->object)) refreshBody(*r);
+      if (of(*r->object) && !current(*r)) refreshBody(*r);
     // Colliders may add static bodies of their own to `bodies`; index, not iterators.
     for (size_t i = 0; i < colliders.size(); ++i)
-      if (of(*colliders[i]->object)) refreshCollider(*colliders[i]);
+      if (of(*colliders[i]->object) && !current(*colliders[i])) refreshCollider(*colliders[i]);
     for (auto& j : joints)
       if (of(j->joint->gameObject())) refreshJoint(*j);
     applyHeldImpulses();
@@ -912,6 +934,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
       b->pendingImpulse_ = {};
     }
     impulsesHeld.clear();
+  }
+
+  // Whether refreshBody would find nothing to do.
+  bool current(const BodyRec& r) const {
+    if (!r.body) return r.object->transformChanges_ == r.seenTransform && r.poseIsNumber;
+    return r.enabled == bodyLive(r) && r.body->fixedRotation == r.fixedRotation &&
+           r.body->massOverride == r.appliedMass;
   }
 
   void refreshBody(BodyRec& r) {
@@ -1132,6 +1161,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     bool changed = r.refit || live != r.seenLive;
     r.refit = false;
     r.seenLive = live;
+    r.boxesMoved = changed;
     if (!live || (!changed && !thorough && !r.attached->mayHaveMoved)) return changed;
     const b2Transform& xf = r.attached->b2->GetTransform();
     if (!sameXf(xf, r.seenXf)) {
@@ -1141,29 +1171,33 @@ struct PhysicsWorld::Impl : b2ContactListener {
     const size_t n = r.fixtures.size();
     if (r.seen.size() != n) {
       r.seen.resize(n);
-      changed = true;
+      r.boxesMoved = true;
     }
     for (size_t i = 0; i < n; ++i) {
       const b2AABB& box = treeBox(*r.fixtures[i]);
       if (!sameBox(box, r.seen[i].tree)) {
         r.seen[i].tree = box;
-        changed = true;
+        r.boxesMoved = true;
       }
     }
+    changed = changed || r.boxesMoved;
     if (changed && r.trigger)
       for (size_t i = 0; i < n; ++i) r.fixtures[i]->GetShape()->ComputeAABB(&r.seen[i].own, xf, 0);
     return changed;
   }
 
-  // Whether a trigger's query would find a collider overlapping it.
-  static bool overlapping(const ColliderRec& trigger, const ColliderRec& c) {
+  // Whether a trigger's query would find a collider overlapping it; `near` is set when some of their
+  // boxes overlap.
+  static bool overlapping(const ColliderRec& trigger, const ColliderRec& c, bool& near) {
     const size_t tn = trigger.fixtures.size(), n = c.fixtures.size();
     for (size_t i = 0; i < tn; ++i)
       for (size_t j = 0; j < n; ++j)
-        if (b2TestOverlap(c.seen[j].tree, trigger.seen[i].own) &&
-            b2TestOverlap(trigger.fixtures[i]->GetShape(), 0, c.fixtures[j]->GetShape(), 0, trigger.seenXf,
-                          c.seenXf))
-          return true;
+        if (b2TestOverlap(c.seen[j].tree, trigger.seen[i].own)) {
+          near = true;
+          if (b2TestOverlap(trigger.fixtures[i]->GetShape(), 0, c.fixtures[j]->GetShape(), 0, trigger.seenXf,
+                            c.seenXf))
+            return true;
+        }
     return false;
   }
 
@@ -1262,10 +1296,13 @@ struct PhysicsWorld::Impl : b2ContactListener {
     } else if (!changedColliders.empty()) {
       for (const Overlap& o : overlaps)
         if (!o.a->changed && !o.b->changed) overlapsNow.push_back(o);
-      // The live triggers that have not changed, by their filters.
+      // The live triggers that have not changed (the steady ones), by their filters.
       for (TriggerClass& k : triggerClasses) k.triggers.clear();
       for (ColliderRec* t : watchedTriggers) {
-        if (t->changed || !t->seenLive) continue;
+        const bool steady = !t->changed && t->seenLive;
+        if (steady && !t->steady) ++steadyTriggers;
+        t->steady = steady;
+        if (!steady) continue;
         const auto k = std::find_if(triggerClasses.begin(), triggerClasses.end(), [&](const TriggerClass& k) {
           return k.category == t->category && k.mask == t->mask;
         });
@@ -1275,12 +1312,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
       for (ColliderRec* c : changedColliders) {
         if (!c->seenLive) continue;
         if (c->trigger) queryAround(*c);
-        // The triggers that have not changed would find it if it came into their boxes.
+        // The triggers that have not changed would find it if it came into their boxes. A collider
+        // that only turned or moved within its broadphase boxes, clear of theirs, stays clear.
+        if (!c->boxesMoved && c->clearOfTriggers == steadyTriggers) continue;
+        bool near = false;
         for (const TriggerClass& k : triggerClasses) {
           if (k.triggers.empty() || !(k.category & c->mask) || !(c->category & k.mask)) continue;
           for (ColliderRec* t : k.triggers)
-            if (t->object != c->object && overlapping(*t, *c)) noteOverlap(t, c);
+            if (t->object != c->object && overlapping(*t, *c, near)) noteOverlap(t, c);
         }
+        c->clearOfTriggers = near ? 0 : steadyTriggers;
       }
       endTest();
     }

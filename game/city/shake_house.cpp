@@ -35,7 +35,7 @@ void shake_house::push(float level, const Push& p, float scale) {
   const float side = engine().random.range(p.sideFrom, p.sideTo);
   const float lift = engine().random.range(p.liftFrom, p.liftTo);
   ShakeForce = level;
-  host::Body2D& body = gameObject().get<host::Body2D>();
+  host::Body2D& body = sway::bodyOf(*this);
   body.addForce({ShakeForce * side * p.sideFactor * fixRate * scale, 0});
   body.addForce({0, ShakeForce * lift * p.liftFactor * fixRate * scale});
 }

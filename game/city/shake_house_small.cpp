@@ -22,7 +22,7 @@ void shake_house_small::update() {
   scoreOnce(oldPos - newPos > kSinkToScore, scoreValue);
   const float level = camera.shakeLevel(*this);
   if (!(level > sway::kPushFromLevel)) return;
-  ShakeScale = gameObject().get<host::Body2D>().gravityScale();
+  ShakeScale = sway::bodyOf(*this).gravityScale();
   push(level, kPush, ShakeScale);
 }
 

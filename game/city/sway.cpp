@@ -5,6 +5,7 @@
 #include "game/quake/shake_degree_ui.h"
 #include "game/quake/ui.h"
 #include "host/engine.h"
+#include "host/physics.h"
 
 namespace game::sway {
 
@@ -42,6 +43,11 @@ float CameraReadings::shakeLevel(const host::Behaviour& piece) {
 float CameraReadings::highestMagnitude(const host::Behaviour& piece) {
   host::GameObject& c = camera(piece);
   return (panel_ ? *panel_ : c.get<UI>()).maxEQ;
+}
+
+host::Body2D& bodyOf(const host::Behaviour& piece) {
+  host::Body2D* body = piece.gameObject().body();
+  return body ? *body : piece.gameObject().get<host::Body2D>();
 }
 
 void creditSink(const host::Behaviour& piece, int value) {

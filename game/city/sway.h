@@ -5,6 +5,10 @@
 #include "host/behaviour.h"
 #include "host/scene.h"
 
+namespace host {
+class Body2D;
+}  // namespace host
+
 namespace game {
 class shakeDegreeUI;
 class UI;
@@ -35,6 +39,10 @@ class CameraReadings {
   shakeDegreeUI* meter_ = nullptr;
   UI* panel_ = nullptr;
 };
+
+// The piece's body, the one in the physics world, without a search of its components; a piece
+// without one fails as the lookup of the component does.
+host::Body2D& bodyOf(const host::Behaviour& piece);
 
 // Credits a sunk piece: its building's badge, the player's experience total, then the badge pops up.
 void creditSink(const host::Behaviour& piece, int value);

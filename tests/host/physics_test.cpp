@@ -121,6 +121,40 @@ TEST(Physics, BodyPassingThroughTriggerEntersAndExitsOnce) {
   }
 }
 
+// A wheel turning in place keeps its broadphase box, so the trigger test passes over the still
+// triggers it was found clear of. A trigger set down on it by hand and then still keeps the overlap
+// it found until it leaves; a trigger the wheel grows into is entered.
+TEST(Physics, ATurningWheelKeepsTheOverlapsOfStillTriggers) {
+  Rig rig;
+  GameObject& wheel = rig.dynamicBox("wheel", {0, 0});
+  auto& rim = wheel.get<Collider2D>();
+  rim.shape = Collider2D::Shape::Circle;
+  rim.radius = 0.5f;
+  wheel.get<Body2D>().setGravityScale(0);
+  wheel.get<Body2D>().setAngularDrag(0);
+  wheel.get<Body2D>().setAngularVelocity(90);
+  GameObject& zone = rig.box("zone", {5, 0}, {0.5f, 0.5f}, nullptr, true);
+  GameObject& gate = rig.box("gate", {0, 0.9f}, {0.2f, 0.1f}, nullptr, true);
+  rig.run(20);
+  ASSERT_TRUE(rig.events.empty());
+
+  zone.setPosition({0.2f, 0, 0});
+  rig.run(30);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, zone, wheel), 1);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, wheel), 0);
+
+  zone.setPosition({5, 0, 0});
+  rig.run(30);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, zone, wheel), 1);
+
+  rim.radius = 0.95f;
+  rig.run(30);
+  EXPECT_EQ(rig.count(Kind::TriggerEnter, gate, wheel), 1);
+  EXPECT_EQ(rig.count(Kind::TriggerExit, gate, wheel), 0);
+  EXPECT_EQ(rig.events.size(), 3u);
+  EXPECT_GT(std::fabs(tilt(wheel)), 10);  // it did turn
+}
+
 TEST(Physics, TriggersMeetWhateverTheBodyTypes) {
   // Box2D pairs none of these; the host finds their overlaps itself.
   struct Case {
