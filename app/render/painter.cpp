@@ -157,6 +157,80 @@ int ceilInt(float x) {  // x is clamped near the surface before this
   return i + (x > static_cast<float>(i) ? 1 : 0);
 }
 
+int toByte(float x) {
+  return std::clamp(static_cast<int>(x + 0.5f), 0, 255);
+}
+int fixed(float x) {
+  return static_cast<int>(x * 65536.0f);
+}
+int fromFixed(int x) {
+  return std::clamp((x + 32768) >> 16, 0, 255);
+}
+int fromFixedInRange(int x) {
+  return (x + 32768) >> 16;
+}
+// Whether a channel stepping from v by dv over n pixels stays within 0..255 when rounded, so that the
+// span needs no clamping pixel by pixel.
+bool staysInRange(int v, int dv, int n) {
+  const long long last = v + static_cast<long long>(dv) * (n - 1);
+  constexpr long long lo = -32768, hi = 255 * 65536LL + 32767;
+  return v >= lo && v <= hi && last >= lo && last <= hi;
+}
+
+// The topmost point of a polygon is the first by y, ties to the left; the bottommost the last.
+bool above(SDL_FPoint a, SDL_FPoint b) {
+  return a.y < b.y || (a.y == b.y && a.x < b.x);
+}
+
+// The pixel rows of a convex polygon p[0, n) on a w x h surface, from its topmost point to its bottommost.
+// It is walked down its two chains from the top; every edge is evaluated from its upper end, so two
+// shapes sharing an edge agree to the bit on which pixel centres lie inside.
+struct Rows {
+  const SDL_FPoint* p;
+  int n, top, bottom, w, h;
+
+  // Calls row(y, yc, xs, xe) for every row y (centre yc) with pixel centres xs..xe-1 inside.
+  template <class Row>
+  [[gnu::always_inline]] void scan(Row&& row) const {
+    struct Chain {
+      int at, step;
+      float x0 = 0, y0 = 0, slope = 0, endY = 0;
+    };
+    auto setEdge = [this](Chain& c) {
+      int next = c.at + c.step;
+      if (next == n) next = 0;
+      if (next < 0) next = n - 1;
+      const SDL_FPoint a = p[c.at], b = p[next];
+      const SDL_FPoint hi = above(a, b) ? a : b, lo = above(a, b) ? b : a;
+      c.x0 = hi.x;
+      c.y0 = hi.y;
+      c.slope = lo.y == hi.y ? 0.0f : (lo.x - hi.x) / (lo.y - hi.y);
+      c.endY = b.y;
+    };
+    Chain left{top, 1}, right{top, -1};
+    setEdge(left);
+    setEdge(right);
+    const float fw = static_cast<float>(w);
+    const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
+    const int yEnd = std::min(h, ceilInt(std::min(p[bottom].y, static_cast<float>(h) + 1) - 0.5f));
+    for (int y = yStart; y < yEnd; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      while (left.endY <= yc && left.at != bottom) {
+        left.at = left.at + 1 == n ? 0 : left.at + 1;
+        setEdge(left);
+      }
+      while (right.endY <= yc && right.at != bottom) {
+        right.at = right.at == 0 ? n - 1 : right.at - 1;
+        setEdge(right);
+      }
+      const float xa = left.x0 + (yc - left.y0) * left.slope, xb = right.x0 + (yc - right.y0) * right.slope;
+      const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
+      const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
+      if (xs < xe) row(y, yc, xs, xe);
+    }
+  }
+};
+
 }  // namespace
 
 void Painter::addPolygon(std::span<const SDL_FPoint> points, const Planes& channel) {
@@ -477,10 +551,6 @@ void Painter::fill(const Polygon& poly) {
   const SDL_FPoint* p = points_.data() + poly.first;
   const int n = poly.count;
   const int w = target_->w, h = target_->h;
-  // The polygon is walked down its two chains from the topmost point (ties to the left) to the
-  // bottommost. Every edge is evaluated from its upper end, so two shapes sharing an edge agree to
-  // the bit on which pixel centres lie inside.
-  auto above = [](SDL_FPoint a, SDL_FPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
   int top = 0, bottom = 0;
   for (int i = 1; i < n; ++i) {
     if (above(p[i], p[top])) top = i;
@@ -488,85 +558,44 @@ void Painter::fill(const Polygon& poly) {
   }
   if (p[bottom].y < 0 || p[top].y > static_cast<float>(h) || p[bottom].y - p[top].y < 1e-6f) return;
 
-  struct Chain {
-    int at, step;
-    float x0 = 0, y0 = 0, slope = 0, endY = 0;
-  };
-  auto setEdge = [&](Chain& c) {
-    const int next = (c.at + c.step + n) % n;
-    const SDL_FPoint a = p[c.at], b = p[next];
-    const SDL_FPoint hi = above(a, b) ? a : b, lo = above(a, b) ? b : a;
-    c.x0 = hi.x;
-    c.y0 = hi.y;
-    c.slope = lo.y == hi.y ? 0.0f : (lo.x - hi.x) / (lo.y - hi.y);
-    c.endY = b.y;
-  };
-  Chain left{top, 1}, right{top, -1};
-  setEdge(left);
-  setEdge(right);
-
   const Plane* ch = poly.channel;
-  const bool flat = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 &&
-                    ch[2].dy == 0 && ch[3].dx == 0 && ch[3].dy == 0;
+  const SDL_PixelFormat* f = target_->format;
+  const Blender blend{f->Rshift, f->Gshift,    f->Bshift, f->Rmask | f->Gmask | f->Bmask,
+                      f->Amask,  poly.additive};
+  Uint8* const pixels = static_cast<Uint8*>(target_->pixels);
+  const ptrdiff_t pitch = target_->pitch;
+  auto rowAt = [pixels, pitch](int y) { return reinterpret_cast<Uint32*>(pixels + y * pitch); };
+  const Rows rows{p, n, top, bottom, w, h};
+
   const bool oneRgb =
       ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
+  if (oneRgb && ch[3].dx == 0 && ch[3].dy == 0) {
+    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at), a = toByte(ch[3].at);
+    if (a <= 0) return;
+    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, r, g, b, a); });
+    return;
+  }
   const float steepest =
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
-
-  const SDL_PixelFormat* f = target_->format;
-  const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
-  const Blender blend{f->Rshift, f->Gshift, f->Bshift, rgb, f->Amask, poly.additive};
-  auto toByte = [](float x) { return std::clamp(static_cast<int>(x + 0.5f), 0, 255); };
-  auto fixed = [](float x) { return static_cast<int>(x * 65536.0f); };
-  auto fromFixed = [](int x) { return std::clamp((x + 32768) >> 16, 0, 255); };
-  auto fromFixedInRange = [](int x) { return (x + 32768) >> 16; };
-  // Whether a channel stepping from v by dv over n pixels stays within 0..255 when rounded, so that
-  // the span needs no clamping pixel by pixel.
-  auto staysInRange = [](int v, int dv, int n) {
-    const long long last = v + static_cast<long long>(dv) * (n - 1);
-    constexpr long long lo = -32768, hi = 255 * 65536LL + 32767;
-    return v >= lo && v <= hi && last >= lo && last <= hi;
+  // The colour does not change along a span this short (vertical gradients): one colour for it.
+  auto even = [&](Uint32* out, int n, float xc, float yc) {
+    if (steepest * static_cast<float>(n) >= 0.5f) return false;
+    blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
+               toByte(ch[3](xc, yc)));
+    return true;
   };
-
-  const float fw = static_cast<float>(w);
-  const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
-  const int yEnd = std::min(h, ceilInt(std::min(p[bottom].y, static_cast<float>(h) + 1) - 0.5f));
-  for (int y = yStart; y < yEnd; ++y) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    while (left.endY <= yc && left.at != bottom) {
-      left.at = (left.at + 1) % n;
-      setEdge(left);
-    }
-    while (right.endY <= yc && right.at != bottom) {
-      right.at = (right.at + n - 1) % n;
-      setEdge(right);
-    }
-    const float xa = left.x0 + (yc - left.y0) * left.slope, xb = right.x0 + (yc - right.y0) * right.slope;
-    const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
-    const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
-    if (xs >= xe) continue;
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                            static_cast<ptrdiff_t>(y) * target_->pitch);
-    if (flat) {
-      blend.span(row + xs, xe - xs, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
-      continue;
-    }
-    const float xc = static_cast<float>(xs) + 0.5f;
-    if (steepest * static_cast<float>(xe - xs) < 0.5f) {
-      // The colour does not change along the span (vertical gradients).
-      blend.span(row + xs, xe - xs, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
-                 toByte(ch[3](xc, yc)));
-      continue;
-    }
-    // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only
-    // in spans that reach past 0..255 (at a shape's very rim).
-    const int n = xe - xs;
-    Uint32* const out = row + xs;
-    int a = fixed(ch[3](xc, yc));
-    const int da = fixed(ch[3].dx);
-    if (oneRgb) {
-      // Rims and shadows: one colour whose coverage fades.
-      const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
+  // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only in
+  // spans that reach past 0..255 (at a shape's very rim).
+  const int da = fixed(ch[3].dx);
+  if (oneRgb) {
+    // Rims and shadows: one colour whose coverage fades.
+    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
+    rows.scan([&](int y, float yc, int xs, int xe) {
+      const int n = xe - xs;
+      Uint32* const out = rowAt(y) + xs;
+      const float xc = static_cast<float>(xs) + 0.5f;
+      if (even(out, n, xc, yc)) return;
+      int a = fixed(ch[3](xc, yc));
       auto run = [&](auto byte) {
         for (int i = 0; i < n; ++i, a += da)
           if (const int alpha = byte(a); alpha > 0) blend.put(out[i], r, g, b, alpha);
@@ -575,31 +604,44 @@ void Painter::fill(const Polygon& poly) {
         run(fromFixedInRange);
       else
         run(fromFixed);
-      continue;
-    }
-    int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
-    const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
-    const bool rgbInRange = staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n);
-    if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
-      // An opaque gradient turned by its shape's rotation.
+    });
+    return;
+  }
+  const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
+  if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+    // An opaque gradient turned by its shape's rotation.
+    rows.scan([&](int y, float yc, int xs, int xe) {
+      const int n = xe - xs;
+      Uint32* const out = rowAt(y) + xs;
+      const float xc = static_cast<float>(xs) + 0.5f;
+      if (even(out, n, xc, yc)) return;
+      int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
       auto run = [&](auto byte) {
         for (int i = 0; i < n; ++i, r += dr, g += dg, b += db) out[i] = blend.pack(byte(r), byte(g), byte(b));
       };
-      if (rgbInRange)
+      if (staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n))
         run(fromFixedInRange);
       else
         run(fromFixed);
-      continue;
-    }
+    });
+    return;
+  }
+  rows.scan([&](int y, float yc, int xs, int xe) {
+    const int n = xe - xs;
+    Uint32* const out = rowAt(y) + xs;
+    const float xc = static_cast<float>(xs) + 0.5f;
+    if (even(out, n, xc, yc)) return;
+    int a = fixed(ch[3](xc, yc));
+    int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
     auto run = [&](auto byte) {
       for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
         if (const int alpha = byte(a); alpha > 0) blend.put(out[i], byte(r), byte(g), byte(b), alpha);
     };
-    if (rgbInRange && staysInRange(a, da, n))
+    if (staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n) && staysInRange(a, da, n))
       run(fromFixedInRange);
     else
       run(fromFixed);
-  }
+  });
 }
 
 }  // namespace app
