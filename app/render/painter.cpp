@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace app {
 namespace {
@@ -76,63 +77,81 @@ Uint32 addSaturated(Uint32 dst, Uint32 add) {
   return half((dst & kLanes) + (add & kLanes)) | half(((dst >> 8) & kLanes) + ((add >> 8) & kLanes)) << 8;
 }
 
-// Writes pixels of the target's format: source over, or added for glowing effects.
+// Writes pixels of the target's format: source over, or added for glowing effects. The colour
+// channels are the pixel's three low bytes in either order (the painter checks it), and every blend
+// treats them alike, so the blends work on byte positions with fixed shifts.
 struct Blender {
-  int rs, gs, bs;
-  Uint32 rgb, opaque;  // the colour channels' bits; the alpha channel's, set on every pixel written
+  int rs, gs, bs;  // where pack() puts red, green and blue
+  Uint32 opaque;   // the alpha channel's bits, set on every pixel written
   bool additive;
 
+  static constexpr Uint32 kColour = 0x00FFFFFF;
+  // A colour's bytes in pixel order, and its pixel.
+  struct Paint {
+    int c0, c1, c2;
+    Uint32 pixel;
+  };
+
   static int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+  static int byteOf(Uint32 p, int i) { return static_cast<int>((p >> (8 * i)) & 255); }
+  static Uint32 bytes(int c0, int c1, int c2) {
+    return static_cast<Uint32>(c0) | static_cast<Uint32>(c1) << 8 | static_cast<Uint32>(c2) << 16;
+  }
   Uint32 pack(int r, int g, int b) const {
     return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs |
            opaque;
   }
-  Uint32 added(int r, int g, int b, int a) const {
-    return static_cast<Uint32>(div255(r * a)) << rs | static_cast<Uint32>(div255(g * a)) << gs |
-           static_cast<Uint32>(div255(b * a)) << bs;
+  Paint paint(int r, int g, int b) const {
+    const Uint32 p = pack(r, g, b);
+    return {byteOf(p, 0), byteOf(p, 1), byteOf(p, 2), p};
   }
-  [[gnu::always_inline]] void put(Uint32& d, int r, int g, int b, int a) const {
-    if (additive) {
-      d = (addSaturated(d, added(r, g, b, a)) & rgb) | opaque;
-      return;
-    }
-    if (a >= 255) {
-      d = pack(r, g, b);
-      return;
-    }
-    const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
-              db = static_cast<int>((d >> bs) & 255);
-    d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
-             db + div255((b - db) * a + 65025) - 255);
+  static Uint32 added(const Paint& c, int a) {
+    return bytes(div255(c.c0 * a), div255(c.c1 * a), div255(c.c2 * a));
+  }
+  Uint32 glow(Uint32 d, const Paint& c, int a) const {
+    return (addSaturated(d, added(c, a)) & kColour) | opaque;
+  }
+  // Source over at a coverage from 1 to 254: d + (c - d) a / 255 in each byte, with this rounding.
+  Uint32 over(Uint32 d, const Paint& c, int a) const {
+    const int d0 = byteOf(d, 0), d1 = byteOf(d, 1), d2 = byteOf(d, 2);
+    return bytes(d0 + div255((c.c0 - d0) * a + 65025) - 255, d1 + div255((c.c1 - d1) * a + 65025) - 255,
+                 d2 + div255((c.c2 - d2) * a + 65025) - 255) |
+           opaque;
+  }
+  [[gnu::always_inline]] void put(Uint32& d, const Paint& c, int a) const {
+    if (additive)
+      d = glow(d, c, a);
+    else
+      d = a >= 255 ? c.pixel : over(d, c, a);
   }
   // n pixels of one colour at one coverage (0..255), with the colour's share worked out once.
   void span(Uint32* p, int n, int r, int g, int b, int a) const {
     if (a <= 0 || n <= 0) return;
+    const Paint c = paint(r, g, b);
     if (additive) {
-      const Uint32 add = added(r, g, b, a);
-      for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & rgb) | opaque;
+      const Uint32 add = added(c, a);
+      for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & kColour) | opaque;
       return;
     }
     if (a >= 255) {
-      SDL_memset4(p, pack(r, g, b), static_cast<size_t>(n));
+      SDL_memset4(p, c.pixel, static_cast<size_t>(n));
       return;
     }
-    // As put(): d + (c - d) a / 255 with the same rounding, the terms without d taken out. What lies
-    // under a span is mostly runs of one colour (the sky's rows, walls), so the last pixel's result
-    // serves the next when it held the same colour.
-    const int kr = r * a + 65025 + 128, kg = g * a + 65025 + 128, kb = b * a + 65025 + 128;
-    Uint32 under = ~p[0], over = 0;
+    // As over(), the terms without d taken out. What lies under a span is mostly runs of one colour
+    // (the sky's rows, walls), so the last pixel's result serves the next when it held the same colour.
+    const int k0 = c.c0 * a + 65025 + 128, k1 = c.c1 * a + 65025 + 128, k2 = c.c2 * a + 65025 + 128;
+    Uint32 under = ~p[0], result = 0;
     for (int i = 0; i < n; ++i) {
       const Uint32 d = p[i];
       if (d != under) {
         under = d;
-        const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
-                  db = static_cast<int>((d >> bs) & 255);
-        const int zr = kr - dr * a, zg = kg - dg * a, zb = kb - db * a;
-        over = pack(dr - 255 + ((zr + (zr >> 8)) >> 8), dg - 255 + ((zg + (zg >> 8)) >> 8),
-                    db - 255 + ((zb + (zb >> 8)) >> 8));
+        const int d0 = byteOf(d, 0), d1 = byteOf(d, 1), d2 = byteOf(d, 2);
+        const int z0 = k0 - d0 * a, z1 = k1 - d1 * a, z2 = k2 - d2 * a;
+        result = bytes(d0 - 255 + ((z0 + (z0 >> 8)) >> 8), d1 - 255 + ((z1 + (z1 >> 8)) >> 8),
+                       d2 - 255 + ((z2 + (z2 >> 8)) >> 8)) |
+                 opaque;
       }
-      p[i] = over;
+      p[i] = result;
     }
   }
 };
@@ -232,6 +251,12 @@ struct Rows {
 };
 
 }  // namespace
+
+Painter::Painter(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+  const SDL_PixelFormat* f = target->format;
+  if (f->BytesPerPixel != 4 || (f->Rmask | f->Gmask | f->Bmask) != Blender::kColour || f->Amask != 0xFF000000)
+    throw std::invalid_argument("the painter draws on 32-bit pixels with the colour in the three low bytes");
+}
 
 void Painter::addPolygon(std::span<const SDL_FPoint> points, const Planes& channel) {
   if (points.size() < 3) return;
@@ -560,8 +585,7 @@ void Painter::fill(const Polygon& poly) {
 
   const Plane* ch = poly.channel;
   const SDL_PixelFormat* f = target_->format;
-  const Blender blend{f->Rshift, f->Gshift,    f->Bshift, f->Rmask | f->Gmask | f->Bmask,
-                      f->Amask,  poly.additive};
+  const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Amask, poly.additive};
   Uint8* const pixels = static_cast<Uint8*>(target_->pixels);
   const ptrdiff_t pitch = target_->pitch;
   auto rowAt = [pixels, pitch](int y) { return reinterpret_cast<Uint32*>(pixels + y * pitch); };
@@ -589,22 +613,22 @@ void Painter::fill(const Polygon& poly) {
   const int da = fixed(ch[3].dx);
   if (oneRgb) {
     // Rims and shadows: one colour whose coverage fades.
-    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
-    rows.scan([&](int y, float yc, int xs, int xe) {
-      const int n = xe - xs;
-      Uint32* const out = rowAt(y) + xs;
-      const float xc = static_cast<float>(xs) + 0.5f;
-      if (even(out, n, xc, yc)) return;
-      int a = fixed(ch[3](xc, yc));
-      auto run = [&](auto byte) {
+    const Blender::Paint c = blend.paint(toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at));
+    auto fade = [&](auto put) {
+      rows.scan([&](int y, float yc, int xs, int xe) {
+        const int n = xe - xs;
+        Uint32* const out = rowAt(y) + xs;
+        const float xc = static_cast<float>(xs) + 0.5f;
+        if (even(out, n, xc, yc)) return;
+        int a = fixed(ch[3](xc, yc));
         for (int i = 0; i < n; ++i, a += da)
-          if (const int alpha = byte(a); alpha > 0) blend.put(out[i], r, g, b, alpha);
-      };
-      if (staysInRange(a, da, n))
-        run(fromFixedInRange);
-      else
-        run(fromFixed);
-    });
+          if (const int alpha = fromFixed(a); alpha > 0) put(out[i], alpha);
+      });
+    };
+    if (poly.additive)
+      fade([&](Uint32& d, int alpha) { d = blend.glow(d, c, alpha); });
+    else
+      fade([&](Uint32& d, int alpha) { d = alpha >= 255 ? c.pixel : blend.over(d, c, alpha); });
     return;
   }
   const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
@@ -635,7 +659,8 @@ void Painter::fill(const Polygon& poly) {
     int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
     auto run = [&](auto byte) {
       for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
-        if (const int alpha = byte(a); alpha > 0) blend.put(out[i], byte(r), byte(g), byte(b), alpha);
+        if (const int alpha = byte(a); alpha > 0)
+          blend.put(out[i], blend.paint(byte(r), byte(g), byte(b)), alpha);
     };
     if (staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n) && staysInRange(a, da, n))
       run(fromFixedInRange);
