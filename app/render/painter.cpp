@@ -48,15 +48,22 @@ SDL_FPoint edgeNormal(SDL_FPoint a, SDL_FPoint b, float orientation) {
   return orientation >= 0 ? SDL_FPoint{dy, -dx} : SDL_FPoint{-dy, dx};
 }
 
-// Outward miter directions at each point of a path (closed, or open with square ends), scaled so
-// that offsetting by them moves each edge by one unit.
-void miters(std::span<const SDL_FPoint> p, bool closed, float orientation, std::vector<SDL_FPoint>& out) {
-  const size_t n = p.size();
-  out.assign(n, {0, 0});
+// Outward unit normals of a path's edges, edge i running from point i to the next.
+void edgeNormals(std::span<const SDL_FPoint> p, bool closed, float orientation,
+                 std::vector<SDL_FPoint>& out) {
+  const size_t n = p.size(), edges = closed ? n : n - 1;
+  out.resize(edges);
+  for (size_t i = 0; i < edges; ++i) out[i] = edgeNormal(p[i], p[i + 1 == n ? 0 : i + 1], orientation);
+}
+
+// Outward miter directions at the n points of a path (closed, or open with square ends), from its
+// edges' normals, scaled so that offsetting by them moves each edge by one unit.
+void miters(std::span<const SDL_FPoint> edges, size_t n, bool closed, std::vector<SDL_FPoint>& out) {
+  out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
-    const SDL_FPoint n1 = hasNext ? edgeNormal(p[i], p[(i + 1) % n], orientation) : SDL_FPoint{0, 0};
-    const SDL_FPoint n0 = hasPrev ? edgeNormal(p[(i + n - 1) % n], p[i], orientation) : n1;
+    const SDL_FPoint n1 = hasNext ? edges[i] : SDL_FPoint{0, 0};
+    const SDL_FPoint n0 = hasPrev ? edges[i == 0 ? n - 1 : i - 1] : n1;
     SDL_FPoint m{(n0.x + (hasNext ? n1.x : n0.x)) * 0.5f, (n0.y + (hasNext ? n1.y : n0.y)) * 0.5f};
     const float d2 = m.x * m.x + m.y * m.y;
     if (d2 > 1e-6f) {
@@ -395,7 +402,8 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SD
   if (!found)
     for (int ch = 0; ch < 4; ++ch) planes[ch] = {channelOf(c[0], ch), 0, 0};
 
-  miters(p, true, orientation, normals_);
+  edgeNormals(p, true, orientation, edges_);
+  miters(edges_, n, true, normals_);
   // An edge's one-pixel rim lies just outside it, so that shapes sharing an edge (tiles of the ground)
   // cover every pixel along it between them and show no seam; a wider rim (a shadow) straddles it.
   const float inset = feather > 0 ? std::max(feather - 1, 0.0f) * 0.5f : 0.0f, outset = feather - inset;
@@ -408,7 +416,7 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SD
     const SDL_FPoint outerI{p[i].x + normals_[i].x * outset, p[i].y + normals_[i].y * outset};
     const SDL_FPoint outerJ{p[j].x + normals_[j].x * outset, p[j].y + normals_[j].y * outset};
     const float mx = (p[i].x + p[j].x) * 0.5f, my = (p[i].y + p[j].y) * 0.5f;
-    addRim(path_[i], path_[j], outerJ, outerI, edgeNormal(p[i], p[j], orientation), feather, planes,
+    addRim(path_[i], path_[j], outerJ, outerI, edges_[i], feather, planes,
            std::clamp(planes[3](mx, my), 0.0f, 255.0f));
   }
 }
@@ -423,7 +431,8 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
   const size_t n = p.size();
   if (n < 2 || width <= 0) return;
   const float orientation = closed && signedArea2(p) < 0 ? -1.0f : 1.0f;
-  miters(p, closed, orientation, normals_);
+  edgeNormals(p, closed, orientation, edges_);
+  miters(edges_, n, closed, normals_);
   // Three bands across the line: a fading rim, the solid core, a fading rim.
   const float core = std::max(width * 0.5f - 0.5f, 0.0f), rim = core + 1.0f;
   const float alpha = static_cast<float>(color.a) * std::min(width, 1.0f);
@@ -437,7 +446,7 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
   const size_t segments = closed ? n : n - 1;
   for (size_t i = 0; i < segments; ++i) {
     const size_t j = (i + 1) % n;
-    const SDL_FPoint normal = edgeNormal(p[i], p[j], orientation);
+    const SDL_FPoint normal = edges_[i];
     if (core > 0) {
       const SDL_FPoint band[4] = {rail(i, core), rail(j, core), rail(j, -core), rail(i, -core)};
       addPolygon(band, planes);
@@ -655,17 +664,12 @@ void Painter::fill(const Polygon& poly) {
     Uint32* const out = rowAt(y) + xs;
     const float xc = static_cast<float>(xs) + 0.5f;
     if (even(out, n, xc, yc)) return;
+    // The rims of gradients, a pixel or two a row: clamped pixel by pixel.
     int a = fixed(ch[3](xc, yc));
     int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
-    auto run = [&](auto byte) {
-      for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
-        if (const int alpha = byte(a); alpha > 0)
-          blend.put(out[i], blend.paint(byte(r), byte(g), byte(b)), alpha);
-    };
-    if (staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n) && staysInRange(a, da, n))
-      run(fromFixedInRange);
-    else
-      run(fromFixed);
+    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
+      if (const int alpha = fromFixed(a); alpha > 0)
+        blend.put(out[i], blend.paint(fromFixed(r), fromFixed(g), fromFixed(b)), alpha);
   });
 }
 

@@ -83,7 +83,7 @@ class Painter {
   std::vector<Polygon> polygons_;
   bool additive_ = false;
   // Scratch buffers reused between shapes.
-  std::vector<SDL_FPoint> path_, normals_, shape_;
+  std::vector<SDL_FPoint> path_, edges_, normals_, shape_;
   std::vector<SDL_FPoint> unique_;
   std::vector<SDL_Color> colors_, shapeColors_, uniqueColors_;
   std::vector<int> remaining_;
