@@ -126,7 +126,7 @@ struct SceneRenderer::Impl {
   std::vector<DrawItem> items;
   std::vector<const GameObject*> canvases;
   std::vector<Vec2> local;
-  std::vector<SDL_FPoint> screen;
+  std::vector<SDL_FPoint> path, screen;
   std::vector<SDL_Color> colors;
 
   void open(int w, int h) {
@@ -323,7 +323,6 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
     case host::SpriteRenderer::Shape::RoundRect: {
       const float radius = std::clamp(sprite.corner, 0.0f, std::min(half.x, half.y));
       const int segments = std::clamp(static_cast<int>(radius * pixelScale * 0.4f), 1, 10);
-      std::vector<SDL_FPoint> path;
       Painter::roundRectPath({o.x - half.x, o.y - half.y, sprite.size.x, sprite.size.y}, radius, segments,
                              path);
       for (const SDL_FPoint& p : path) local.push_back({p.x, p.y});
@@ -348,19 +347,23 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
   if (local.size() < 3) return;
 
   screen.resize(local.size());
-  colors.resize(local.size());
-  float minY = local[0].y, maxY = local[0].y;
-  for (const Vec2& p : local) {
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  const Color bottom = gradient ? sprite.gradientBottom * sprite.tint : base;
-  for (size_t i = 0; i < local.size(); ++i) {
-    screen[i] = m.apply(local[i]);
-    const float t = maxY > minY ? (local[i].y - minY) / (maxY - minY) : 1.0f;
-    colors[i] = toSdl(gradient ? lerp(bottom, base, t) : base);
-  }
+  for (size_t i = 0; i < local.size(); ++i) screen[i] = m.apply(local[i]);
   if (!visible(screen)) return;
+  colors.resize(local.size());
+  if (gradient) {
+    float minY = local[0].y, maxY = local[0].y;
+    for (const Vec2& p : local) {
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    const Color bottom = sprite.gradientBottom * sprite.tint;
+    for (size_t i = 0; i < local.size(); ++i) {
+      const float t = maxY > minY ? (local[i].y - minY) / (maxY - minY) : 1.0f;
+      colors[i] = toSdl(lerp(bottom, base, t));
+    }
+  } else {
+    std::fill(colors.begin(), colors.end(), toSdl(base));
+  }
   painter->fillPolygon(screen, colors);
   if (sprite.outlineWidth > 0 && sprite.outline.a > 0)
     painter->strokePath(screen, true, std::max(sprite.outlineWidth * pixelScale, 0.75f),
