@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "host/float_math.h"
+
 namespace app {
 namespace {
 
@@ -472,7 +474,9 @@ void Painter::roundRectPath(const SDL_FRect& r, float radius, int segments, std:
     const float start = kPi + static_cast<float>(corner) * kPi * 0.5f;
     for (int s = 0; s <= segments; ++s) {
       const float a = start + (kPi * 0.5f) * static_cast<float>(s) / static_cast<float>(segments);
-      out.push_back({centres[corner].x + std::cos(a) * radius, centres[corner].y + std::sin(a) * radius});
+      float sn, cs;
+      host::floatSinCos(a, sn, cs);
+      out.push_back({centres[corner].x + cs * radius, centres[corner].y + sn * radius});
     }
   }
 }
@@ -482,7 +486,9 @@ void Painter::circlePath(SDL_FPoint c, float radius, std::vector<SDL_FPoint>& ou
   const int segments = std::clamp(static_cast<int>(radius * 0.9f), 8, 72);
   for (int s = 0; s < segments; ++s) {
     const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-    out.push_back({c.x + std::cos(a) * radius, c.y + std::sin(a) * radius});
+    float sn, cs;
+    host::floatSinCos(a, sn, cs);
+    out.push_back({c.x + cs * radius, c.y + sn * radius});
   }
 }
 

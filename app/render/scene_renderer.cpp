@@ -15,6 +15,7 @@
 #include "app/render/text_cache.h"
 #include "host/audio.h"
 #include "host/engine.h"
+#include "host/float_math.h"
 #include "host/log.h"
 #include "host/widgets.h"
 
@@ -41,7 +42,8 @@ Affine compose(const Affine& m, const Affine& n) {
 }
 
 Affine localAffine(const GameObject& o) {
-  const float r = host::degToRad(o.localRotation()), cs = std::cos(r), sn = std::sin(r);
+  float sn, cs;
+  host::floatSinCos(host::degToRad(o.localRotation()), sn, cs);
   const host::Vec3 s = o.localScale(), p = o.localPosition();
   return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
 }
@@ -333,7 +335,9 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
       const int segments = std::clamp(static_cast<int>(radius * pixelScale * 0.9f), 10, 72);
       for (int i = 0; i < segments; ++i) {
         const float a = 2 * host::kPi * static_cast<float>(i) / static_cast<float>(segments);
-        local.push_back({o.x + std::cos(a) * radius, o.y + std::sin(a) * radius});
+        float sn, cs;
+        host::floatSinCos(a, sn, cs);
+        local.push_back({o.x + cs * radius, o.y + sn * radius});
       }
       break;
     }
@@ -415,7 +419,9 @@ void SceneRenderer::Impl::drawParticles(const host::ParticleEmitter& e) {
         for (int i = 0; i < 6; ++i) {
           const float a = spin + static_cast<float>(i) * host::kPi / 3;
           const float r = size * (0.75f + 0.35f * std::sin(seed * 40 + static_cast<float>(i) * 2.1f));
-          screen.push_back({at.x + std::cos(a) * r, at.y + std::sin(a) * r});
+          float sn, cs;
+          host::floatSinCos(a, sn, cs);
+          screen.push_back({at.x + cs * r, at.y + sn * r});
         }
         painter->fillPolygon(screen, toSdl(rock));
         painter->fillCircle({at.x - size * 0.2f, at.y - size * 0.25f}, size * 0.3f,
