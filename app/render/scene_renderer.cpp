@@ -94,6 +94,33 @@ float canvasScaleOf(const host::Engine& engine, const GameObject& canvas, float 
   return h / 720.0f;
 }
 
+// The parts of a widget, found in one pass over its components as tryGet would find each (the first
+// of its kind: these classes have no subclasses, so the exact class decides). A cast per kind per
+// widget per frame ran through the objects' small cache of kinds and missed.
+struct WidgetParts {
+  const host::Canvas* canvas = nullptr;
+  const host::CanvasGroup* group = nullptr;
+  const host::Image* image = nullptr;
+  const host::Text* text = nullptr;
+  const host::Button* button = nullptr;
+
+  explicit WidgetParts(const GameObject& o) {
+    for (const auto& c : o.components()) {
+      const host::Component* k = c.get();
+      if (!canvas && k->isExactly<host::Canvas>())
+        canvas = static_cast<const host::Canvas*>(k);
+      else if (!group && k->isExactly<host::CanvasGroup>())
+        group = static_cast<const host::CanvasGroup*>(k);
+      else if (!image && k->isExactly<host::Image>())
+        image = static_cast<const host::Image*>(k);
+      else if (!text && k->isExactly<host::Text>())
+        text = static_cast<const host::Text*>(k);
+      else if (!button && k->isExactly<host::Button>())
+        button = static_cast<const host::Button*>(k);
+    }
+  }
+};
+
 struct DrawItem {
   float order;
   const GameObject* object;
@@ -452,7 +479,7 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
   caretTexts.clear();
   for (const GameObject* o : engine.scene().allObjects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
-    if (auto* canvas = o->tryGet<host::Canvas>(); canvas && canvas->enabled) canvases.push_back(o);
+    if (const host::Canvas* canvas = WidgetParts(*o).canvas; canvas && canvas->enabled) canvases.push_back(o);
     if (auto* input = o->tryGet<host::InputField>(); input && input->focused)
       if (const GameObject* t = input->textComponent.get()) caretTexts.insert(t);
   }
@@ -469,22 +496,22 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
 void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, WidgetContext ctx,
                                      bool isCanvas) {
   if (!o.activeSelf() || o.destroyed()) return;
+  const WidgetParts parts(o);
   if (!isCanvas) {
-    if (o.tryGet<host::Canvas>()) return;  // a nested canvas is drawn in its own pass
+    if (parts.canvas) return;  // a nested canvas is drawn in its own pass
     const host::Vec3 s = o.localScale();
     ctx.scaleX *= std::fabs(s.x);
     ctx.scaleY *= std::fabs(s.y);
     if (ctx.scaleX < 1e-3f || ctx.scaleY < 1e-3f) return;  // a closed panel shows nothing below it
   }
-  if (auto* group = o.tryGet<host::CanvasGroup>(); group && group->enabled)
-    ctx.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (parts.group && parts.group->enabled) ctx.alpha *= std::clamp(parts.group->alpha, 0.0f, 1.0f);
   if (ctx.alpha <= 0.002f) return;
 
   Vec2 min, max;
   if (!isCanvas && engine.widgetRect(o, min, max)) {
     SDL_FRect rect{min.x, static_cast<float>(height) - max.y, max.x - min.x, max.y - min.y};
-    const auto* button = o.tryGet<host::Button>();
-    const auto* image = o.tryGet<host::Image>();
+    const host::Button* button = parts.button;
+    const host::Image* image = parts.image;
     rect.y += ctx.pushDown;
     if (image && image->enabled) {
       drawImage(*image, button, rect, ctx);
@@ -494,8 +521,7 @@ void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, 
         rect.y += lip * 0.7f;
       }
     }
-    if (auto* text = o.tryGet<host::Text>(); text && text->enabled)
-      drawText(*text, rect, ctx, caretTexts.contains(&o));
+    if (parts.text && parts.text->enabled) drawText(*parts.text, rect, ctx, caretTexts.contains(&o));
   }
   for (const GameObject* child : o.children()) drawWidget(engine, *child, ctx, false);
 }
