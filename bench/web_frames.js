@@ -89,6 +89,8 @@ async function measure(server, throttle) {
       median: percentile(sorted, 50),
       p99: percentile(sorted, 99),
       worst: sorted[sorted.length - 1],
+      // intervals past the target: the 99th percentile meets it while at most 1 % of them are
+      over: intervals.filter((t) => t > targetMs).length,
       widths,
     };
   } finally {

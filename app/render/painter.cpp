@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+
+#include "host/float_math.h"
 
 namespace app {
 namespace {
@@ -47,15 +50,22 @@ SDL_FPoint edgeNormal(SDL_FPoint a, SDL_FPoint b, float orientation) {
   return orientation >= 0 ? SDL_FPoint{dy, -dx} : SDL_FPoint{-dy, dx};
 }
 
-// Outward miter directions at each point of a path (closed, or open with square ends), scaled so
-// that offsetting by them moves each edge by one unit.
-void miters(std::span<const SDL_FPoint> p, bool closed, float orientation, std::vector<SDL_FPoint>& out) {
-  const size_t n = p.size();
-  out.assign(n, {0, 0});
+// Outward unit normals of a path's edges, edge i running from point i to the next.
+void edgeNormals(std::span<const SDL_FPoint> p, bool closed, float orientation,
+                 std::vector<SDL_FPoint>& out) {
+  const size_t n = p.size(), edges = closed ? n : n - 1;
+  out.resize(edges);
+  for (size_t i = 0; i < edges; ++i) out[i] = edgeNormal(p[i], p[i + 1 == n ? 0 : i + 1], orientation);
+}
+
+// Outward miter directions at the n points of a path (closed, or open with square ends), from its
+// edges' normals, scaled so that offsetting by them moves each edge by one unit.
+void miters(std::span<const SDL_FPoint> edges, size_t n, bool closed, std::vector<SDL_FPoint>& out) {
+  out.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
-    const SDL_FPoint n1 = hasNext ? edgeNormal(p[i], p[(i + 1) % n], orientation) : SDL_FPoint{0, 0};
-    const SDL_FPoint n0 = hasPrev ? edgeNormal(p[(i + n - 1) % n], p[i], orientation) : n1;
+    const SDL_FPoint n1 = hasNext ? edges[i] : SDL_FPoint{0, 0};
+    const SDL_FPoint n0 = hasPrev ? edges[i == 0 ? n - 1 : i - 1] : n1;
     SDL_FPoint m{(n0.x + (hasNext ? n1.x : n0.x)) * 0.5f, (n0.y + (hasNext ? n1.y : n0.y)) * 0.5f};
     const float d2 = m.x * m.x + m.y * m.y;
     if (d2 > 1e-6f) {
@@ -76,63 +86,81 @@ Uint32 addSaturated(Uint32 dst, Uint32 add) {
   return half((dst & kLanes) + (add & kLanes)) | half(((dst >> 8) & kLanes) + ((add >> 8) & kLanes)) << 8;
 }
 
-// Writes pixels of the target's format: source over, or added for glowing effects.
+// Writes pixels of the target's format: source over, or added for glowing effects. The colour
+// channels are the pixel's three low bytes in either order (the painter checks it), and every blend
+// treats them alike, so the blends work on byte positions with fixed shifts.
 struct Blender {
-  int rs, gs, bs;
-  Uint32 rgb, opaque;  // the colour channels' bits; the alpha channel's, set on every pixel written
+  int rs, gs, bs;  // where pack() puts red, green and blue
+  Uint32 opaque;   // the alpha channel's bits, set on every pixel written
   bool additive;
 
+  static constexpr Uint32 kColour = 0x00FFFFFF;
+  // A colour's bytes in pixel order, and its pixel.
+  struct Paint {
+    int c0, c1, c2;
+    Uint32 pixel;
+  };
+
   static int div255(int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+  static int byteOf(Uint32 p, int i) { return static_cast<int>((p >> (8 * i)) & 255); }
+  static Uint32 bytes(int c0, int c1, int c2) {
+    return static_cast<Uint32>(c0) | static_cast<Uint32>(c1) << 8 | static_cast<Uint32>(c2) << 16;
+  }
   Uint32 pack(int r, int g, int b) const {
     return static_cast<Uint32>(r) << rs | static_cast<Uint32>(g) << gs | static_cast<Uint32>(b) << bs |
            opaque;
   }
-  Uint32 added(int r, int g, int b, int a) const {
-    return static_cast<Uint32>(div255(r * a)) << rs | static_cast<Uint32>(div255(g * a)) << gs |
-           static_cast<Uint32>(div255(b * a)) << bs;
+  Paint paint(int r, int g, int b) const {
+    const Uint32 p = pack(r, g, b);
+    return {byteOf(p, 0), byteOf(p, 1), byteOf(p, 2), p};
   }
-  [[gnu::always_inline]] void put(Uint32& d, int r, int g, int b, int a) const {
-    if (additive) {
-      d = (addSaturated(d, added(r, g, b, a)) & rgb) | opaque;
-      return;
-    }
-    if (a >= 255) {
-      d = pack(r, g, b);
-      return;
-    }
-    const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
-              db = static_cast<int>((d >> bs) & 255);
-    d = pack(dr + div255((r - dr) * a + 65025) - 255, dg + div255((g - dg) * a + 65025) - 255,
-             db + div255((b - db) * a + 65025) - 255);
+  static Uint32 added(const Paint& c, int a) {
+    return bytes(div255(c.c0 * a), div255(c.c1 * a), div255(c.c2 * a));
+  }
+  Uint32 glow(Uint32 d, const Paint& c, int a) const {
+    return (addSaturated(d, added(c, a)) & kColour) | opaque;
+  }
+  // Source over at a coverage from 1 to 254: d + (c - d) a / 255 in each byte, with this rounding.
+  Uint32 over(Uint32 d, const Paint& c, int a) const {
+    const int d0 = byteOf(d, 0), d1 = byteOf(d, 1), d2 = byteOf(d, 2);
+    return bytes(d0 + div255((c.c0 - d0) * a + 65025) - 255, d1 + div255((c.c1 - d1) * a + 65025) - 255,
+                 d2 + div255((c.c2 - d2) * a + 65025) - 255) |
+           opaque;
+  }
+  [[gnu::always_inline]] void put(Uint32& d, const Paint& c, int a) const {
+    if (additive)
+      d = glow(d, c, a);
+    else
+      d = a >= 255 ? c.pixel : over(d, c, a);
   }
   // n pixels of one colour at one coverage (0..255), with the colour's share worked out once.
   void span(Uint32* p, int n, int r, int g, int b, int a) const {
     if (a <= 0 || n <= 0) return;
+    const Paint c = paint(r, g, b);
     if (additive) {
-      const Uint32 add = added(r, g, b, a);
-      for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & rgb) | opaque;
+      const Uint32 add = added(c, a);
+      for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & kColour) | opaque;
       return;
     }
     if (a >= 255) {
-      SDL_memset4(p, pack(r, g, b), static_cast<size_t>(n));
+      SDL_memset4(p, c.pixel, static_cast<size_t>(n));
       return;
     }
-    // As put(): d + (c - d) a / 255 with the same rounding, the terms without d taken out. What lies
-    // under a span is mostly runs of one colour (the sky's rows, walls), so the last pixel's result
-    // serves the next when it held the same colour.
-    const int kr = r * a + 65025 + 128, kg = g * a + 65025 + 128, kb = b * a + 65025 + 128;
-    Uint32 under = ~p[0], over = 0;
+    // As over(), the terms without d taken out. What lies under a span is mostly runs of one colour
+    // (the sky's rows, walls), so the last pixel's result serves the next when it held the same colour.
+    const int k0 = c.c0 * a + 65025 + 128, k1 = c.c1 * a + 65025 + 128, k2 = c.c2 * a + 65025 + 128;
+    Uint32 under = ~p[0], result = 0;
     for (int i = 0; i < n; ++i) {
       const Uint32 d = p[i];
       if (d != under) {
         under = d;
-        const int dr = static_cast<int>((d >> rs) & 255), dg = static_cast<int>((d >> gs) & 255),
-                  db = static_cast<int>((d >> bs) & 255);
-        const int zr = kr - dr * a, zg = kg - dg * a, zb = kb - db * a;
-        over = pack(dr - 255 + ((zr + (zr >> 8)) >> 8), dg - 255 + ((zg + (zg >> 8)) >> 8),
-                    db - 255 + ((zb + (zb >> 8)) >> 8));
+        const int d0 = byteOf(d, 0), d1 = byteOf(d, 1), d2 = byteOf(d, 2);
+        const int z0 = k0 - d0 * a, z1 = k1 - d1 * a, z2 = k2 - d2 * a;
+        result = bytes(d0 - 255 + ((z0 + (z0 >> 8)) >> 8), d1 - 255 + ((z1 + (z1 >> 8)) >> 8),
+                       d2 - 255 + ((z2 + (z2 >> 8)) >> 8)) |
+                 opaque;
       }
-      p[i] = over;
+      p[i] = result;
     }
   }
 };
@@ -157,7 +185,87 @@ int ceilInt(float x) {  // x is clamped near the surface before this
   return i + (x > static_cast<float>(i) ? 1 : 0);
 }
 
+int toByte(float x) {
+  return std::clamp(static_cast<int>(x + 0.5f), 0, 255);
+}
+int fixed(float x) {
+  return static_cast<int>(x * 65536.0f);
+}
+int fromFixed(int x) {
+  return std::clamp((x + 32768) >> 16, 0, 255);
+}
+int fromFixedInRange(int x) {
+  return (x + 32768) >> 16;
+}
+// Whether a channel stepping from v by dv over n pixels stays within 0..255 when rounded, so that the
+// span needs no clamping pixel by pixel.
+bool staysInRange(int v, int dv, int n) {
+  const long long last = v + static_cast<long long>(dv) * (n - 1);
+  constexpr long long lo = -32768, hi = 255 * 65536LL + 32767;
+  return v >= lo && v <= hi && last >= lo && last <= hi;
+}
+
+// The topmost point of a polygon is the first by y, ties to the left; the bottommost the last.
+bool above(SDL_FPoint a, SDL_FPoint b) {
+  return a.y < b.y || (a.y == b.y && a.x < b.x);
+}
+
+// The pixel rows of a convex polygon p[0, n) on a w x h surface, from its topmost point to its bottommost.
+// It is walked down its two chains from the top; every edge is evaluated from its upper end, so two
+// shapes sharing an edge agree to the bit on which pixel centres lie inside.
+struct Rows {
+  const SDL_FPoint* p;
+  int n, top, bottom, w, h;
+
+  // Calls row(y, yc, xs, xe) for every row y (centre yc) with pixel centres xs..xe-1 inside.
+  template <class Row>
+  [[gnu::always_inline]] void scan(Row&& row) const {
+    struct Chain {
+      int at, step;
+      float x0 = 0, y0 = 0, slope = 0, endY = 0;
+    };
+    auto setEdge = [this](Chain& c) {
+      int next = c.at + c.step;
+      if (next == n) next = 0;
+      if (next < 0) next = n - 1;
+      const SDL_FPoint a = p[c.at], b = p[next];
+      const SDL_FPoint hi = above(a, b) ? a : b, lo = above(a, b) ? b : a;
+      c.x0 = hi.x;
+      c.y0 = hi.y;
+      c.slope = lo.y == hi.y ? 0.0f : (lo.x - hi.x) / (lo.y - hi.y);
+      c.endY = b.y;
+    };
+    Chain left{top, 1}, right{top, -1};
+    setEdge(left);
+    setEdge(right);
+    const float fw = static_cast<float>(w);
+    const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
+    const int yEnd = std::min(h, ceilInt(std::min(p[bottom].y, static_cast<float>(h) + 1) - 0.5f));
+    for (int y = yStart; y < yEnd; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      while (left.endY <= yc && left.at != bottom) {
+        left.at = left.at + 1 == n ? 0 : left.at + 1;
+        setEdge(left);
+      }
+      while (right.endY <= yc && right.at != bottom) {
+        right.at = right.at == 0 ? n - 1 : right.at - 1;
+        setEdge(right);
+      }
+      const float xa = left.x0 + (yc - left.y0) * left.slope, xb = right.x0 + (yc - right.y0) * right.slope;
+      const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
+      const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
+      if (xs < xe) row(y, yc, xs, xe);
+    }
+  }
+};
+
 }  // namespace
+
+Painter::Painter(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+  const SDL_PixelFormat* f = target->format;
+  if (f->BytesPerPixel != 4 || (f->Rmask | f->Gmask | f->Bmask) != Blender::kColour || f->Amask != 0xFF000000)
+    throw std::invalid_argument("the painter draws on 32-bit pixels with the colour in the three low bytes");
+}
 
 void Painter::addPolygon(std::span<const SDL_FPoint> points, const Planes& channel) {
   if (points.size() < 3) return;
@@ -296,7 +404,8 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SD
   if (!found)
     for (int ch = 0; ch < 4; ++ch) planes[ch] = {channelOf(c[0], ch), 0, 0};
 
-  miters(p, true, orientation, normals_);
+  edgeNormals(p, true, orientation, edges_);
+  miters(edges_, n, true, normals_);
   // An edge's one-pixel rim lies just outside it, so that shapes sharing an edge (tiles of the ground)
   // cover every pixel along it between them and show no seam; a wider rim (a shadow) straddles it.
   const float inset = feather > 0 ? std::max(feather - 1, 0.0f) * 0.5f : 0.0f, outset = feather - inset;
@@ -309,7 +418,7 @@ void Painter::fillPolygon(std::span<const SDL_FPoint> points, std::span<const SD
     const SDL_FPoint outerI{p[i].x + normals_[i].x * outset, p[i].y + normals_[i].y * outset};
     const SDL_FPoint outerJ{p[j].x + normals_[j].x * outset, p[j].y + normals_[j].y * outset};
     const float mx = (p[i].x + p[j].x) * 0.5f, my = (p[i].y + p[j].y) * 0.5f;
-    addRim(path_[i], path_[j], outerJ, outerI, edgeNormal(p[i], p[j], orientation), feather, planes,
+    addRim(path_[i], path_[j], outerJ, outerI, edges_[i], feather, planes,
            std::clamp(planes[3](mx, my), 0.0f, 255.0f));
   }
 }
@@ -324,7 +433,8 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
   const size_t n = p.size();
   if (n < 2 || width <= 0) return;
   const float orientation = closed && signedArea2(p) < 0 ? -1.0f : 1.0f;
-  miters(p, closed, orientation, normals_);
+  edgeNormals(p, closed, orientation, edges_);
+  miters(edges_, n, closed, normals_);
   // Three bands across the line: a fading rim, the solid core, a fading rim.
   const float core = std::max(width * 0.5f - 0.5f, 0.0f), rim = core + 1.0f;
   const float alpha = static_cast<float>(color.a) * std::min(width, 1.0f);
@@ -338,7 +448,7 @@ void Painter::strokePath(std::span<const SDL_FPoint> points, bool closed, float 
   const size_t segments = closed ? n : n - 1;
   for (size_t i = 0; i < segments; ++i) {
     const size_t j = (i + 1) % n;
-    const SDL_FPoint normal = edgeNormal(p[i], p[j], orientation);
+    const SDL_FPoint normal = edges_[i];
     if (core > 0) {
       const SDL_FPoint band[4] = {rail(i, core), rail(j, core), rail(j, -core), rail(i, -core)};
       addPolygon(band, planes);
@@ -364,7 +474,9 @@ void Painter::roundRectPath(const SDL_FRect& r, float radius, int segments, std:
     const float start = kPi + static_cast<float>(corner) * kPi * 0.5f;
     for (int s = 0; s <= segments; ++s) {
       const float a = start + (kPi * 0.5f) * static_cast<float>(s) / static_cast<float>(segments);
-      out.push_back({centres[corner].x + std::cos(a) * radius, centres[corner].y + std::sin(a) * radius});
+      float sn, cs;
+      host::floatSinCos(a, sn, cs);
+      out.push_back({centres[corner].x + cs * radius, centres[corner].y + sn * radius});
     }
   }
 }
@@ -374,7 +486,9 @@ void Painter::circlePath(SDL_FPoint c, float radius, std::vector<SDL_FPoint>& ou
   const int segments = std::clamp(static_cast<int>(radius * 0.9f), 8, 72);
   for (int s = 0; s < segments; ++s) {
     const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-    out.push_back({c.x + std::cos(a) * radius, c.y + std::sin(a) * radius});
+    float sn, cs;
+    host::floatSinCos(a, sn, cs);
+    out.push_back({c.x + cs * radius, c.y + sn * radius});
   }
 }
 
@@ -477,10 +591,6 @@ void Painter::fill(const Polygon& poly) {
   const SDL_FPoint* p = points_.data() + poly.first;
   const int n = poly.count;
   const int w = target_->w, h = target_->h;
-  // The polygon is walked down its two chains from the topmost point (ties to the left) to the
-  // bottommost. Every edge is evaluated from its upper end, so two shapes sharing an edge agree to
-  // the bit on which pixel centres lie inside.
-  auto above = [](SDL_FPoint a, SDL_FPoint b) { return a.y < b.y || (a.y == b.y && a.x < b.x); };
   int top = 0, bottom = 0;
   for (int i = 1; i < n; ++i) {
     if (above(p[i], p[top])) top = i;
@@ -488,118 +598,85 @@ void Painter::fill(const Polygon& poly) {
   }
   if (p[bottom].y < 0 || p[top].y > static_cast<float>(h) || p[bottom].y - p[top].y < 1e-6f) return;
 
-  struct Chain {
-    int at, step;
-    float x0 = 0, y0 = 0, slope = 0, endY = 0;
-  };
-  auto setEdge = [&](Chain& c) {
-    const int next = (c.at + c.step + n) % n;
-    const SDL_FPoint a = p[c.at], b = p[next];
-    const SDL_FPoint hi = above(a, b) ? a : b, lo = above(a, b) ? b : a;
-    c.x0 = hi.x;
-    c.y0 = hi.y;
-    c.slope = lo.y == hi.y ? 0.0f : (lo.x - hi.x) / (lo.y - hi.y);
-    c.endY = b.y;
-  };
-  Chain left{top, 1}, right{top, -1};
-  setEdge(left);
-  setEdge(right);
-
   const Plane* ch = poly.channel;
-  const bool flat = ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 &&
-                    ch[2].dy == 0 && ch[3].dx == 0 && ch[3].dy == 0;
+  const SDL_PixelFormat* f = target_->format;
+  const Blender blend{f->Rshift, f->Gshift, f->Bshift, f->Amask, poly.additive};
+  Uint8* const pixels = static_cast<Uint8*>(target_->pixels);
+  const ptrdiff_t pitch = target_->pitch;
+  auto rowAt = [pixels, pitch](int y) { return reinterpret_cast<Uint32*>(pixels + y * pitch); };
+  const Rows rows{p, n, top, bottom, w, h};
+
   const bool oneRgb =
       ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
+  if (oneRgb && ch[3].dx == 0 && ch[3].dy == 0) {
+    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at), a = toByte(ch[3].at);
+    if (a <= 0) return;
+    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, r, g, b, a); });
+    return;
+  }
   const float steepest =
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
-
-  const SDL_PixelFormat* f = target_->format;
-  const Uint32 rgb = f->Rmask | f->Gmask | f->Bmask;
-  const Blender blend{f->Rshift, f->Gshift, f->Bshift, rgb, f->Amask, poly.additive};
-  auto toByte = [](float x) { return std::clamp(static_cast<int>(x + 0.5f), 0, 255); };
-  auto fixed = [](float x) { return static_cast<int>(x * 65536.0f); };
-  auto fromFixed = [](int x) { return std::clamp((x + 32768) >> 16, 0, 255); };
-  auto fromFixedInRange = [](int x) { return (x + 32768) >> 16; };
-  // Whether a channel stepping from v by dv over n pixels stays within 0..255 when rounded, so that
-  // the span needs no clamping pixel by pixel.
-  auto staysInRange = [](int v, int dv, int n) {
-    const long long last = v + static_cast<long long>(dv) * (n - 1);
-    constexpr long long lo = -32768, hi = 255 * 65536LL + 32767;
-    return v >= lo && v <= hi && last >= lo && last <= hi;
+  // The colour does not change along a span this short (vertical gradients): one colour for it.
+  auto even = [&](Uint32* out, int n, float xc, float yc) {
+    if (steepest * static_cast<float>(n) >= 0.5f) return false;
+    blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
+               toByte(ch[3](xc, yc)));
+    return true;
   };
-
-  const float fw = static_cast<float>(w);
-  const int yStart = std::max(0, ceilInt(p[top].y - 0.5f));
-  const int yEnd = std::min(h, ceilInt(std::min(p[bottom].y, static_cast<float>(h) + 1) - 0.5f));
-  for (int y = yStart; y < yEnd; ++y) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    while (left.endY <= yc && left.at != bottom) {
-      left.at = (left.at + 1) % n;
-      setEdge(left);
-    }
-    while (right.endY <= yc && right.at != bottom) {
-      right.at = (right.at + n - 1) % n;
-      setEdge(right);
-    }
-    const float xa = left.x0 + (yc - left.y0) * left.slope, xb = right.x0 + (yc - right.y0) * right.slope;
-    const int xs = ceilInt(std::clamp(std::min(xa, xb) - 0.5f, 0.0f, fw));
-    const int xe = ceilInt(std::clamp(std::max(xa, xb) - 0.5f, 0.0f, fw));
-    if (xs >= xe) continue;
-    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
-                                            static_cast<ptrdiff_t>(y) * target_->pitch);
-    if (flat) {
-      blend.span(row + xs, xe - xs, toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at), toByte(ch[3].at));
-      continue;
-    }
-    const float xc = static_cast<float>(xs) + 0.5f;
-    if (steepest * static_cast<float>(xe - xs) < 0.5f) {
-      // The colour does not change along the span (vertical gradients).
-      blend.span(row + xs, xe - xs, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
-                 toByte(ch[3](xc, yc)));
-      continue;
-    }
-    // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only
-    // in spans that reach past 0..255 (at a shape's very rim).
-    const int n = xe - xs;
-    Uint32* const out = row + xs;
-    int a = fixed(ch[3](xc, yc));
-    const int da = fixed(ch[3].dx);
-    if (oneRgb) {
-      // Rims and shadows: one colour whose coverage fades.
-      const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at);
-      auto run = [&](auto byte) {
+  // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only in
+  // spans that reach past 0..255 (at a shape's very rim).
+  const int da = fixed(ch[3].dx);
+  if (oneRgb) {
+    // Rims and shadows: one colour whose coverage fades.
+    const Blender::Paint c = blend.paint(toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at));
+    auto fade = [&](auto put) {
+      rows.scan([&](int y, float yc, int xs, int xe) {
+        const int n = xe - xs;
+        Uint32* const out = rowAt(y) + xs;
+        const float xc = static_cast<float>(xs) + 0.5f;
+        if (even(out, n, xc, yc)) return;
+        int a = fixed(ch[3](xc, yc));
         for (int i = 0; i < n; ++i, a += da)
-          if (const int alpha = byte(a); alpha > 0) blend.put(out[i], r, g, b, alpha);
-      };
-      if (staysInRange(a, da, n))
-        run(fromFixedInRange);
-      else
-        run(fromFixed);
-      continue;
-    }
-    int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
-    const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
-    const bool rgbInRange = staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n);
-    if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
-      // An opaque gradient turned by its shape's rotation.
+          if (const int alpha = fromFixed(a); alpha > 0) put(out[i], alpha);
+      });
+    };
+    if (poly.additive)
+      fade([&](Uint32& d, int alpha) { d = blend.glow(d, c, alpha); });
+    else
+      fade([&](Uint32& d, int alpha) { d = alpha >= 255 ? c.pixel : blend.over(d, c, alpha); });
+    return;
+  }
+  const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
+  if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+    // An opaque gradient turned by its shape's rotation.
+    rows.scan([&](int y, float yc, int xs, int xe) {
+      const int n = xe - xs;
+      Uint32* const out = rowAt(y) + xs;
+      const float xc = static_cast<float>(xs) + 0.5f;
+      if (even(out, n, xc, yc)) return;
+      int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
       auto run = [&](auto byte) {
         for (int i = 0; i < n; ++i, r += dr, g += dg, b += db) out[i] = blend.pack(byte(r), byte(g), byte(b));
       };
-      if (rgbInRange)
+      if (staysInRange(r, dr, n) && staysInRange(g, dg, n) && staysInRange(b, db, n))
         run(fromFixedInRange);
       else
         run(fromFixed);
-      continue;
-    }
-    auto run = [&](auto byte) {
-      for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
-        if (const int alpha = byte(a); alpha > 0) blend.put(out[i], byte(r), byte(g), byte(b), alpha);
-    };
-    if (rgbInRange && staysInRange(a, da, n))
-      run(fromFixedInRange);
-    else
-      run(fromFixed);
+    });
+    return;
   }
+  rows.scan([&](int y, float yc, int xs, int xe) {
+    const int n = xe - xs;
+    Uint32* const out = rowAt(y) + xs;
+    const float xc = static_cast<float>(xs) + 0.5f;
+    if (even(out, n, xc, yc)) return;
+    // The rims of gradients, a pixel or two a row: clamped pixel by pixel.
+    int a = fixed(ch[3](xc, yc));
+    int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
+    for (int i = 0; i < n; ++i, r += dr, g += dg, b += db, a += da)
+      if (const int alpha = fromFixed(a); alpha > 0)
+        blend.put(out[i], blend.paint(fromFixed(r), fromFixed(g), fromFixed(b)), alpha);
+  });
 }
 
 }  // namespace app

@@ -22,8 +22,10 @@ inline Uint8 roundToByte(float x) {
 
 class Painter {
  public:
-  // Draws onto `target`, the surface that `renderer` (a software renderer) draws on.
-  Painter(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {}
+  // Draws onto `target`, the surface that `renderer` (a software renderer) draws on: 32 bits a pixel,
+  // red, green and blue in the three low bytes in any order, alpha in the top byte (BGRA32 and RGBA32
+  // on a little-endian machine). Throws std::invalid_argument for another format.
+  Painter(SDL_Renderer* renderer, SDL_Surface* target);
 
   // A simple polygon (convex or not, either winding) with one colour per point.
   void fillPolygon(std::span<const SDL_FPoint> points, std::span<const SDL_Color> colors, float feather = 1);
@@ -81,7 +83,7 @@ class Painter {
   std::vector<Polygon> polygons_;
   bool additive_ = false;
   // Scratch buffers reused between shapes.
-  std::vector<SDL_FPoint> path_, normals_, shape_;
+  std::vector<SDL_FPoint> path_, edges_, normals_, shape_;
   std::vector<SDL_FPoint> unique_;
   std::vector<SDL_Color> colors_, shapeColors_, uniqueColors_;
   std::vector<int> remaining_;

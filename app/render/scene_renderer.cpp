@@ -15,6 +15,7 @@
 #include "app/render/text_cache.h"
 #include "host/audio.h"
 #include "host/engine.h"
+#include "host/float_math.h"
 #include "host/log.h"
 #include "host/widgets.h"
 
@@ -41,7 +42,8 @@ Affine compose(const Affine& m, const Affine& n) {
 }
 
 Affine localAffine(const GameObject& o) {
-  const float r = host::degToRad(o.localRotation()), cs = std::cos(r), sn = std::sin(r);
+  float sn, cs;
+  host::floatSinCos(host::degToRad(o.localRotation()), sn, cs);
   const host::Vec3 s = o.localScale(), p = o.localPosition();
   return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
 }
@@ -92,6 +94,33 @@ float canvasScaleOf(const host::Engine& engine, const GameObject& canvas, float 
   return h / 720.0f;
 }
 
+// The parts of a widget, found in one pass over its components as tryGet would find each (the first
+// of its kind: these classes have no subclasses, so the exact class decides). A cast per kind per
+// widget per frame ran through the objects' small cache of kinds and missed.
+struct WidgetParts {
+  const host::Canvas* canvas = nullptr;
+  const host::CanvasGroup* group = nullptr;
+  const host::Image* image = nullptr;
+  const host::Text* text = nullptr;
+  const host::Button* button = nullptr;
+
+  explicit WidgetParts(const GameObject& o) {
+    for (const auto& c : o.components()) {
+      const host::Component* k = c.get();
+      if (!canvas && k->isExactly<host::Canvas>())
+        canvas = static_cast<const host::Canvas*>(k);
+      else if (!group && k->isExactly<host::CanvasGroup>())
+        group = static_cast<const host::CanvasGroup*>(k);
+      else if (!image && k->isExactly<host::Image>())
+        image = static_cast<const host::Image*>(k);
+      else if (!text && k->isExactly<host::Text>())
+        text = static_cast<const host::Text*>(k);
+      else if (!button && k->isExactly<host::Button>())
+        button = static_cast<const host::Button*>(k);
+    }
+  }
+};
+
 struct DrawItem {
   float order;
   const GameObject* object;
@@ -126,7 +155,7 @@ struct SceneRenderer::Impl {
   std::vector<DrawItem> items;
   std::vector<const GameObject*> canvases;
   std::vector<Vec2> local;
-  std::vector<SDL_FPoint> screen;
+  std::vector<SDL_FPoint> path, screen;
   std::vector<SDL_Color> colors;
 
   void open(int w, int h) {
@@ -323,7 +352,6 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
     case host::SpriteRenderer::Shape::RoundRect: {
       const float radius = std::clamp(sprite.corner, 0.0f, std::min(half.x, half.y));
       const int segments = std::clamp(static_cast<int>(radius * pixelScale * 0.4f), 1, 10);
-      std::vector<SDL_FPoint> path;
       Painter::roundRectPath({o.x - half.x, o.y - half.y, sprite.size.x, sprite.size.y}, radius, segments,
                              path);
       for (const SDL_FPoint& p : path) local.push_back({p.x, p.y});
@@ -334,7 +362,9 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
       const int segments = std::clamp(static_cast<int>(radius * pixelScale * 0.9f), 10, 72);
       for (int i = 0; i < segments; ++i) {
         const float a = 2 * host::kPi * static_cast<float>(i) / static_cast<float>(segments);
-        local.push_back({o.x + std::cos(a) * radius, o.y + std::sin(a) * radius});
+        float sn, cs;
+        host::floatSinCos(a, sn, cs);
+        local.push_back({o.x + cs * radius, o.y + sn * radius});
       }
       break;
     }
@@ -348,19 +378,23 @@ void SceneRenderer::Impl::drawSprite(const host::SpriteRenderer& sprite, const A
   if (local.size() < 3) return;
 
   screen.resize(local.size());
-  colors.resize(local.size());
-  float minY = local[0].y, maxY = local[0].y;
-  for (const Vec2& p : local) {
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  const Color bottom = gradient ? sprite.gradientBottom * sprite.tint : base;
-  for (size_t i = 0; i < local.size(); ++i) {
-    screen[i] = m.apply(local[i]);
-    const float t = maxY > minY ? (local[i].y - minY) / (maxY - minY) : 1.0f;
-    colors[i] = toSdl(gradient ? lerp(bottom, base, t) : base);
-  }
+  for (size_t i = 0; i < local.size(); ++i) screen[i] = m.apply(local[i]);
   if (!visible(screen)) return;
+  colors.resize(local.size());
+  if (gradient) {
+    float minY = local[0].y, maxY = local[0].y;
+    for (const Vec2& p : local) {
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    const Color bottom = sprite.gradientBottom * sprite.tint;
+    for (size_t i = 0; i < local.size(); ++i) {
+      const float t = maxY > minY ? (local[i].y - minY) / (maxY - minY) : 1.0f;
+      colors[i] = toSdl(lerp(bottom, base, t));
+    }
+  } else {
+    std::fill(colors.begin(), colors.end(), toSdl(base));
+  }
   painter->fillPolygon(screen, colors);
   if (sprite.outlineWidth > 0 && sprite.outline.a > 0)
     painter->strokePath(screen, true, std::max(sprite.outlineWidth * pixelScale, 0.75f),
@@ -412,7 +446,9 @@ void SceneRenderer::Impl::drawParticles(const host::ParticleEmitter& e) {
         for (int i = 0; i < 6; ++i) {
           const float a = spin + static_cast<float>(i) * host::kPi / 3;
           const float r = size * (0.75f + 0.35f * std::sin(seed * 40 + static_cast<float>(i) * 2.1f));
-          screen.push_back({at.x + std::cos(a) * r, at.y + std::sin(a) * r});
+          float sn, cs;
+          host::floatSinCos(a, sn, cs);
+          screen.push_back({at.x + cs * r, at.y + sn * r});
         }
         painter->fillPolygon(screen, toSdl(rock));
         painter->fillCircle({at.x - size * 0.2f, at.y - size * 0.25f}, size * 0.3f,
@@ -443,7 +479,7 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
   caretTexts.clear();
   for (const GameObject* o : engine.scene().allObjects()) {
     if (o->destroyed() || !o->activeInHierarchy()) continue;
-    if (auto* canvas = o->tryGet<host::Canvas>(); canvas && canvas->enabled) canvases.push_back(o);
+    if (const host::Canvas* canvas = WidgetParts(*o).canvas; canvas && canvas->enabled) canvases.push_back(o);
     if (auto* input = o->tryGet<host::InputField>(); input && input->focused)
       if (const GameObject* t = input->textComponent.get()) caretTexts.insert(t);
   }
@@ -460,22 +496,22 @@ void SceneRenderer::Impl::drawCanvases(host::Engine& engine) {
 void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, WidgetContext ctx,
                                      bool isCanvas) {
   if (!o.activeSelf() || o.destroyed()) return;
+  const WidgetParts parts(o);
   if (!isCanvas) {
-    if (o.tryGet<host::Canvas>()) return;  // a nested canvas is drawn in its own pass
+    if (parts.canvas) return;  // a nested canvas is drawn in its own pass
     const host::Vec3 s = o.localScale();
     ctx.scaleX *= std::fabs(s.x);
     ctx.scaleY *= std::fabs(s.y);
     if (ctx.scaleX < 1e-3f || ctx.scaleY < 1e-3f) return;  // a closed panel shows nothing below it
   }
-  if (auto* group = o.tryGet<host::CanvasGroup>(); group && group->enabled)
-    ctx.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (parts.group && parts.group->enabled) ctx.alpha *= std::clamp(parts.group->alpha, 0.0f, 1.0f);
   if (ctx.alpha <= 0.002f) return;
 
   Vec2 min, max;
   if (!isCanvas && engine.widgetRect(o, min, max)) {
     SDL_FRect rect{min.x, static_cast<float>(height) - max.y, max.x - min.x, max.y - min.y};
-    const auto* button = o.tryGet<host::Button>();
-    const auto* image = o.tryGet<host::Image>();
+    const host::Button* button = parts.button;
+    const host::Image* image = parts.image;
     rect.y += ctx.pushDown;
     if (image && image->enabled) {
       drawImage(*image, button, rect, ctx);
@@ -485,8 +521,7 @@ void SceneRenderer::Impl::drawWidget(host::Engine& engine, const GameObject& o, 
         rect.y += lip * 0.7f;
       }
     }
-    if (auto* text = o.tryGet<host::Text>(); text && text->enabled)
-      drawText(*text, rect, ctx, caretTexts.contains(&o));
+    if (parts.text && parts.text->enabled) drawText(*parts.text, rect, ctx, caretTexts.contains(&o));
   }
   for (const GameObject* child : o.children()) drawWidget(engine, *child, ctx, false);
 }

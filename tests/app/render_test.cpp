@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/render/font_finder.h"
+#include "app/render/painter.h"
 #include "app/render/png_writer.h"
 #include "app/render/scene_renderer.h"
 #include "app/render/text_cache.h"
@@ -540,6 +542,36 @@ TEST_F(RenderTest, TheCanvasByteOrderDrawsTheSamePicture) {
     return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
   EXPECT_EQ(bytes(dir / "bgra.png"), bytes(dir / "rgba.png"));
+}
+
+// The painter's blends work on the pixel's three low bytes: a surface that keeps its colour elsewhere
+// (or in fewer bits) is refused rather than drawn with its channels mixed up.
+TEST(PainterTest, DrawsOnlyOnSurfacesWithTheColourInTheThreeLowBytes) {
+  struct Case {
+    Uint32 format;
+    bool accepted;
+  };
+  for (const Case c : {Case{SDL_PIXELFORMAT_BGRA32, true}, Case{SDL_PIXELFORMAT_RGBA32, true},
+                       Case{SDL_PIXELFORMAT_RGBA8888, false}, Case{SDL_PIXELFORMAT_RGB565, false}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, SDL_BITSPERPIXEL(c.format), c.format);
+    ASSERT_NE(surface, nullptr) << SDL_GetPixelFormatName(c.format);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    if (c.accepted) {
+      Painter painter(renderer, surface);
+      painter.fillPolygon(std::vector<SDL_FPoint>{{-1, -1}, {9, -1}, {9, 9}, {-1, 9}},
+                          SDL_Color{10, 20, 30, 255}, 0);
+      painter.flush();
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(static_cast<const Uint32*>(surface->pixels)[3 * surface->pitch / 4 + 3], surface->format, &r,
+                 &g, &b);
+      EXPECT_EQ((Rgb{r, g, b}), (Rgb{10, 20, 30})) << SDL_GetPixelFormatName(c.format);
+    } else {
+      EXPECT_THROW(Painter(renderer, surface), std::invalid_argument) << SDL_GetPixelFormatName(c.format);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
 }
 
 TEST_F(RenderTest, ResizingGivesASurfaceOfTheNewSize) {
