@@ -47,7 +47,6 @@ const float kDt = app::heldFrameTime(1.0 / 30);
 // A headless game with plenty of energy, so that a long quake never runs dry.
 struct Game {
   explicit Game(const std::string& scenesDir = app::scenesDirectory(), uint64_t seed = 1) {
-    const fs::path dir = fs::temp_directory_path() / ("tremor-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     host::EngineConfig c;
@@ -64,7 +63,10 @@ struct Game {
     engine->store->setFloat("energySave", 1e7f);
     engine->store->setInt("goldSave", 2000000000);  // enough for a thousand repairs
   }
-  ~Game() { engine.reset(); }
+  ~Game() {
+    engine.reset();
+    fs::remove_all(dir);
+  }
 
   void frame() {
     engine->frame(kDt);
@@ -90,6 +92,7 @@ struct Game {
   }
   float maxEQ() { return engine->find("Main Camera").get<game::UI>().maxEQ; }
 
+  const fs::path dir = fs::temp_directory_path() / ("tremor-bench-" + std::to_string(::getpid()));
   app::RecordingAudio audio;
   std::unique_ptr<host::Engine> engine;
 };
@@ -291,10 +294,12 @@ std::string bigCityDir(int times) {
 // sizes are compared by their means.
 void BigCityFrame(benchmark::State& state) {
   const int times = static_cast<int>(state.range(0));
-  Game g(times > 1 ? bigCityDir(times) : app::scenesDirectory(), static_cast<uint64_t>(state.range(1)));
+  const std::string scenes = times > 1 ? bigCityDir(times) : app::scenesDirectory();
+  Game g(scenes, static_cast<uint64_t>(state.range(1)));
   g.engine->loadSceneNow("scene-main");
   state.counters["buildings"] = static_cast<double>(g.engine->scene().findWithTag("buildings").size());
   measureQuake(state, g);
+  if (times > 1) fs::remove_all(scenes);
 }
 void bigCitySizes(benchmark::internal::Benchmark* b) {
   for (int times : {1, 2, 4, 8})

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "host/audio.h"
 #include "host/engine.h"
 #include "host/widgets.h"
+#include "tests/support/temp_dirs.h"
 
 namespace app {
 namespace {
@@ -39,7 +41,8 @@ struct Rgb {
 class RenderTest : public ::testing::Test {
  protected:
   static host::EngineConfig config() {
-    const fs::path dir = fs::temp_directory_path() / ("tremor-render-test-" + std::to_string(::getpid()));
+    const fs::path dir = testing_support::removedAtExit(fs::temp_directory_path() /
+                                                        ("tremor-render-test-" + std::to_string(::getpid())));
     fs::create_directories(dir);
     std::ofstream(dir / "empty.json") << R"({"name": "empty", "objects": []})";
     host::EngineConfig c;
@@ -572,6 +575,47 @@ TEST(PainterTest, DrawsOnlyOnSurfacesWithTheColourInTheThreeLowBytes) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
+}
+
+// The text cache keeps one font open and sets it to each size it draws at: a text drawn after the
+// font served other sizes is the same image as from a font opened at that size.
+TEST(TextCacheTest, AFontSetBackToASizeDrawsAsOneOpenedAtIt) {
+  const std::optional<FontFace> face = findGameFont();
+  ASSERT_TRUE(face);
+  ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 256, 128, 32, SDL_PIXELFORMAT_BGRA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  auto drawn = [&](const TextImage* image) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect at{0, 0, image->width + 2 * image->outlinePixels,
+                      image->height + 2 * image->outlinePixels};
+    SDL_RenderCopy(renderer, image->texture, nullptr, &at);
+    SDL_RenderFlush(renderer);
+    const auto* p = static_cast<const Uint32*>(surface->pixels);
+    return std::vector<Uint32>(p, p + surface->w * surface->h);
+  };
+  for (const int outline : {0, 2}) {
+    TextKey small{"地震 7 Quake", 18};
+    small.outline = outline;
+    TextKey large = small;
+    large.pixels = 40;
+    TextCache fresh(renderer, *face), reused(renderer, *face);
+    const TextImage* expected = fresh.get(small);
+    ASSERT_NE(expected, nullptr);
+    const std::vector<Uint32> picture = drawn(expected);
+    ASSERT_NE(reused.get(large), nullptr);
+    large.text = "Gold";
+    ASSERT_NE(reused.get(large), nullptr);  // the font now at 40, with a new text
+    const TextImage* again = reused.get(small);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, expected->width) << "outline " << outline;
+    EXPECT_EQ(again->height, expected->height) << "outline " << outline;
+    EXPECT_EQ(drawn(again), picture) << "outline " << outline;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
 }
 
 TEST_F(RenderTest, ResizingGivesASurfaceOfTheNewSize) {

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,8 +14,15 @@
 #include "host/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string file = "/tmp/tremor-fuzz-store-" + std::to_string(getpid()) + ".db";
-  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((file + suffix).c_str());
+  // A folder of its own, emptied for every input: the store sets a file it cannot read aside beside
+  // it, and those copies would otherwise pile up over a run.
+  static const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tremor-fuzz-store-" + std::to_string(getpid()));
+  static const std::string file = (dir / "store.db").string();
+  static const int removedAtExit = std::atexit([] { std::filesystem::remove_all(dir); });
+  (void)removedAtExit;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
   const size_t split = size > 0 ? data[0] % (size + 1) : 0;
   {
     std::ofstream out(file, std::ios::binary);

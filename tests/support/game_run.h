@@ -14,6 +14,7 @@
 #include "host/log.h"
 #include "host/registry.h"
 #include "host/scene_loader.h"
+#include "tests/support/temp_dirs.h"
 
 namespace testing_support {
 
@@ -24,7 +25,7 @@ inline std::string freshDataDir(const std::string& name) {
                    ("tremor-test-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  return dir.string();
+  return removedAtExit(dir).string();
 }
 
 inline std::string scenesDir() {
