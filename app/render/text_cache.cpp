@@ -32,12 +32,23 @@ TextCache::TextCache(SDL_Renderer* renderer, FontFace face, std::optional<FontFa
 TextCache::~TextCache() {
   for (auto& [key, entry] : entries_)
     if (entry.image.texture) SDL_DestroyTexture(entry.image.texture);
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, open] : fonts_)
+    if (open.font) TTF_CloseFont(open.font);
 }
 
+// One open font for each style and outline, set to the size asked for: opening the face again for
+// every size a text is drawn at (a scaled label passes through dozens) parses the whole font file
+// each time, which for the Chinese face costs more than drawing a frame.
 TTF_Font* TextCache::font(int pixels, bool bold, int outline) {
-  const auto key = std::make_tuple(pixels, bold, outline);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  const auto key = std::make_pair(bold, outline);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    OpenFont& open = it->second;
+    if (open.font && open.pixels != pixels) {
+      if (TTF_SetFontSize(open.font, pixels) != 0) return nullptr;
+      open.pixels = pixels;
+    }
+    return open.font;
+  }
   const FontFace& face = bold && boldFace_ ? *boldFace_ : face_;
   TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), pixels, face.index);
   if (f) {
@@ -45,7 +56,7 @@ TTF_Font* TextCache::font(int pixels, bool bold, int outline) {
     TTF_SetFontOutline(f, outline);
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   }
-  fonts_[key] = f;
+  fonts_[key] = {f, pixels};
   return f;
 }
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "app/render/font_finder.h"
 
@@ -69,7 +69,11 @@ class TextCache {
   SDL_Renderer* renderer_;
   FontFace face_;
   std::optional<FontFace> boldFace_;
-  std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
+  struct OpenFont {
+    TTF_Font* font = nullptr;  // null when the face failed to open
+    int pixels = 0;            // the size it is set to
+  };
+  std::map<std::pair<bool, int>, OpenFont> fonts_;  // by bold style and outline
   std::unordered_map<std::string, Entry> entries_;
   long frame_ = 0;
 };
