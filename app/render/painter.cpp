@@ -616,12 +616,19 @@ void Painter::fill(const Polygon& poly) {
   }
   const float steepest =
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
-  // The colour does not change along a span this short (vertical gradients): one colour for it.
-  auto even = [&](Uint32* out, int n, float xc, float yc) {
-    if (steepest * static_cast<float>(n) >= 0.5f) return false;
-    blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
-               toByte(ch[3](xc, yc)));
-    return true;
+  // A span too short for its colour to change along it (vertical gradients) is filled in one colour;
+  // the others go to `paint(out, n, xc, yc)`: their first pixel, length and that pixel's centre.
+  auto changingSpans = [&](auto paint) {
+    rows.scan([&](int y, float yc, int xs, int xe) {
+      const int n = xe - xs;
+      Uint32* const out = rowAt(y) + xs;
+      const float xc = static_cast<float>(xs) + 0.5f;
+      if (steepest * static_cast<float>(n) < 0.5f)
+        blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
+                   toByte(ch[3](xc, yc)));
+      else
+        paint(out, n, xc, yc);
+    });
   };
   // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only in
   // spans that reach past 0..255 (at a shape's very rim).
@@ -630,11 +637,7 @@ void Painter::fill(const Polygon& poly) {
     // Rims and shadows: one colour whose coverage fades.
     const Blender::Paint c = blend.paint(toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at));
     auto fade = [&](auto put) {
-      rows.scan([&](int y, float yc, int xs, int xe) {
-        const int n = xe - xs;
-        Uint32* const out = rowAt(y) + xs;
-        const float xc = static_cast<float>(xs) + 0.5f;
-        if (even(out, n, xc, yc)) return;
+      changingSpans([&](Uint32* out, int n, float xc, float yc) {
         int a = fixed(ch[3](xc, yc));
         for (int i = 0; i < n; ++i, a += da)
           if (const int alpha = fromFixed(a); alpha > 0) put(out[i], alpha);
@@ -649,11 +652,7 @@ void Painter::fill(const Polygon& poly) {
   const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
   if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
     // An opaque gradient turned by its shape's rotation.
-    rows.scan([&](int y, float yc, int xs, int xe) {
-      const int n = xe - xs;
-      Uint32* const out = rowAt(y) + xs;
-      const float xc = static_cast<float>(xs) + 0.5f;
-      if (even(out, n, xc, yc)) return;
+    changingSpans([&](Uint32* out, int n, float xc, float yc) {
       int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
       auto run = [&](auto byte) {
         for (int i = 0; i < n; ++i, r += dr, g += dg, b += db) out[i] = blend.pack(byte(r), byte(g), byte(b));
@@ -665,11 +664,7 @@ void Painter::fill(const Polygon& poly) {
     });
     return;
   }
-  rows.scan([&](int y, float yc, int xs, int xe) {
-    const int n = xe - xs;
-    Uint32* const out = rowAt(y) + xs;
-    const float xc = static_cast<float>(xs) + 0.5f;
-    if (even(out, n, xc, yc)) return;
+  changingSpans([&](Uint32* out, int n, float xc, float yc) {
     // The rims of gradients, a pixel or two a row: clamped pixel by pixel.
     int a = fixed(ch[3](xc, yc));
     int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
