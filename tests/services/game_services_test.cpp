@@ -18,6 +18,7 @@
 #include "services/local_game_services.h"
 #include "services/service_settings.h"
 #include "tests/support/game_run.h"
+#include "tests/support/temp_dirs.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string freshDir(const std::string& name) {
       fs::temp_directory_path() / ("tremor-services-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  return dir.string();
+  return testing_support::removedAtExit(dir).string();
 }
 
 void writeFile(const fs::path& file, const std::string& content) {
