@@ -65,7 +65,8 @@ function watchDrawingWidth(page) {
 }
 
 async function measure(server, throttle) {
-  const context = await h.launchProfile(h.tempDir('bench'));
+  const profile = h.tempDir('bench');
+  const context = await h.launchProfile(profile);
   try {
     const { page } = await h.openGame(context, server.url, 'lang=en&now=2026-06-01T12:00:00');
     if (throttle > 1) {
@@ -95,6 +96,7 @@ async function measure(server, throttle) {
     };
   } finally {
     await context.close();
+    fs.rmSync(profile, { recursive: true, force: true }); // a browser profile, about 20 MB
   }
 }
 
