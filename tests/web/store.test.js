@@ -102,7 +102,11 @@ test('store writes to IndexedDB coalesce and keep the last state', async () => {
     await withProfile(profile, async (context) => {
       const { page } = await h.openGame(context, server.url, query);
       const counts = await page.evaluate(async () => {
-        await Module.tremorPersist(); // the game's own writes of its start are done
+        const persist = Module.tremorPersist;
+        await persist(); // the game's own writes of its start are done
+        // The game's frames ask for a write when they see the data folder change, whenever they run
+        // beside the writes below: only the test's own calls are counted.
+        Module.tremorPersist = () => Promise.resolve();
         const real = FS.syncfs;
         let running = 0, most = 0, writes = 0;
         FS.syncfs = (populate, done) => {
@@ -116,10 +120,11 @@ test('store writes to IndexedDB coalesce and keep the last state', async () => {
         const waits = [];
         for (let i = 0; i < 10; i++) {
           FS.writeFile('/data/probe', String(i));
-          waits.push(Module.tremorPersist());
+          waits.push(persist());
         }
         await Promise.all(waits);
         FS.syncfs = real;
+        Module.tremorPersist = persist;
         return { most, writes };
       });
       assert.deepEqual(counts, { most: 1, writes: 2 });
