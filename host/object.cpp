@@ -133,8 +133,12 @@ void GameObject::markWorldDirty() {
 
 Vec3 GameObject::position() const {
   if (!parent_) return localPosition_;
-  const WorldFrame& f = worldFrame();
-  return {f.tx, f.ty, f.z};
+  if (!worldDirty_) return {world_.tx, world_.ty, world_.z};
+  // The parent's frame places the origin; the object's own rotation and scale (a sine and cosine
+  // after every move) play no part. The same sums as worldFrame's, so the same floats.
+  const WorldFrame& p = parent_->worldFrame();
+  const Vec3 l = localPosition_;
+  return {p.a * l.x + p.c * l.y + p.tx, p.b * l.x + p.d * l.y + p.ty, p.z + l.z};
 }
 
 void GameObject::setPosition(Vec3 world) {

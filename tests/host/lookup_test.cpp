@@ -177,6 +177,54 @@ TEST(Transform, ChildFollowsParentAndRotationWraps) {
   EXPECT_NEAR(c.position().y, 0, 1e-5);
 }
 
+// A position is taken from the parent's frame without the object's own: it must be the same float
+// as the whole frame's origin whether the object's frame is fresh or stale, whoever moved.
+TEST(Transform, APositionIsTheOriginOfTheWholeFrameAfterEveryKindOfMove) {
+  Scene s("t");
+  GameObject& root = s.create("root");
+  GameObject& mid = s.create("mid", &root);
+  GameObject& leaf = s.create("leaf", &mid);
+  root.setPosition({0.3f, -1.7f, 2});
+  root.setRotation(33.3f);
+  mid.setLocalPosition({1.1f, 0.7f, 0.5f});
+  mid.setLocalScale({1.5f, 0.75f, 1});
+  leaf.setLocalPosition({-0.4f, 2.9f, 0.25f});
+  const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+      {"none", [] {}},
+      {"its own rotation", [&] { leaf.setLocalRotation(71.9f); }},
+      {"its own scale",
+       [&] {
+         leaf.setLocalScale({3, 0.2f, 1});
+       }},
+      {"its own position",
+       [&] {
+         leaf.setLocalPosition({0.61f, -0.13f, 0});
+       }},
+      {"the parent's rotation", [&] { mid.setLocalRotation(-12.7f); }},
+      {"the parent's scale",
+       [&] {
+         mid.setLocalScale({0.9f, 1.3f, 1});
+       }},
+      {"the root's position",
+       [&] {
+         root.setPosition({-5.1f, 0.37f, 1});
+       }},
+      {"the root's rotation", [&] { root.setRotation(291.4f); }},
+  };
+  for (const auto& [what, move] : moves) {
+    move();
+    const Vec3 first = leaf.position();         // the object's own frame not yet worked out
+    const Vec2 origin = leaf.localToWorld({});  // works it out
+    const Vec3 again = leaf.position();         // from the frame just worked out
+    EXPECT_EQ(first.x, origin.x) << what;
+    EXPECT_EQ(first.y, origin.y) << what;
+    EXPECT_EQ(again.x, first.x) << what;
+    EXPECT_EQ(again.y, first.y) << what;
+    EXPECT_EQ(again.z, first.z) << what;
+  }
+  EXPECT_FLOAT_EQ(leaf.position().z, 1.5f);  // the root 1, the parent 0.5, its own 0
+}
+
 TEST(Format, ShortestSinglePrecision) {
   const struct {
     float value;
