@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/engine.h"
+#include "host/kept_lookup.h"
 #include "host/log.h"
 #include "host/registry.h"
 
@@ -27,6 +28,21 @@ Engine& Behaviour::engine() const {
 
 GameObject& Behaviour::find(std::string_view nameOrPath) const {
   return engine().find(nameOrPath);
+}
+
+GameObject& Behaviour::find(KeptLookup& kept) const {
+  return kept.in(*this);
+}
+
+GameObject& KeptLookup::in(const Behaviour& self) {
+  Engine& e = self.engine();
+  if (!e.hasScene()) return e.find(path_);
+  const Scene::FindStamp now = e.scene().findStamp();
+  if (!(now == stamp_)) {
+    found_ = e.tryFind(path_);
+    stamp_ = now;
+  }
+  return found_ ? *found_ : e.find(path_);  // a failure as find's
 }
 
 std::vector<GameObject*> Behaviour::findWithTag(const std::string& tag) const {

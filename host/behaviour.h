@@ -16,6 +16,7 @@ namespace host {
 class Collider2D;
 class Engine;
 class ClassInfo;
+class KeptLookup;
 
 // What a collision step receives: the other party of the contact.
 struct Collision2D {
@@ -58,6 +59,8 @@ class Behaviour : public Component {
   // Host services, in the words the game uses.
   Engine& engine() const;
   GameObject& find(std::string_view nameOrPath) const;  // throws LookupError
+  // The same for an object the behaviour asks for every frame, kept between frames.
+  GameObject& find(KeptLookup& kept) const;
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
   // Runs `method` of every behaviour on the object found by name or path, before returning.
   void sendMessage(const std::string& nameOrPath, const std::string& method) const;

@@ -51,8 +51,17 @@ class Scene {
   // the root. Only active objects are found. Null when nothing matches.
   GameObject* find(std::string_view nameOrPath) const;
   std::vector<GameObject*> findWithTag(const std::string& tag) const;
-  // What the answers of find depend on, and which component an object holds: while the stamp stays
-  // equal, so does every answer.
+  // What the answers of find depend on: while the stamp stays equal, so does every answer.
+  struct FindStamp {
+    const Scene* scene = nullptr;
+    uint64_t tree = 0, active = 0, index = 0;
+    bool operator==(const FindStamp&) const = default;
+  };
+  FindStamp findStamp() const {
+    return {this, world_->treeChanges, world_->activationChanges, indexChanges_};
+  }
+  // The same, and which component an object holds: while the stamp stays equal, so does every
+  // answer.
   struct LookupStamp {
     const Scene* scene = nullptr;
     uint64_t tree = 0, active = 0, index = 0, handles = 0;

@@ -33,7 +33,7 @@ void btn_changeHouse::registerClass(host::ClassBuilder<btn_changeHouse>& c) {
 }
 
 void btn_changeHouse::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (startChangeHouse) meter.currentLevel = 0;
   if (meter.currentLevel > kLockAboveLevel) turnOff();
 }

@@ -2,6 +2,7 @@
 // its replacement menu and the shake level is held at 0.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -26,6 +27,7 @@ class btn_changeHouse : public host::Behaviour {
   void leaveChangeMode();
   void enterChangeMode();
   void setOtherUI(bool interactable);
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

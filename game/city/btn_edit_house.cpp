@@ -23,7 +23,7 @@ void btn_editHouse::registerClass(host::ClassBuilder<btn_editHouse>& c) {
 }
 
 void btn_editHouse::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (startEditHouse) meter.currentLevel = 0;
   if (meter.currentLevel > kLockAboveLevel) turnOff();
 }

@@ -2,6 +2,7 @@
 // ground and the shake level is held at 0.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -18,6 +19,9 @@ class btn_editHouse : public host::Behaviour {
   void closeMenu();
 
   static void registerClass(host::ClassBuilder<btn_editHouse>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

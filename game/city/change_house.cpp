@@ -25,9 +25,9 @@ const char* changeHouse::menuOf(int slot) {
 
 // In change mode the building answers the pointer whenever no menu is open.
 void changeHouse::update() {
-  if (find("Button_change").get<btn_changeHouse>().startChangeHouse) {
-    find("/Main Camera").get<shakeDegreeUI>().currentLevel = 0;
-    if (!find("switchMenu").get<newTower>().menuOpen) towerActive = true;
+  if (find(changeButton_).get<btn_changeHouse>().startChangeHouse) {
+    find(camera_).get<shakeDegreeUI>().currentLevel = 0;
+    if (!find(switchMenu_).get<newTower>().menuOpen) towerActive = true;
   } else {
     towerActive = false;
   }

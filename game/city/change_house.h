@@ -2,6 +2,7 @@
 // replacement menu of its slot group.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -20,6 +21,11 @@ class changeHouse : public host::Behaviour {
   static const char* menuOf(int slot);
 
   static void registerClass(host::ClassBuilder<changeHouse>& c);
+
+ private:
+  host::KeptLookup changeButton_{"Button_change"};
+  host::KeptLookup camera_{"/Main Camera"};
+  host::KeptLookup switchMenu_{"switchMenu"};
 };
 
 }  // namespace game

@@ -23,14 +23,14 @@ float frameFactor(float unscaledDt) {
 }
 
 host::GameObject& CameraReadings::camera(const host::Behaviour& piece) {
-  const host::Scene::LookupStamp now = piece.engine().scene().lookupStamp();
-  if (camera_ && now == stamp_) return *camera_;
-  camera_ = nullptr;
-  host::GameObject& found = piece.find("/Main Camera");
-  camera_ = &found;
-  meter_ = found.tryGet<shakeDegreeUI>();
-  panel_ = found.tryGet<UI>();
-  stamp_ = now;
+  host::GameObject& found = piece.find(lookup_);
+  // Another object, or a new one where a freed camera was.
+  if (&found != camera_ || found.id() != cameraId_) {
+    camera_ = &found;
+    cameraId_ = found.id();
+    meter_ = found.tryGet<shakeDegreeUI>();
+    panel_ = found.tryGet<UI>();
+  }
   return found;
 }
 

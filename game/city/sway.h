@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/behaviour.h"
+#include "host/kept_lookup.h"
 #include "host/scene.h"
 
 namespace host {
@@ -24,9 +25,9 @@ constexpr float kPushFromLevel = 8;
 float frameFactor(float unscaledDt);
 
 // The shake level of the shake meter and the highest magnitude of this quake, from "/Main Camera",
-// which every piece reads every frame. The camera is looked up again only once the scene's lookup
-// stamp has moved: until then the lookup would give the same answer (destroying, deactivating,
-// renaming or freeing the camera moves it), so a missing camera fails as the lookup does.
+// which every piece reads every frame. The camera is kept as a kept lookup keeps it (a missing
+// camera fails as the lookup does), and its behaviours while the lookup finds the same object:
+// components are only ever added, so the first of a kind stays the first.
 class CameraReadings {
  public:
   float shakeLevel(const host::Behaviour& piece);
@@ -34,8 +35,9 @@ class CameraReadings {
 
  private:
   host::GameObject& camera(const host::Behaviour& piece);
-  host::Scene::LookupStamp stamp_;
+  host::KeptLookup lookup_{"/Main Camera"};
   host::GameObject* camera_ = nullptr;
+  uint64_t cameraId_ = 0;
   shakeDegreeUI* meter_ = nullptr;
   UI* panel_ = nullptr;
 };

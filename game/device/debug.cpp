@@ -14,8 +14,8 @@ const host::ClassRegistration<debug> registration("debug");
 void debug::registerClass(host::ClassBuilder<debug>&) {}
 
 void debug::update() {
-  const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;
-  find("current_level").get<host::Text>().text = "current_level: " + host::formatNumber(level);
+  const float level = find(camera_).get<shakeDegreeUI>().currentLevel;
+  find(levelText_).get<host::Text>().text = "current_level: " + host::formatNumber(level);
 }
 
 }  // namespace game

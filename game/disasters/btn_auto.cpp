@@ -36,11 +36,11 @@ void btn_auto::registerClass(host::ClassBuilder<btn_auto>& c) {
 }
 
 void btn_auto::update() {
-  if (find("Main Camera").get<shakeDegreeUI>().currentLevel > 2) turnOff();
+  if (find(camera_).get<shakeDegreeUI>().currentLevel > 2) turnOff();
   if (!autoEQing) return;
   // Per frame on purpose: the ramp is tuned for 30 frames a second, like the shake meter.
   autoLevel += kRampPerFrame;
-  const host::GameObject& camera = find("Main Camera");
+  const host::GameObject& camera = find(camera_);
   if (camera.get<UI>().maxEQ == autoDegree && !camera.get<shakeDegreeUI>().stopShake)
     sendMessage("CountDown", "stopShake");
 }

@@ -1,6 +1,7 @@
 // The automatic-quake button on "/Canvas/Button_auto": buys a quake that ramps up to a chosen magnitude.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -26,6 +27,9 @@ class btn_auto : public host::Behaviour {
   void autoEQ();
 
   static void registerClass(host::ClassBuilder<btn_auto>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

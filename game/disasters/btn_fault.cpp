@@ -39,7 +39,7 @@ void btn_fault::awake() {
 }
 
 void btn_fault::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (faultMenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) turnOff();
 }

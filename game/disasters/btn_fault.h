@@ -1,6 +1,7 @@
 // The fault button on "Button_fault": buys a ground fault that opens cracks and strengthens taps.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -27,6 +28,7 @@ class btn_fault : public host::Behaviour {
 
  private:
   void openFault();
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -39,7 +39,7 @@ void btn_volcano::awake() {
 }
 
 void btn_volcano::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (volcanoMenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) turnOff();
 }

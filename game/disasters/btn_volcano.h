@@ -1,6 +1,7 @@
 // The volcano button on "Button_Vocano": buys a volcano that erupts when tapped often enough.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -22,6 +23,9 @@ class btn_volcano : public host::Behaviour {
   void UpdateVcount();
 
   static void registerClass(host::ClassBuilder<btn_volcano>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

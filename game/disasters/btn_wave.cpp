@@ -39,7 +39,7 @@ void btn_wave::awake() {
 }
 
 void btn_wave::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (waveMenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) turnOff();
 }

@@ -1,6 +1,7 @@
 // The Super shake button on "Button_wave": arms the tap reactions for two hand-shaken quakes.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -22,6 +23,9 @@ class btn_wave : public host::Behaviour {
   void UpdateWaveCount();
 
   static void registerClass(host::ClassBuilder<btn_wave>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -21,7 +21,7 @@ void fault::awake() {
 
 // The crack only grows: it keeps the largest size the shaking has reached.
 void fault::update() {
-  faultSize = find("Main Camera").get<shakeDegreeUI>().currentLevel / kLevelPerSize;
+  faultSize = find(camera_).get<shakeDegreeUI>().currentLevel / kLevelPerSize;
   if (faultSize > maxfaultSize) maxfaultSize = faultSize;
   gameObject().get<host::Animator>().setFloat("faultTime", maxfaultSize);
 }

@@ -2,6 +2,7 @@
 // "faultTime" of its own object.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -15,6 +16,9 @@ class fault : public host::Behaviour {
   void update() override;
 
   static void registerClass(host::ClassBuilder<fault>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -17,7 +17,7 @@ void hole::registerClass(host::ClassBuilder<hole>& c) {
 
 // The hole only grows: it keeps the largest size the shaking has reached.
 void hole::update() {
-  holeSize = find("Main Camera").get<shakeDegreeUI>().currentLevel / kLevelPerSize;
+  holeSize = find(camera_).get<shakeDegreeUI>().currentLevel / kLevelPerSize;
   if (holeSize > maxholeSize) maxholeSize = holeSize;
   gameObject().get<host::Animator>().setFloat("holeTime", maxholeSize);
 }

@@ -2,6 +2,7 @@
 // "holeTime" of its own object.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -14,6 +15,9 @@ class hole : public host::Behaviour {
   void update() override;
 
   static void registerClass(host::ClassBuilder<hole>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

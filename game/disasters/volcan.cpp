@@ -29,8 +29,8 @@ void volcan::awake() {
 
 // A bought volcano erupts by itself during a strong automatic quake, without adding to the level.
 void volcan::update() {
-  if (find("Button_auto").get<btn_auto>().autoEQing && find("Main Camera").get<UI>().realEQ > 8 &&
-      find("Button_Vocano").get<btn_volcano>().Vcount >= 1)
+  if (find(autoButton_).get<btn_auto>().autoEQing && find(camera_).get<UI>().realEQ > 8 &&
+      find(volcanoButton_).get<btn_volcano>().Vcount >= 1)
     erupt();
 }
 

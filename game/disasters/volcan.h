@@ -1,6 +1,7 @@
 // The volcano "volcan": taps throw rocks and raise the lava mask until the volcano erupts.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -20,6 +21,9 @@ class volcan : public host::Behaviour {
  private:
   void erupt();
   void back2Idle();
+  host::KeptLookup autoButton_{"Button_auto"};
+  host::KeptLookup camera_{"Main Camera"};
+  host::KeptLookup volcanoButton_{"Button_Vocano"};
 };
 
 }  // namespace game

@@ -26,7 +26,7 @@ void btn_addEnergy::registerClass(host::ClassBuilder<btn_addEnergy>& c) {
 }
 
 void btn_addEnergy::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (addE_MenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) gameObject().get<host::Button>().interactable = false;
 }

@@ -2,6 +2,7 @@
 // out-of-energy panels of "Menu03", and holds the shaking while one of them is marked open.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -25,6 +26,7 @@ class btn_addEnergy : public host::Behaviour {
   // The flag the panels share: the one of the button on "Button_addEnergy".
   bool& sharedFlag() const;
   void setPrompt(bool shown) const;
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

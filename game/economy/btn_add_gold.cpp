@@ -26,7 +26,7 @@ void btn_addGold::registerClass(host::ClassBuilder<btn_addGold>& c) {
 }
 
 void btn_addGold::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (addGoldMenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) gameObject().get<host::Button>().interactable = false;
 }

@@ -2,6 +2,7 @@
 // "Menu03", and holds the shaking while one of them is marked open.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -27,6 +28,7 @@ class btn_addGold : public host::Behaviour {
   void setPrompt(bool shown) const;
   // The prompt comes back only while no repair is pending.
   void restorePromptUnlessFixing() const;
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

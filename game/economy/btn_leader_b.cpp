@@ -20,7 +20,7 @@ void btn_leaderB::registerClass(host::ClassBuilder<btn_leaderB>& c) {
 }
 
 void btn_leaderB::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (leaderboardOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2) turnOff();
 }

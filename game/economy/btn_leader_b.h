@@ -2,6 +2,7 @@
 // and holds the shaking while the panel is marked open.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -18,6 +19,9 @@ class btn_leaderB : public host::Behaviour {
   void turnOff();
 
   static void registerClass(host::ClassBuilder<btn_leaderB>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

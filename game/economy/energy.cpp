@@ -48,7 +48,7 @@ void energy::loadEnergy() {
 }
 
 void energy::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (meter.currentLevel > 3) drain(meter.currentLevel);
   if (noEnergy) meter.currentLevel = 0;
 }

@@ -1,6 +1,7 @@
 // Energy on "energy": drained by shaking, stored fractional, shown whole.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -34,6 +35,7 @@ class energy : public host::Behaviour {
   // The time-away amount waiting in energyInt until saveDailyE banks it; a new evaluation
   // replaces it rather than adding to it.
   int waitingDaily_ = 0;
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

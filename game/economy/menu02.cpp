@@ -76,11 +76,10 @@ void menu02::change2Chinese() {
 }
 
 void menu02::update() {
-  shakeDegreeUI& meter = find("Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (dailyEmenuOpen) meter.currentLevel = 0;
   if (meter.currentLevel > 2)
-    for (const char* power : {"Button_wave", "Button_Vocano", "Button_change"})
-      find(power).get<host::Button>().interactable = false;
+    for (host::KeptLookup& power : powers_) find(power).get<host::Button>().interactable = false;
 }
 
 void menu02::openDailyE() {

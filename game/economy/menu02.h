@@ -2,6 +2,9 @@
 // its panels, locks the power buttons while a quake runs and closes the replacement menus.
 #pragma once
 
+#include <array>
+
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -24,6 +27,11 @@ class menu02 : public host::Behaviour {
   void change2Chinese();
 
   static void registerClass(host::ClassBuilder<menu02>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
+  std::array<host::KeptLookup, 3> powers_{host::KeptLookup("Button_wave"), host::KeptLookup("Button_Vocano"),
+                                          host::KeptLookup("Button_change")};
 };
 
 }  // namespace game

@@ -77,7 +77,7 @@ void seismogram::start() {
 
 void seismogram::update() {
   if (finished_) return;
-  const shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  const shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (!recording_ && meter.currentLevel > 2) recording_ = true;
   if (!recording_) return;
   record(meter.currentLevel);

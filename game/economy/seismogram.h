@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -37,6 +38,7 @@ class seismogram : public host::Behaviour {
   std::vector<float> samples_;
   bool recording_ = false;
   bool finished_ = false;
+  host::KeptLookup camera_{"/Main Camera"};
 };
 
 }  // namespace game

@@ -26,7 +26,7 @@ void camShake::start() {
 }
 
 void camShake::update() {
-  const float level = find("Main Camera").get<shakeDegreeUI>().currentLevel;
+  const float level = find(camera_).get<shakeDegreeUI>().currentLevel;
   if (!(level > kStillBelow)) return;
   quake = level / kLevelPerUnit;
   gameObject().setLocalPosition(camPOS + engine().random.insideUnitSphere() * quake);

@@ -1,6 +1,7 @@
 // Jitters its object about its rest position, in proportion to the shake level once it passes 5.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -21,6 +22,7 @@ class camShake : public host::Behaviour {
 
  private:
   host::Vec3 camPOS;
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -19,11 +19,11 @@ void CountDown::registerClass(host::ClassBuilder<CountDown>& c) {
 }
 
 void CountDown::update() {
-  const shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  const shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (meter.stopShake || !(meter.currentLevel > 2)) return;
-  find("wait4shake").get<host::Animator>().setBool("isWait4Shake", false);
+  find(prompt_).get<host::Animator>().setBool("isWait4Shake", false);
   // An automatic quake stops itself at its magnitude; it runs no countdown.
-  if (!find("Button_auto").get<btn_auto>().autoEQing)
+  if (!find(autoButton_).get<btn_auto>().autoEQing)
     gameObject().get<host::Animator>().setBool("isCountDown", true);
 }
 

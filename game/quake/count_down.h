@@ -2,6 +2,7 @@
 // stops the quake and books it.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -16,6 +17,9 @@ class CountDown : public host::Behaviour {
 
  private:
   void stopShake();
+  host::KeptLookup camera_{"/Main Camera"};
+  host::KeptLookup prompt_{"wait4shake"};
+  host::KeptLookup autoButton_{"Button_auto"};
 };
 
 }  // namespace game

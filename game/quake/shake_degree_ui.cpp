@@ -91,10 +91,10 @@ void shakeDegreeUI::shake() {
 
   if (e.input.getMouseButtonUp(0)) {
     currentLevel += kTapStep;
-    if (find("Button_fault").get<btn_fault>().faultOn) currentLevel += kFaultTapBonus;
+    if (find(faultButton_).get<btn_fault>().faultOn) currentLevel += kFaultTapBonus;
   }
 
-  const btn_auto& automatic = find("/Canvas/Button_auto").get<btn_auto>();
+  const btn_auto& automatic = find(autoButton_).get<btn_auto>();
   autoLevel = automatic.autoLevel;
   if (automatic.autoEQing) currentLevel = autoLevel;
 

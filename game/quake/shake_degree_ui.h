@@ -2,6 +2,7 @@
 // measures the frame rate and runs the end-of-quake step once the quake has stopped.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 #include "host/widgets.h"
 
@@ -51,6 +52,8 @@ class shakeDegreeUI : public host::Behaviour {
   void showFrameRate();
   float shownFPS_ = -1;       // the average the text below was made from
   std::string shownFPSText_;  // "FPS:" and shownFPS_
+  host::KeptLookup faultButton_{"Button_fault"};
+  host::KeptLookup autoButton_{"/Canvas/Button_auto"};
 };
 
 }  // namespace game

@@ -111,7 +111,7 @@ void UI::start() {
 }
 
 void UI::update() {
-  shakeDegreeUI& meter = find("/Main Camera").get<shakeDegreeUI>();
+  shakeDegreeUI& meter = find(camera_).get<shakeDegreeUI>();
   if (menuOpen > 0) meter.currentLevel = 0;
   if (meter.currentLevel > 2 && !meter.isFixing) {
     computeMagnitude(meter.currentLevel);
@@ -126,8 +126,8 @@ void UI::computeMagnitude(float level) {
 }
 
 void UI::showMagnitude() {
-  find("info_Box_BG").get<host::Image>().enabled = true;
-  find(traditionalChinese() ? "Text_EQ Degree C" : "Text_EQ Degree E").get<host::Text>().enabled = true;
+  find(magnitudeBox_).get<host::Image>().enabled = true;
+  find(traditionalChinese() ? magnitudeTextC_ : magnitudeTextE_).get<host::Text>().enabled = true;
   if (realEQ > maxEQ) {
     maxEQ = realEQ;
     DegreeText->text = host::formatNumber(maxEQ);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 #include "host/scene.h"
 #include "host/widgets.h"
@@ -69,6 +70,10 @@ class UI : public host::Behaviour {
   void showMagnitude();
   void checkBattery();
   bool traditionalChinese() const;
+  host::KeptLookup camera_{"/Main Camera"};
+  host::KeptLookup magnitudeBox_{"info_Box_BG"};
+  host::KeptLookup magnitudeTextE_{"Text_EQ Degree E"};
+  host::KeptLookup magnitudeTextC_{"Text_EQ Degree C"};
 };
 
 }  // namespace game

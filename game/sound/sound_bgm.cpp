@@ -16,7 +16,7 @@ void soundBGM::registerClass(host::ClassBuilder<soundBGM>& c) {
 }
 
 void soundBGM::update() {
-  EQ_volume = find("Main Camera").get<shakeDegreeUI>().currentLevel / kFullVolumeLevel;
+  EQ_volume = find(camera_).get<shakeDegreeUI>().currentLevel / kFullVolumeLevel;
   gameObject().get<host::AudioSource>().setVolume(EQ_volume);
 }
 

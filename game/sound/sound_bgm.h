@@ -1,6 +1,7 @@
 // The quake rumble: its own audio source, louder as the shake level grows (full from level 15).
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -12,6 +13,9 @@ class soundBGM : public host::Behaviour {
   void update() override;
 
   static void registerClass(host::ClassBuilder<soundBGM>& c);
+
+ private:
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

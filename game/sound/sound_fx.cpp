@@ -42,7 +42,7 @@ void soundFX::registerClass(host::ClassBuilder<soundFX>& c) {
 }
 
 float soundFX::shakeLevel() const {
-  return find("Main Camera").get<shakeDegreeUI>().currentLevel;
+  return find(camera_).get<shakeDegreeUI>().currentLevel;
 }
 
 void soundFX::play(size_t slot, float volumeScale) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/audio.h"
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -44,6 +45,7 @@ class soundFX : public host::Behaviour {
  private:
   void play(size_t slot, float volumeScale);
   float shakeLevel() const;
+  mutable host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

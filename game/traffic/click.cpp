@@ -18,12 +18,12 @@ void Click::registerClass(host::ClassBuilder<Click>& c) {
 
 void Click::update() {
   if (!engine().input.getMouseButtonUp(0)) return;
-  if (!quakeRunning(*this) || find("Button_auto").get<btn_auto>().autoEQing) return;
+  if (!quakeRunning(*this) || find(autoButton_).get<btn_auto>().autoEQing) return;
   sendMessage("Button sound", "sound_impact");
   if (touchMark.get()) spawnAtTouch(*this, touchMark, kRippleDepth, 0);
-  if (find("Button_wave").get<btn_wave>().waveCount < 1) return;
+  if (find(waveButton_).get<btn_wave>().waveCount < 1) return;
   spawnAtTouch(*this, clickwave, kRippleDepth, gameObject().rotation());
-  find("Main Camera").get<shakeDegreeUI>().currentLevel += kSuperTapStep;
+  find(camera_).get<shakeDegreeUI>().currentLevel += kSuperTapStep;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // with Super shake, a ripple at the touch point and a little more shaking.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -20,6 +21,11 @@ class Click : public host::Behaviour {
   void update() override;
 
   static void registerClass(host::ClassBuilder<Click>& c);
+
+ private:
+  host::KeptLookup autoButton_{"Button_auto"};
+  host::KeptLookup waveButton_{"Button_wave"};
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -36,7 +36,7 @@ void train::awake() {
 
 void train::update() {
   if (engine().random.range(0, kStartChances) == kStartDraw && !trainStop) trainRun = true;
-  if (find("Main Camera").get<UI>().maxEQ > kBridgeHoldsUpTo) releaseBridge();
+  if (find(camera_).get<UI>().maxEQ > kBridgeHoldsUpTo) releaseBridge();
   if (!trainRun) return;
   push();
 }

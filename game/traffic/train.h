@@ -1,6 +1,7 @@
 // The train on "TrainGroup": crosses the bridge at random, brakes, crashes or falls in strong quakes.
 #pragma once
 
+#include "host/kept_lookup.h"
 #include "host/registry.h"
 
 namespace game {
@@ -34,6 +35,7 @@ class train : public host::Behaviour {
   void spawnTrain();
   void releaseBridge();
   void push();
+  host::KeptLookup camera_{"Main Camera"};
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 
 #include "host/animator.h"
 #include "host/audio.h"
+#include "host/kept_lookup.h"
 #include "host/physics.h"
 #include "host/widgets.h"
 #include "tests/support/game_run.h"
@@ -189,6 +190,63 @@ TEST_F(EngineTest, ABehaviourStopsSteppingWhenItsParentIsSwitchedOffOrItsObjectD
     run.frames(1);
     EXPECT_EQ(count("frame-logger:frame"), step.frames) << step.change;
   }
+}
+
+// A kept lookup gives what find gives after every change that could move the answer, by the
+// routes most likely to be missed: the found object renamed away while another takes its name, an
+// earlier object of the name switched on, the found one switched off, freed and made anew, and a
+// path whose parent is replaced under it.
+TEST_F(EngineTest, AKeptLookupGivesWhatFindGivesAfterEveryChange) {
+  run.loadJson(R"({"name": "t", "objects": [
+    {"name": "asker", "components": [{"behaviour": "Probe"}]},
+    {"name": "target", "active": false},
+    {"name": "target"},
+    {"name": "A", "children": [{"name": "B"}]},
+    {"name": "other"}]})");
+  run.frames(1);
+  const auto& asker = run.get<Probe>("asker");
+  host::Scene& scene = run.engine->scene();
+  host::KeptLookup byName("target"), byPath("A/B");
+  const auto same = [&](host::KeptLookup& kept, const char* path, const std::string& after) {
+    host::GameObject* plain = run.engine->tryFind(path);
+    if (!plain) {
+      EXPECT_THROW(asker.find(kept), host::LookupError) << after;
+      return;
+    }
+    EXPECT_EQ(&asker.find(kept), plain) << after;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"the found one renamed, another named so",
+       [&] {
+         run.find("target").setName("renamed");
+         run.find("other").setName("target");
+       }},
+      {"an earlier one switched on", [&] { scene.named("target").front()->setActive(true); }},
+      {"the found one switched off", [&] { scene.named("target").front()->setActive(false); }},
+      {"all of them switched off",
+       [&] {
+         for (host::GameObject* o : scene.named("target")) o->setActive(false);
+       }},
+      {"one made anew", [&] { scene.create("target"); }},
+      {"the path's parent renamed, a new one made with a child",
+       [&] {
+         run.find("A").setName("gone");
+         scene.create("B", &scene.create("A"));
+       }},
+      {"the path's object given another parent", [&] { run.find("A/B").setParent(&scene.create("C")); }},
+  };
+  for (const auto& [after, change] : changes) {
+    same(byName, "target", "before: " + after);  // the answer kept from before the change
+    change();
+    same(byName, "target", after);
+    same(byPath, "A/B", after);
+  }
+  run.engine->destroy(run.find("target"));
+  same(byName, "target", "destroyed, still there until the frame ends");
+  run.frames(1);
+  same(byName, "target", "freed");
+  EXPECT_THROW(asker.find(byName), host::LookupError);
 }
 
 TEST_F(EngineTest, AMessageWithAnIntRunsBeforeTheSendersNextStatement) {
