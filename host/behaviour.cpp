@@ -30,10 +30,6 @@ GameObject& Behaviour::find(std::string_view nameOrPath) const {
   return engine().find(nameOrPath);
 }
 
-GameObject& Behaviour::find(KeptLookup& kept) const {
-  return kept.in(*this);
-}
-
 GameObject& KeptLookup::in(const Behaviour& self) {
   Engine& e = self.engine();
   if (!e.hasScene()) return e.find(path_);

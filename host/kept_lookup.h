@@ -4,11 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "host/behaviour.h"
 #include "host/scene.h"
 
 namespace host {
-
-class Behaviour;
 
 // Looks the object up again only when an answer of find could have changed (see Scene::FindStamp:
 // an object made, freed, renamed or given another parent, an active flag changed, another scene
@@ -25,5 +24,10 @@ class KeptLookup {
   Scene::FindStamp stamp_;
   GameObject* found_ = nullptr;
 };
+
+// Asked by the hundred every frame: the call goes straight to the kept lookup.
+inline GameObject& Behaviour::find(KeptLookup& kept) const {
+  return kept.in(*this);
+}
 
 }  // namespace host
