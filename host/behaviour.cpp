@@ -30,15 +30,12 @@ GameObject& Behaviour::find(std::string_view nameOrPath) const {
   return engine().find(nameOrPath);
 }
 
-GameObject& KeptLookup::in(const Behaviour& self) {
+GameObject& KeptLookup::lookUp(const Behaviour& self) {
   Engine& e = self.engine();
-  if (!e.hasScene()) return e.find(path_);
-  const Scene::FindStamp now = e.scene().findStamp();
-  if (!(now == stamp_)) {
-    found_ = e.tryFind(path_);
-    stamp_ = now;
-  }
-  return found_ ? *found_ : e.find(path_);  // a failure as find's
+  found_ = e.tryFind(path_);
+  if (!found_) return e.find(path_);  // a failure as find's
+  stamp_ = e.scene().findStamp();
+  return *found_;
 }
 
 std::vector<GameObject*> Behaviour::findWithTag(const std::string& tag) const {

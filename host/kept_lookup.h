@@ -16,10 +16,16 @@ namespace host {
 class KeptLookup {
  public:
   explicit KeptLookup(std::string nameOrPath) : path_(std::move(nameOrPath)) {}
-  GameObject& in(const Behaviour& self);
+  // The object found last while the stamp of the scene holding the behaviour is the one taken at that
+  // lookup, in the engine's running scene (objects carried across a load move into the next scene).
+  GameObject& in(const Behaviour& self) {
+    if (found_ && self.gameObject().scene().findStamp() == stamp_) return *found_;
+    return lookUp(self);
+  }
   const std::string& path() const { return path_; }
 
  private:
+  GameObject& lookUp(const Behaviour& self);
   std::string path_;
   Scene::FindStamp stamp_;
   GameObject* found_ = nullptr;

@@ -415,6 +415,23 @@ TEST_F(EngineTest, AReloadKeepsTheKeptObjectAndClassWideStateAndResetsTheRest) {
   EXPECT_EQ(count("o:start"), 1);  // the new scene starts in the frame after the load
 }
 
+// An object carried across a load asks its kept lookup in the new scene: it finds the new scene's
+// object of the name, not the one it kept from the scene left behind.
+TEST_F(EngineTest, AKeptLookupOfAnObjectCarriedAcrossALoadLooksInTheNewScene) {
+  startWithKeptManager(R"({"name": "scene-probe", "objects": [
+    {"name": "GameManager", "components": [{"behaviour": "Probe", "fields": {"label": "gm"}}]},
+    {"name": "other", "components": [{"behaviour": "Probe", "fields": {"label": "o"}}]}]})");
+  run.frames(1);
+  host::KeptLookup other("other");
+  const Probe& manager = run.get<Probe>("GameManager");
+  const uint64_t before = manager.find(other).id();
+  run.send("other", "reload");
+  run.frames(1);
+  ASSERT_EQ(&manager.gameObject().scene(), &run.engine->scene()) << "the manager came along";
+  EXPECT_NE(manager.find(other).id(), before);
+  EXPECT_EQ(&manager.find(other), &run.find("other"));
+}
+
 // Loads after the first take a copy made ahead on another thread, and the scene left behind is freed
 // there: at the load itself it must already be out of the handles, the physics world and the audio.
 TEST_F(EngineTest, EachReloadLetsGoOfTheSceneLeftBehindAtOnce) {
