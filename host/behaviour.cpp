@@ -67,9 +67,10 @@ void Behaviour::destroy(GameObject& object) const {
 }
 
 void reportFailedStep(const GameObject& o, std::string_view who, std::string_view step,
-                      std::exception_ptr failure) noexcept {
+                      std::exception_ptr failure, std::string_view method) noexcept {
   try {
-    const std::string where = std::string(who) + " on \"" + o.path() + "\", " + std::string(step);
+    std::string where = std::string(who) + " on \"" + o.path() + "\", " + std::string(step);
+    if (!method.empty()) where += " " + std::string(method);
     std::string line;
     try {
       std::rethrow_exception(failure);

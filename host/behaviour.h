@@ -111,9 +111,10 @@ constexpr unsigned stepsOverriddenBy() {
 // messages, press lists, scheduled calls, animation events, answers of services): a failed lookup,
 // or any other exception, ends that behaviour's step there and is logged once, naming the object,
 // the class and the step; the caller carries on.
-// `who` names the class or handler that failed.
+// `who` names the class or handler that failed; a call by name gives its method as `method`, which
+// follows the step's kind ("message setValue").
 void reportFailedStep(const GameObject& o, std::string_view who, std::string_view step,
-                      std::exception_ptr failure) noexcept;
+                      std::exception_ptr failure, std::string_view method = {}) noexcept;
 template <class F>
 void runStep(const GameObject& o, std::string_view who, std::string_view step, F&& f) noexcept {
   ++o.world().stepsRun;
@@ -123,14 +124,15 @@ void runStep(const GameObject& o, std::string_view who, std::string_view step, F
     reportFailedStep(o, who, step, std::current_exception());
   }
 }
-// The class is named only when the step fails: steps run by the hundred every frame.
+// The class is named only when the step fails: steps run by the hundred every frame, and so do
+// messages, named by their kind and method.
 template <class F>
-void runStep(Behaviour& b, std::string_view step, F&& f) noexcept {
+void runStep(Behaviour& b, std::string_view step, F&& f, std::string_view method = {}) noexcept {
   ++b.gameObject().world().stepsRun;
   try {
     f();
   } catch (...) {
-    reportFailedStep(b.gameObject(), b.kindName(), step, std::current_exception());
+    reportFailedStep(b.gameObject(), b.kindName(), step, std::current_exception(), method);
   }
 }
 

@@ -163,7 +163,8 @@ void Engine::dispatch(Behaviour& b, const std::string& method, std::optional<int
 }
 
 void Engine::dispatch(Behaviour& b, const MethodInfo& m, std::optional<int> arg, const char* stepKind) {
-  runStep(b, std::string(stepKind) + " " + m.name, [&] { m.call(b, arg.value_or(0)); });
+  runStep(
+      b, stepKind, [&] { m.call(b, arg.value_or(0)); }, m.name);
 }
 
 template <class F>
