@@ -1567,10 +1567,6 @@ void Body2D::setAngularVelocity(float degreesPerSecond) {
     angularVelocity_ = degreesPerSecond;
 }
 
-void Body2D::addForce(Vec2 force) {
-  pendingForce_ = pendingForce_ + force;
-}
-
 void Body2D::addTorque(float torque) {
   pendingTorque_ += torque;
 }

@@ -49,7 +49,7 @@ class Body2D final : public Component {
   void setAngularVelocity(float degreesPerSecond);
   // A force at the centre of mass, acting in the next physics step; a torque likewise. Forces added
   // during one frame add up.
-  void addForce(Vec2 force);
+  void addForce(Vec2 force) { pendingForce_ = pendingForce_ + force; }
   void addTorque(float torque);
   // A change of momentum, at once.
   void addImpulse(Vec2 impulse);

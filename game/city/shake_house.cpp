@@ -31,9 +31,10 @@ void shake_house::scoreOnce(bool sunk, int value) {
 }
 
 void shake_house::push(float level, const Push& p, float scale) {
-  fixRate = sway::frameFactor(engine().time.unscaledDeltaTime);
-  const float side = engine().random.range(p.sideFrom, p.sideTo);
-  const float lift = engine().random.range(p.liftFrom, p.liftTo);
+  host::Engine& e = engine();
+  fixRate = sway::frameFactor(e.time.unscaledDeltaTime);
+  const float side = e.random.range(p.sideFrom, p.sideTo);
+  const float lift = e.random.range(p.liftFrom, p.liftTo);
   ShakeForce = level;
   host::Body2D& body = sway::bodyOf(*this);
   body.addForce({ShakeForce * side * p.sideFactor * fixRate * scale, 0});

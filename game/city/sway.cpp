@@ -22,16 +22,11 @@ float frameFactor(float unscaledDt) {
   return factor > kFactorCap ? kFactorPastCap : factor;
 }
 
-host::GameObject& CameraReadings::camera(const host::Behaviour& piece) {
-  host::GameObject& found = piece.find(lookup_);
-  // Another object, or a new one where a freed camera was.
-  if (&found != camera_ || found.id() != cameraId_) {
-    camera_ = &found;
-    cameraId_ = found.id();
-    meter_ = found.tryGet<shakeDegreeUI>();
-    panel_ = found.tryGet<UI>();
-  }
-  return found;
+void CameraReadings::takeBehaviours(host::GameObject& camera) {
+  camera_ = &camera;
+  cameraId_ = camera.id();
+  meter_ = camera.tryGet<shakeDegreeUI>();
+  panel_ = camera.tryGet<UI>();
 }
 
 // A camera without the behaviour fails as the lookup of the component does.

@@ -34,7 +34,14 @@ class CameraReadings {
   float highestMagnitude(const host::Behaviour& piece);
 
  private:
-  host::GameObject& camera(const host::Behaviour& piece);
+  // Inline: every piece asks twice a frame.
+  host::GameObject& camera(const host::Behaviour& piece) {
+    host::GameObject& found = piece.find(lookup_);
+    // Another object, or a new one where a freed camera was.
+    if (&found != camera_ || found.id() != cameraId_) takeBehaviours(found);
+    return found;
+  }
+  void takeBehaviours(host::GameObject& camera);
   host::KeptLookup lookup_{"/Main Camera"};
   host::GameObject* camera_ = nullptr;
   uint64_t cameraId_ = 0;
