@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/float_math.h"
@@ -86,6 +87,21 @@ Uint32 addSaturated(Uint32 dst, Uint32 add) {
   return half((dst & kLanes) + (add & kLanes)) | half(((dst >> 8) & kLanes) + ((add >> 8) & kLanes)) << 8;
 }
 
+// n pixels of one value, two to a 64-bit store and eight to a turn of the loop. SDL_memset4 stores
+// one at a time, which made the opaque spans a sixth of the browser build's filling.
+void fillPixels(Uint32* p, int n, Uint32 pixel) {
+  const Uint64 two = static_cast<Uint64>(pixel) << 32 | pixel;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(p + i, &two, sizeof two);
+    std::memcpy(p + i + 2, &two, sizeof two);
+    std::memcpy(p + i + 4, &two, sizeof two);
+    std::memcpy(p + i + 6, &two, sizeof two);
+  }
+  for (; i + 2 <= n; i += 2) std::memcpy(p + i, &two, sizeof two);
+  if (i < n) p[i] = pixel;
+}
+
 // Writes pixels of the target's format: source over, or added for glowing effects. The colour
 // channels are the pixel's three low bytes in either order (the painter checks it), and every blend
 // treats them alike, so the blends work on byte positions with fixed shifts.
@@ -143,7 +159,7 @@ struct Blender {
       return;
     }
     if (a >= 255) {
-      SDL_memset4(p, c.pixel, static_cast<size_t>(n));
+      fillPixels(p, n, c.pixel);
       return;
     }
     // As over(), the terms without d taken out. What lies under a span is mostly runs of one colour
