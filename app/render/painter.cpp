@@ -150,9 +150,9 @@ struct Blender {
       d = a >= 255 ? c.pixel : over(d, c, a);
   }
   // n pixels of one colour at one coverage (0..255), with the colour's share worked out once.
-  void span(Uint32* p, int n, int r, int g, int b, int a) const {
+  void span(Uint32* p, int n, int r, int g, int b, int a) const { span(p, n, paint(r, g, b), a); }
+  void span(Uint32* p, int n, const Paint& c, int a) const {
     if (a <= 0 || n <= 0) return;
-    const Paint c = paint(r, g, b);
     if (additive) {
       const Uint32 add = added(c, a);
       for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & kColour) | opaque;
@@ -625,25 +625,30 @@ void Painter::fill(const Polygon& poly) {
   const bool oneRgb =
       ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
   if (oneRgb && ch[3].dx == 0 && ch[3].dy == 0) {
-    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at), a = toByte(ch[3].at);
+    const int a = toByte(ch[3].at);
     if (a <= 0) return;
-    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, r, g, b, a); });
+    const Blender::Paint c = blend.paint(toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at));
+    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, c, a); });
     return;
   }
   const float steepest =
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
-  // A span too short for its colour to change along it (vertical gradients) is filled in one colour;
-  // the others go to `paint(out, n, xc, yc)`: their first pixel, length and that pixel's centre.
+  const bool opaque = !poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f;
+  // A span too short for its colour to change along it (vertical gradients) is filled in one colour,
+  // an opaque one straight away; the others go to `paint(out, n, xc, yc)`: their first pixel, length
+  // and that pixel's centre.
   auto changingSpans = [&](auto paint) {
     rows.scan([&](int y, float yc, int xs, int xe) {
       const int n = xe - xs;
       Uint32* const out = rowAt(y) + xs;
       const float xc = static_cast<float>(xs) + 0.5f;
-      if (steepest * static_cast<float>(n) < 0.5f)
+      if (!(steepest * static_cast<float>(n) < 0.5f))
+        paint(out, n, xc, yc);
+      else if (opaque)
+        fillPixels(out, n, blend.pack(toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc))));
+      else
         blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
                    toByte(ch[3](xc, yc)));
-      else
-        paint(out, n, xc, yc);
     });
   };
   // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only in
@@ -666,7 +671,7 @@ void Painter::fill(const Polygon& poly) {
     return;
   }
   const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
-  if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+  if (opaque) {
     // An opaque gradient turned by its shape's rotation.
     changingSpans([&](Uint32* out, int n, float xc, float yc) {
       int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));
