@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "host/float_math.h"
@@ -86,6 +87,21 @@ Uint32 addSaturated(Uint32 dst, Uint32 add) {
   return half((dst & kLanes) + (add & kLanes)) | half(((dst >> 8) & kLanes) + ((add >> 8) & kLanes)) << 8;
 }
 
+// n pixels of one value, two to a 64-bit store and eight to a turn of the loop. SDL_memset4 stores
+// one at a time, which made the opaque spans a sixth of the browser build's filling.
+void fillPixels(Uint32* p, int n, Uint32 pixel) {
+  const Uint64 two = static_cast<Uint64>(pixel) << 32 | pixel;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(p + i, &two, sizeof two);
+    std::memcpy(p + i + 2, &two, sizeof two);
+    std::memcpy(p + i + 4, &two, sizeof two);
+    std::memcpy(p + i + 6, &two, sizeof two);
+  }
+  for (; i + 2 <= n; i += 2) std::memcpy(p + i, &two, sizeof two);
+  if (i < n) p[i] = pixel;
+}
+
 // Writes pixels of the target's format: source over, or added for glowing effects. The colour
 // channels are the pixel's three low bytes in either order (the painter checks it), and every blend
 // treats them alike, so the blends work on byte positions with fixed shifts.
@@ -134,16 +150,16 @@ struct Blender {
       d = a >= 255 ? c.pixel : over(d, c, a);
   }
   // n pixels of one colour at one coverage (0..255), with the colour's share worked out once.
-  void span(Uint32* p, int n, int r, int g, int b, int a) const {
+  void span(Uint32* p, int n, int r, int g, int b, int a) const { span(p, n, paint(r, g, b), a); }
+  void span(Uint32* p, int n, const Paint& c, int a) const {
     if (a <= 0 || n <= 0) return;
-    const Paint c = paint(r, g, b);
     if (additive) {
       const Uint32 add = added(c, a);
       for (int i = 0; i < n; ++i) p[i] = (addSaturated(p[i], add) & kColour) | opaque;
       return;
     }
     if (a >= 255) {
-      SDL_memset4(p, c.pixel, static_cast<size_t>(n));
+      fillPixels(p, n, c.pixel);
       return;
     }
     // As over(), the terms without d taken out. What lies under a span is mostly runs of one colour
@@ -609,25 +625,30 @@ void Painter::fill(const Polygon& poly) {
   const bool oneRgb =
       ch[0].dx == 0 && ch[0].dy == 0 && ch[1].dx == 0 && ch[1].dy == 0 && ch[2].dx == 0 && ch[2].dy == 0;
   if (oneRgb && ch[3].dx == 0 && ch[3].dy == 0) {
-    const int r = toByte(ch[0].at), g = toByte(ch[1].at), b = toByte(ch[2].at), a = toByte(ch[3].at);
+    const int a = toByte(ch[3].at);
     if (a <= 0) return;
-    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, r, g, b, a); });
+    const Blender::Paint c = blend.paint(toByte(ch[0].at), toByte(ch[1].at), toByte(ch[2].at));
+    rows.scan([&](int y, float, int xs, int xe) { blend.span(rowAt(y) + xs, xe - xs, c, a); });
     return;
   }
   const float steepest =
       std::max({std::fabs(ch[0].dx), std::fabs(ch[1].dx), std::fabs(ch[2].dx), std::fabs(ch[3].dx)});
-  // A span too short for its colour to change along it (vertical gradients) is filled in one colour;
-  // the others go to `paint(out, n, xc, yc)`: their first pixel, length and that pixel's centre.
+  const bool opaque = !poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f;
+  // A span too short for its colour to change along it (vertical gradients) is filled in one colour,
+  // an opaque one straight away; the others go to `paint(out, n, xc, yc)`: their first pixel, length
+  // and that pixel's centre.
   auto changingSpans = [&](auto paint) {
     rows.scan([&](int y, float yc, int xs, int xe) {
       const int n = xe - xs;
       Uint32* const out = rowAt(y) + xs;
       const float xc = static_cast<float>(xs) + 0.5f;
-      if (steepest * static_cast<float>(n) < 0.5f)
+      if (!(steepest * static_cast<float>(n) < 0.5f))
+        paint(out, n, xc, yc);
+      else if (opaque)
+        fillPixels(out, n, blend.pack(toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc))));
+      else
         blend.span(out, n, toByte(ch[0](xc, yc)), toByte(ch[1](xc, yc)), toByte(ch[2](xc, yc)),
                    toByte(ch[3](xc, yc)));
-      else
-        paint(out, n, xc, yc);
     });
   };
   // Fixed point, 16 fractional bits, stepping one pixel at a time; the channels are clamped only in
@@ -650,7 +671,7 @@ void Painter::fill(const Polygon& poly) {
     return;
   }
   const int dr = fixed(ch[0].dx), dg = fixed(ch[1].dx), db = fixed(ch[2].dx);
-  if (!poly.additive && ch[3].dx == 0 && ch[3].dy == 0 && ch[3].at >= 254.5f) {
+  if (opaque) {
     // An opaque gradient turned by its shape's rotation.
     changingSpans([&](Uint32* out, int n, float xc, float yc) {
       int r = fixed(ch[0](xc, yc)), g = fixed(ch[1](xc, yc)), b = fixed(ch[2](xc, yc));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -575,6 +576,34 @@ TEST(PainterTest, DrawsOnlyOnSurfacesWithTheColourInTheThreeLowBytes) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
   }
+}
+
+// Opaque spans are filled several pixels to a store: every length, at every alignment, paints its
+// own pixels and not one beside them.
+TEST(PainterTest, OpaqueSpansOfAnyLengthPaintExactlyTheirPixels) {
+  constexpr int kWidth = 24;
+  constexpr Uint32 kBackground = 0xFF102030;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, 1, 32, SDL_PIXELFORMAT_BGRA32);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  Painter painter(renderer, surface);
+  auto* pixels = static_cast<Uint32*>(surface->pixels);
+  for (int start = 0; start < 3; ++start)
+    for (int length = 1; start + length <= kWidth; ++length) {
+      std::fill(pixels, pixels + kWidth, kBackground);
+      const auto x0 = static_cast<float>(start), x1 = static_cast<float>(start + length);
+      painter.fillPolygon(std::vector<SDL_FPoint>{{x0, 0}, {x1, 0}, {x1, 1}, {x0, 1}},
+                          SDL_Color{200, 100, 50, 255}, 0);
+      painter.flush();
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= start && x < start + length;
+        EXPECT_EQ(pixels[x], inside ? 0xFFC86432u : kBackground)
+            << "span " << start << "+" << length << ", pixel " << x;
+      }
+    }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
 }
 
 // The text cache keeps one font open and sets it to each size it draws at: a text drawn after the
