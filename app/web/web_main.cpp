@@ -25,6 +25,7 @@
 #include "app/web/drawing_size.h"
 #include "host/engine.h"
 #include "host/scene_loader.h"
+#include "host/sqlite_file.h"
 
 namespace app {
 namespace {
@@ -38,8 +39,8 @@ EM_JS(void, persistDataFolder, (), {
 });
 
 // What the data folder holds, file by file: name, size and time of the last change. A store's write
-// changes its file or its journal, and no two frames share a millisecond. Asked every frame, so each
-// file costs one stat.
+// changes its file or its journal, and no two frames share a millisecond. Asked in each frame in which
+// the stores changed their files, so each file costs one stat.
 std::string folderState(const std::string& folder) {
   std::vector<std::string> files;
   if (DIR* dir = opendir(folder.c_str())) {
@@ -158,7 +159,8 @@ class WebGame {
 
   DataFolderLock folder_;
   std::string dataDir_, dataState_;
-  std::unique_ptr<MixerAudio> audio_;  // outlives the engine, whose sources stop their voices as they go
+  unsigned long long storeChanges_ = 0;  // host::storeFileChanges() when the folder was last looked at
+  std::unique_ptr<MixerAudio> audio_;    // outlives the engine, whose sources stop their voices as they go
   std::unique_ptr<host::Engine> engine_;
   std::unique_ptr<SceneRenderer> scene_;
   SDL_Window* window_ = nullptr;
@@ -213,6 +215,7 @@ int WebGame::start(const RunOptions& o) {
     return 1;
   }
   last_ = animationFrameTime();
+  storeChanges_ = host::storeFileChanges();
   dataState_ = folderState(dataDir_);
   persistDataFolder();  // the stores as the first scene left them
   running_ = true;
@@ -300,9 +303,12 @@ void WebGame::frame() {
   drawScale_.setBudget(1000.0 / std::min(rate, 30));
   drawScale_.frame(emscripten_get_now() - began);
   // A store written in this frame is the page's to keep before the next one.
-  if (std::string state = folderState(dataDir_); state != dataState_) {
-    dataState_ = std::move(state);
-    persistDataFolder();
+  if (host::storeFileChanges() != storeChanges_) {
+    storeChanges_ = host::storeFileChanges();
+    if (std::string state = folderState(dataDir_); state != dataState_) {
+      dataState_ = std::move(state);
+      persistDataFolder();
+    }
   }
   if (engine_->quitRequested()) emscripten_cancel_main_loop();
 }
