@@ -90,6 +90,12 @@ EM_JS(double, animationFrameTime, (), {
   return time == null ? performance.now() : time;
 });
 
+// The page records the frame's interval by the refresh's time and lays its text box over the game's
+// field: so it needs no animation callback of its own.
+EM_JS(void, frameShown, (double time), {
+  if (Module.tremorFrameShown) Module.tremorFrameShown(time);
+});
+
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
 
@@ -302,6 +308,7 @@ void WebGame::frame() {
   // the full picture at 30 is the better trade); the new size takes effect at the next frame.
   drawScale_.setBudget(1000.0 / std::min(rate, 30));
   drawScale_.frame(emscripten_get_now() - began);
+  frameShown(now);
   // A store written in this frame is the page's to keep before the next one.
   if (host::storeFileChanges() != storeChanges_) {
     storeChanges_ = host::storeFileChanges();
