@@ -110,10 +110,10 @@ host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
 host::InputField* tappableField(host::Engine& engine, TextEntry& typing) {
   if (host::InputField* f = typing.focused()) return f;
   if (!engine.hasScene()) return nullptr;
-  for (host::GameObject* o : engine.scene().allObjects()) {
-    auto* field = o->tryGet<host::InputField>();
+  for (host::InputField* field : engine.scene().inputFields()) {
+    host::GameObject& o = field->gameObject();
     host::Vec2 min, max;
-    if (!field || !field->enabled || !o->activeInHierarchy() || !engine.widgetRect(*o, min, max)) continue;
+    if (!field->enabled || !o.activeInHierarchy() || !engine.widgetRect(o, min, max)) continue;
     const host::Vec2 centre{(min.x + max.x) / 2,
                             static_cast<float>(engine.screenHeight()) - (min.y + max.y) / 2};
     if (fieldAt(engine, centre) == field) return field;
