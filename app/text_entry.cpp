@@ -30,8 +30,7 @@ host::InputField* fieldAt(host::Engine& engine, host::Vec2 topLeft) {
 
 void TextEntry::press(host::Engine& engine, host::Vec2 topLeft) {
   if (!engine.hasScene()) return;
-  for (host::GameObject* o : engine.scene().allObjects())
-    if (auto* field = o->tryGet<host::InputField>()) field->focused = false;
+  for (host::InputField* field : engine.scene().inputFields()) field->focused = false;
   focus(fieldAt(engine, topLeft));
 }
 

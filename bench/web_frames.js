@@ -31,10 +31,13 @@ function percentile(sorted, p) {
 }
 
 // Shakes at ±g in g, the sign turning with every frame of the game (events between two frames
-// would otherwise merge, at any frame rate), until stopped.
+// would otherwise merge, at any frame rate), until stopped. The same animation callback records the
+// canvas's drawing widths once watchDrawingWidth has begun the list: one callback of the benchmark's
+// own in each screen refresh, not two.
 function startShaking(page, g) {
   return page.evaluate((g) => {
     const earth = 9.80665;
+    const canvas = document.getElementById('canvas');
     let lastFrame = -1, sign = 1;
     const step = () => {
       const frame = window.tremor.frames();
@@ -44,6 +47,8 @@ function startShaking(page, g) {
         const x = sign * g * earth;
         window.dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x, y: earth, z: 0 } }));
       }
+      const widths = window.benchWidths;
+      if (widths && canvas.width !== widths[widths.length - 1]) widths.push(canvas.width);
       window.benchShake = requestAnimationFrame(step);
     };
     step();
@@ -51,16 +56,10 @@ function startShaking(page, g) {
 }
 
 // The canvas's drawing widths in the order the game chose them (it draws smaller while frames run
-// long), as the page records them.
+// long), as the shaking callback records them from now on.
 function watchDrawingWidth(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    window.benchWidths = [canvas.width];
-    const step = () => {
-      if (canvas.width !== window.benchWidths[window.benchWidths.length - 1]) window.benchWidths.push(canvas.width);
-      requestAnimationFrame(step);
-    };
-    requestAnimationFrame(step);
+    window.benchWidths = [document.getElementById('canvas').width];
   });
 }
 

@@ -111,6 +111,8 @@ void Scene::componentAdded(Component& c) {
     cameras_.push_back(static_cast<Camera*>(&c));
   else if (c.isExactly<Canvas>())
     canvases_.push_back(static_cast<Canvas*>(&c));
+  else if (c.isExactly<InputField>())
+    inputFields_.push_back(static_cast<InputField*>(&c));
   else if (c.isExactly<AudioSource>())
     audioSources_.push_back(static_cast<AudioSource*>(&c));
   else if (c.isExactly<Body2D>() || c.isExactly<Collider2D>() || c.isExactly<Joint2D>())
@@ -256,6 +258,7 @@ void Scene::dropListed(Pred goneObject) {
   std::erase_if(animated_, [&](const Animated& a) { return gone(a.component); });
   std::erase_if(cameras_, gone);
   std::erase_if(canvases_, gone);
+  std::erase_if(inputFields_, gone);
   std::erase_if(audioSources_, gone);
   std::erase_if(physicsParts_, gone);
   std::erase_if(toWake_, goneObject);

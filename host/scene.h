@@ -21,6 +21,7 @@ class Behaviour;
 class Camera;
 class Canvas;
 class Engine;
+class InputField;
 
 class Scene {
  public:
@@ -92,6 +93,9 @@ class Scene {
   const std::vector<Camera*>& cameras() const { return cameras_; }
   // Canvas components, in the order they were added: the roots of the widgets that take hits.
   const std::vector<Canvas*>& canvases() const { return canvases_; }
+  // Text input fields, in the order they were added: the browser page looks for the one to lay its
+  // text box over in every frame.
+  const std::vector<InputField*>& inputFields() const { return inputFields_; }
   void componentAdded(Component& c);
 
   // Every object, in creation order (removed ones are dropped at the end of the frame).
@@ -183,6 +187,7 @@ class Scene {
   std::vector<Animated> animated_;
   std::vector<Camera*> cameras_;
   std::vector<Canvas*> canvases_;
+  std::vector<InputField*> inputFields_;
   std::vector<AudioSource*> audioSources_;
   std::vector<Component*> physicsParts_;
   GameObject* templateRoot_ = nullptr;

@@ -5,6 +5,36 @@
 
 namespace host {
 
+namespace {
+unsigned long long fileChanges = 0;  // the stores are opened and written on the game's thread
+
+int countCommit(void*) {
+  noteStoreFileChange();
+  return 0;  // the commit goes ahead
+}
+}  // namespace
+
+unsigned long long storeFileChanges() {
+  return fileChanges;
+}
+
+void noteStoreFileChange() {
+  ++fileChanges;
+}
+
+int openStoreFile(const std::string& file, sqlite3** db, int flags) {
+  const int rc = sqlite3_open_v2(file.c_str(), db, flags, nullptr);
+  if (*db) sqlite3_commit_hook(*db, countCommit, nullptr);
+  if (rc == SQLITE_OK && (flags & SQLITE_OPEN_READWRITE)) noteStoreFileChange();
+  return rc;
+}
+
+void closeStoreFile(sqlite3* db) {
+  if (!db) return;
+  sqlite3_close_v2(db);
+  noteStoreFileChange();
+}
+
 std::string asideName(const std::string& file) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);

@@ -29,6 +29,18 @@ class Statement {
   sqlite3_stmt* stmt = nullptr;
 };
 
+// How many changes the stores of this process have made to their files: each connection opened for
+// writing (which may create its file), each commit, each close (the last connection's folds the WAL
+// into the database and removes it) and each file moved aside. The browser build looks at its data
+// folder, to hand it to the page, only in a frame that moved this count.
+unsigned long long storeFileChanges();
+void noteStoreFileChange();
+
+// sqlite3_open_v2 for a store's file, with the connection's commits counted in storeFileChanges().
+int openStoreFile(const std::string& file, sqlite3** db, int flags);
+// sqlite3_close_v2, counted; a null connection is no change.
+void closeStoreFile(sqlite3* db);
+
 // "FILE.unusable-YYYYMMDD-HHMMSS-mmm", in local time.
 std::string asideName(const std::string& file);
 

@@ -72,7 +72,7 @@ void SettingsStore::close() {
     sqlite3_finalize(s);
     s = nullptr;
   }
-  if (db_) sqlite3_close_v2(db_);
+  closeStoreFile(db_);
   db_ = nullptr;
 }
 
@@ -192,12 +192,10 @@ SettingsStore::Opened SettingsStore::open(Mode mode) {
   };
   int rc;
   if (mode == Mode::Immutable)
-    rc = sqlite3_open_v2((uriPath(file_) + "?immutable=1").c_str(), &db_,
-                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    rc = openStoreFile(uriPath(file_) + "?immutable=1", &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   else
-    rc = sqlite3_open_v2(file_.c_str(), &db_,
-                         readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                         nullptr);
+    rc = openStoreFile(file_, &db_,
+                       readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (rc != SQLITE_OK) return failed();
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 250);
@@ -239,6 +237,7 @@ void SettingsStore::moveAsideAndRecreate(const std::string& why) {
   const std::string aside = asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
+  noteStoreFileChange();
   if (ec) {
     unwritable_ = why;
     log_->write("settings store " + file_ + " is unusable (" + why + ") and cannot be moved aside (" +

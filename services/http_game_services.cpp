@@ -99,10 +99,10 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
       cityName_(std::move(cityName)),
       waitForAnswers_(waitForAnswers && transportCanWait()) {
   localUserId_ = local_.localUserId();
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (host::openStoreFile(file, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
     local_.log().write("game services: cannot open " + file +
                        " for the score server; nothing is kept this run");
-    sqlite3_close_v2(db_);
+    host::closeStoreFile(db_);
     db_ = nullptr;
   }
   openTables();
@@ -111,7 +111,7 @@ HttpGameServices::HttpGameServices(const std::string& url, const std::string& fi
 
 HttpGameServices::~HttpGameServices() {
   transport_.reset();
-  if (db_) sqlite3_close_v2(db_);
+  host::closeStoreFile(db_);
 }
 
 void HttpGameServices::openTables() {

@@ -75,7 +75,7 @@ LocalGameServices::~LocalGameServices() {
 }
 
 void LocalGameServices::close() {
-  if (db_) sqlite3_close_v2(db_);
+  host::closeStoreFile(db_);
   db_ = nullptr;
 }
 
@@ -107,7 +107,7 @@ LocalGameServices::Opened LocalGameServices::open() {
     if (const int e = sqlite3_system_errno(db_)) why += std::string(": ") + std::strerror(e);
     return failure(sqlite3_extended_errcode(db_), why);
   };
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  if (host::openStoreFile(file_, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK)
     return failed();
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 250);
@@ -136,6 +136,7 @@ void LocalGameServices::moveAsideAndRecreate(const std::string& why) {
   const std::string aside = host::asideName(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
+  host::noteStoreFileChange();
   if (ec) {
     log_->write("game services " + file_ + " is unusable (" + why + ") and cannot be moved aside (" +
                 ec.message() + "); scores will not be kept this run");

@@ -356,8 +356,8 @@
   const nameEntry = document.getElementById('name-entry');
   const smallestLettering = 16; // CSS pixels: iOS zooms into a text box with smaller lettering
 
-  // The field and the canvas's box that the box was last laid out over: this runs every frame, and the
-  // box's style is written again only when either has changed.
+  // The field and the canvas's box that the box was last laid out over: this runs every game frame, and
+  // the box's style is written again only when either has changed.
   let placedOver = '';
   function placeNameEntry() {
     const place = Module.ccall('tremor_text_field', 'string', [], []);
@@ -474,7 +474,7 @@
   const intervals = new Float64Array(intervalCount);
   let intervalTotal = 0;
   let lastFrameTime = null;
-  let lastFrames = -1;
+  let shown = false;
 
   function frameIntervals() {
     const n = Math.min(intervalTotal, intervalCount);
@@ -483,17 +483,17 @@
     return out;
   }
 
-  function watchFrames(time) {
+  // The game calls this after each frame it showed, with the time of the screen refresh it ran in; the
+  // page then needs no animation callback of its own.
+  function frameShown(time) {
     if (!running) return;
-    const frames = Module._tremor_frames();
-    if (frames !== lastFrames) {
-      if (lastFrames <= 0 && frames > 0) started();
-      if (lastFrameTime !== null) intervals[intervalTotal++ % intervalCount] = time - lastFrameTime;
-      lastFrameTime = time;
-      lastFrames = frames;
-      placeNameEntry();
+    if (!shown) {
+      shown = true;
+      started();
     }
-    requestAnimationFrame(watchFrames);
+    if (lastFrameTime !== null) intervals[intervalTotal++ % intervalCount] = time - lastFrameTime;
+    lastFrameTime = time;
+    placeNameEntry();
   }
 
   // ---- start ----
@@ -552,6 +552,7 @@
     arguments: runnerArguments(),
     preRun: [mountStore, readBattery],
     tremorPersist: persist,
+    tremorFrameShown: frameShown,
     print: (line) => console.log(line),
     // The game's log goes to stderr; its lines are reports, not page errors.
     printErr: (line) => {
@@ -562,7 +563,6 @@
     setStatus,
     onRuntimeInitialized() {
       running = !failed;
-      requestAnimationFrame(watchFrames);
     },
     onAbort(what) {
       fail('web.crashed', 'Tremor stopped with an error.', String(what));

@@ -25,6 +25,7 @@
 #include "app/web/drawing_size.h"
 #include "host/engine.h"
 #include "host/scene_loader.h"
+#include "host/sqlite_file.h"
 
 namespace app {
 namespace {
@@ -38,8 +39,8 @@ EM_JS(void, persistDataFolder, (), {
 });
 
 // What the data folder holds, file by file: name, size and time of the last change. A store's write
-// changes its file or its journal, and no two frames share a millisecond. Asked every frame, so each
-// file costs one stat.
+// changes its file or its journal, and no two frames share a millisecond. Asked in each frame in which
+// the stores changed their files, so each file costs one stat.
 std::string folderState(const std::string& folder) {
   std::vector<std::string> files;
   if (DIR* dir = opendir(folder.c_str())) {
@@ -89,6 +90,12 @@ EM_JS(double, animationFrameTime, (), {
   return time == null ? performance.now() : time;
 });
 
+// The page records the frame's interval by the refresh's time and lays its text box over the game's
+// field: so it needs no animation callback of its own.
+EM_JS(void, frameShown, (double time), {
+  if (Module.tremorFrameShown) Module.tremorFrameShown(time);
+});
+
 EM_JS(int, windowWidth, (), { return window.innerWidth || 0; });
 EM_JS(int, windowHeight, (), { return window.innerHeight || 0; });
 
@@ -103,10 +110,10 @@ host::InputEvent notice(host::InputEvent::Kind kind, bool flag) {
 host::InputField* tappableField(host::Engine& engine, TextEntry& typing) {
   if (host::InputField* f = typing.focused()) return f;
   if (!engine.hasScene()) return nullptr;
-  for (host::GameObject* o : engine.scene().allObjects()) {
-    auto* field = o->tryGet<host::InputField>();
+  for (host::InputField* field : engine.scene().inputFields()) {
+    host::GameObject& o = field->gameObject();
     host::Vec2 min, max;
-    if (!field || !field->enabled || !o->activeInHierarchy() || !engine.widgetRect(*o, min, max)) continue;
+    if (!field->enabled || !o.activeInHierarchy() || !engine.widgetRect(o, min, max)) continue;
     const host::Vec2 centre{(min.x + max.x) / 2,
                             static_cast<float>(engine.screenHeight()) - (min.y + max.y) / 2};
     if (fieldAt(engine, centre) == field) return field;
@@ -158,7 +165,8 @@ class WebGame {
 
   DataFolderLock folder_;
   std::string dataDir_, dataState_;
-  std::unique_ptr<MixerAudio> audio_;  // outlives the engine, whose sources stop their voices as they go
+  unsigned long long storeChanges_ = 0;  // host::storeFileChanges() when the folder was last looked at
+  std::unique_ptr<MixerAudio> audio_;    // outlives the engine, whose sources stop their voices as they go
   std::unique_ptr<host::Engine> engine_;
   std::unique_ptr<SceneRenderer> scene_;
   SDL_Window* window_ = nullptr;
@@ -213,6 +221,7 @@ int WebGame::start(const RunOptions& o) {
     return 1;
   }
   last_ = animationFrameTime();
+  storeChanges_ = host::storeFileChanges();
   dataState_ = folderState(dataDir_);
   persistDataFolder();  // the stores as the first scene left them
   running_ = true;
@@ -299,10 +308,14 @@ void WebGame::frame() {
   // the full picture at 30 is the better trade); the new size takes effect at the next frame.
   drawScale_.setBudget(1000.0 / std::min(rate, 30));
   drawScale_.frame(emscripten_get_now() - began);
+  frameShown(now);
   // A store written in this frame is the page's to keep before the next one.
-  if (std::string state = folderState(dataDir_); state != dataState_) {
-    dataState_ = std::move(state);
-    persistDataFolder();
+  if (host::storeFileChanges() != storeChanges_) {
+    storeChanges_ = host::storeFileChanges();
+    if (std::string state = folderState(dataDir_); state != dataState_) {
+      dataState_ = std::move(state);
+      persistDataFolder();
+    }
   }
   if (engine_->quitRequested()) emscripten_cancel_main_loop();
 }

@@ -99,4 +99,18 @@ TEST(TextEntry, TypingEndsWhenTheFieldGoesWithItsScene) {
   t.entry.replace("Taipei");  // no field to write into, and nothing to crash on
 }
 
+// The scene lists its fields for the presses and the browser's text box: a field destroyed leaves
+// the list with its object, and a press after that finds none.
+TEST(TextEntry, TheScenesFieldsAreTheLiveOnes) {
+  Typing t;
+  const auto& fields = t.game.engine->scene().inputFields();
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0], &t.field());
+  t.game.engine->destroy(t.game.find("/Canvas/Field"));
+  t.game.frames(1);
+  EXPECT_TRUE(fields.empty());
+  t.entry.press(*t.game.engine, t.at(200, 120));
+  EXPECT_FALSE(t.entry.active());
+}
+
 }  // namespace

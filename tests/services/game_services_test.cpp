@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "host/engine.h"
 #include "host/log.h"
 #include "host/scene_loader.h"
+#include "host/sqlite_file.h"
+#include "host/store.h"
 #include "host/widgets.h"
 #include "services/leaderboard_screen.h"
 #include "services/local_game_services.h"
@@ -270,6 +275,65 @@ TEST(LocalGameServices, TheScreenIsShownWithTheScoresInALaterPump) {
 }
 
 // ---- the settings file ----
+
+// The data folder file by file: name, size and time of the last change.
+std::string folderState(const std::string& dir) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    struct stat st {};
+    ::stat(e.path().c_str(), &st);
+    files.push_back(e.path().filename().string() + ":" + std::to_string(st.st_size) + ":" +
+                    std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
+  }
+  std::sort(files.begin(), files.end());
+  std::string state;
+  for (const std::string& f : files) state += f + "\n";
+  return state;
+}
+
+// The browser build looks at its data folder only when the stores' count of file changes has moved:
+// every way the two stores change their files must move it, or the page would not keep that change.
+TEST(StoreFileChanges, EveryChangeTheStoresMakeToTheirFilesMovesTheCount) {
+  const std::string dir = freshDir("file-changes");
+  const std::string settings = dir + "/settings.db", services = dir + "/services.db";
+  std::optional<host::SettingsStore> store;
+  std::optional<LocalGameServices> client;
+  const struct {
+    const char* name;
+    std::function<void()> change, before = [] {};  // `before` is the test's own, not the stores'
+  } steps[] = {
+      {"a new settings store", [&] { store.emplace(settings, &testLog()); }},
+      {"a write", [&] { EXPECT_TRUE(store->setInt("goldSave", 5)); }},
+      {"a transaction",
+       [&] {
+         const host::SettingsStore::Transaction purchase(*store);
+         store->setFloat("energySave", 100);
+         store->setInt("VcountP", 1);
+       }},
+      {"the settings store closed", [&] { store.reset(); }},
+      {"a damaged store moved aside", [&] { store.emplace(settings, &testLog()); },
+       [&] {
+         for (const char* suffix : {"-wal", "-shm"}) fs::remove(settings + suffix);
+         writeFile(settings, std::string(4096, 'x'));
+       }},
+      {"a new services file", [&] { client.emplace(services, true, noScreen(), &testLog()); }},
+      {"a score",
+       [&] {
+         signIn(*client);
+         client->postScore("board", 40, [](bool ok) { EXPECT_TRUE(ok); });
+         client->pump();
+       }},
+      {"the services file closed", [&] { client.reset(); }},
+  };
+  for (const auto& step : steps) {
+    step.before();
+    const std::string before = folderState(dir);
+    const unsigned long long count = host::storeFileChanges();
+    step.change();
+    EXPECT_NE(folderState(dir), before) << step.name << ": the step changes no file, so it shows nothing";
+    EXPECT_NE(host::storeFileChanges(), count) << step.name;
+  }
+}
 
 TEST(ServiceSettings, AMissingFileIsCreatedWithPlaceholders) {
   const std::string dir = freshDir("settings-missing") + "/config";
