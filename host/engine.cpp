@@ -654,45 +654,6 @@ bool Engine::widgetTakesHits(const GameObject& o) const {
 }
 
 namespace {
-// What a hit test reads of an object, found in one pass over its components: it asks every object
-// below a canvas for more kinds than an object's cache of kinds keeps. The first of each kind, as
-// tryGet finds it (the widget classes are final).
-struct WidgetParts {
-  const Canvas* canvas = nullptr;
-  const CanvasScaler* scaler = nullptr;
-  const CanvasGroup* group = nullptr;
-  const RectTransform* rect = nullptr;
-  const Image* image = nullptr;
-  const Text* text = nullptr;
-};
-
-template <class T>
-void keepFirst(const T*& slot, const Component& c) {
-  if (!slot) slot = static_cast<const T*>(&c);
-}
-
-WidgetParts partsOf(const GameObject& o) {
-  WidgetParts p;
-  for (const auto& owned : o.components()) {
-    // One look at each component's class, the kinds most common below a canvas first.
-    const Component& c = *owned;
-    const std::type_info* kind = &typeid(c);
-    if (kind == &typeid(RectTransform))
-      keepFirst(p.rect, c);
-    else if (kind == &typeid(Image))
-      keepFirst(p.image, c);
-    else if (kind == &typeid(Text))
-      keepFirst(p.text, c);
-    else if (kind == &typeid(CanvasGroup))
-      keepFirst(p.group, c);
-    else if (kind == &typeid(Canvas))
-      keepFirst(p.canvas, c);
-    else if (kind == &typeid(CanvasScaler))
-      keepFirst(p.scaler, c);
-  }
-  return p;
-}
-
 // The first canvas group of an object above a canvas, where no other widget part is asked for.
 const CanvasGroup* groupOf(const GameObject& o) {
   for (const auto& c : o.components())
@@ -712,7 +673,7 @@ struct WidgetHit {
   void below(const GameObject& o, const WidgetFrame& frame) {
     for (GameObject* child : o.children()) {
       if (!child->activeSelf()) continue;
-      const WidgetParts parts = partsOf(*child);
+      const WidgetParts parts(*child);
       if (!letsHitsThrough(*child, parts.group)) continue;
       const WidgetFrame f = parts.canvas
                                 ? canvasFrame(engine, *child, *parts.canvas, parts.scaler, screenW, screenH)
@@ -739,7 +700,7 @@ GameObject* Engine::widgetAt(Vec2 p) const {
   for (const Canvas* c : scene_->canvases()) {
     const GameObject& o = c->gameObject();
     if (!o.activeInHierarchy() || o.destroyed()) continue;
-    const WidgetParts parts = partsOf(o);
+    const WidgetParts parts(o);
     if (parts.canvas == c) canvases.push_back({c, parts});
   }
   std::stable_sort(canvases.begin(), canvases.end(), [](const Drawn& a, const Drawn& b) {

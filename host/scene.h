@@ -64,13 +64,11 @@ class Scene {
   // The same, and which component an object holds: while the stamp stays equal, so does every
   // answer.
   struct LookupStamp {
-    const Scene* scene = nullptr;
-    uint64_t tree = 0, active = 0, index = 0, handles = 0;
+    FindStamp find;
+    uint64_t handles = 0;
     bool operator==(const LookupStamp&) const = default;
   };
-  LookupStamp lookupStamp() const {
-    return {this, world_->treeChanges, world_->activationChanges, indexChanges_, world_->componentChanges};
-  }
+  LookupStamp lookupStamp() const { return {findStamp(), world_->componentChanges}; }
   // Every object of that name, active or not, in creation order (empty when there is none).
   const std::vector<GameObject*>& named(const std::string& name) const;
   const std::vector<GameObject*>& roots() const { return roots_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "host/object.h"
@@ -173,6 +174,47 @@ class InputField : public Component {
       if ((static_cast<unsigned char>(s[i]) & 0xc0) != 0x80 && characters++ == characterLimit)
         return s.substr(0, i);
     return s;
+  }
+};
+
+// What a widget is made of, found in one pass over its components: the first of each kind, as tryGet
+// finds it (these classes are final, so the exact class decides). Hit tests and drawing ask every
+// object below a canvas for several kinds, more than an object's small cache of kinds keeps.
+struct WidgetParts {
+  const Canvas* canvas = nullptr;
+  const CanvasScaler* scaler = nullptr;
+  const CanvasGroup* group = nullptr;
+  const RectTransform* rect = nullptr;
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+  const Button* button = nullptr;
+
+  explicit WidgetParts(const GameObject& o) {
+    for (const auto& owned : o.components()) {
+      // One look at each component's class, the kinds most common below a canvas first.
+      const Component& c = *owned;
+      const std::type_info* kind = &typeid(c);
+      if (kind == &typeid(RectTransform))
+        keepFirst(rect, c);
+      else if (kind == &typeid(Image))
+        keepFirst(image, c);
+      else if (kind == &typeid(Text))
+        keepFirst(text, c);
+      else if (kind == &typeid(CanvasGroup))
+        keepFirst(group, c);
+      else if (kind == &typeid(Button))
+        keepFirst(button, c);
+      else if (kind == &typeid(Canvas))
+        keepFirst(canvas, c);
+      else if (kind == &typeid(CanvasScaler))
+        keepFirst(scaler, c);
+    }
+  }
+
+ private:
+  template <class T>
+  static void keepFirst(const T*& slot, const Component& c) {
+    if (!slot) slot = static_cast<const T*>(&c);
   }
 };
 

@@ -25,6 +25,7 @@ namespace {
 using host::Color;
 using host::GameObject;
 using host::Vec2;
+using host::WidgetParts;
 
 // x' = a x + c y + tx, y' = b x + d y + ty.
 struct Affine {
@@ -93,33 +94,6 @@ float canvasScaleOf(const host::Engine& engine, const GameObject& canvas, float 
   if (auto* scaler = canvas.tryGet<host::CanvasScaler>()) return scaler->scaleOn(w, h);
   return h / 720.0f;
 }
-
-// The parts of a widget, found in one pass over its components as tryGet would find each (the first
-// of its kind: these classes have no subclasses, so the exact class decides). A cast per kind per
-// widget per frame ran through the objects' small cache of kinds and missed.
-struct WidgetParts {
-  const host::Canvas* canvas = nullptr;
-  const host::CanvasGroup* group = nullptr;
-  const host::Image* image = nullptr;
-  const host::Text* text = nullptr;
-  const host::Button* button = nullptr;
-
-  explicit WidgetParts(const GameObject& o) {
-    for (const auto& c : o.components()) {
-      const host::Component* k = c.get();
-      if (!canvas && k->isExactly<host::Canvas>())
-        canvas = static_cast<const host::Canvas*>(k);
-      else if (!group && k->isExactly<host::CanvasGroup>())
-        group = static_cast<const host::CanvasGroup*>(k);
-      else if (!image && k->isExactly<host::Image>())
-        image = static_cast<const host::Image*>(k);
-      else if (!text && k->isExactly<host::Text>())
-        text = static_cast<const host::Text*>(k);
-      else if (!button && k->isExactly<host::Button>())
-        button = static_cast<const host::Button*>(k);
-    }
-  }
-};
 
 struct DrawItem {
   float order;
